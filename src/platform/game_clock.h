@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+namespace dg {
+
+// The game clock: seconds of simulated time. The loop advances it; the
+// simulation reads only this, never the wall clock.
+class GameClock {
+public:
+    static float Time() { return static_cast<float>(_time); }
+    static double TimePrecise() { return _time; }
+    static float DeltaTime() { return _inPhysics ? _fixedDelta : _delta; }
+    static float FrameDeltaTime() { return _delta; }
+    static float FixedDeltaTime() { return _fixedDelta; }
+    static float MaximumDeltaTime() { return _maxDelta; }
+    static int64_t FrameCount() { return _frame; }
+    static bool InPhysicsTick() { return _inPhysics; }
+
+    // Driven by the loop (and tests).
+    static void Reset();
+    static void SetFixedDeltaTime(float dt) { _fixedDelta = dt; }
+    static void SetMaximumDeltaTime(float dt) { _maxDelta = dt; }
+    static float BeginFrame(float rawDelta);  // returns the capped delta
+    static void AdvancePhysics(float dt) { _physicsTime += dt; }
+    static double PhysicsTime() { return _physicsTime; }
+    static void SetInPhysics(bool v) { _inPhysics = v; }
+
+private:
+    static inline double _time = 0;
+    static inline double _physicsTime = 0;
+    static inline float _delta = 0;
+    static inline float _fixedDelta = 0.02f;
+    static inline float _maxDelta = 1.0f / 3.0f;
+    static inline int64_t _frame = 0;
+    static inline bool _inPhysics = false;
+};
+
+}  // namespace dg
