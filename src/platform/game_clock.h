@@ -7,8 +7,9 @@ namespace dg {
 // simulation reads only this, never the wall clock.
 class GameClock {
 public:
-    static float Time() { return static_cast<float>(_time); }
-    static double TimePrecise() { return _time; }
+    // Inside a physics tick the clock reads the fixed-step time.
+    static float Time() { return static_cast<float>(TimePrecise()); }
+    static double TimePrecise() { return _inPhysics ? _physicsTime : _time; }
     static float DeltaTime() { return _inPhysics ? _fixedDelta : _delta; }
     static float FrameDeltaTime() { return _delta; }
     static float FixedDeltaTime() { return _fixedDelta; }

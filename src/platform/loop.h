@@ -1,0 +1,22 @@
+#pragma once
+
+namespace dg {
+
+class Scene;
+
+// One frame of the game: physics ticks at the fixed step as the accumulated
+// time asks, then frame ticks, routines, late ticks and deferred destruction.
+// Input is fed before and drawing happens after, by the backend.
+class Loop {
+public:
+    explicit Loop(Scene& scene) : _scene(scene) {}
+    void Frame(float rawDelta);
+    int lastPhysicsTicks() const { return _lastTicks; }
+
+private:
+    Scene& _scene;
+    double _accumulator = 0;
+    int _lastTicks = 0;
+};
+
+}  // namespace dg

@@ -1,0 +1,133 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+
+namespace dg {
+
+class Scene;
+
+// A scene-tree node: transform, children and behaviours. A node owns its
+// children and its behaviours; destruction is deferred to the end of the frame.
+class Node {
+public:
+    std::string name;
+    std::string tag;
+    int layer = 0;  // physics layer index (see Layers)
+
+    Vec3 localPosition;
+    float localRotation = 0;  // degrees about the depth axis, counter-clockwise
+    Vec3 localScale{1, 1, 1};
+
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    Scene& scene() const { return *_scene; }
+    uint64_t id() const { return _id; }
+    const LifeToken& lifeToken() const { return _life; }
+
+    // Hierarchy.
+    Node* parent() const { return _parent; }
+    const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
+    int childCount() const { return static_cast<int>(_children.size()); }
+    Node* child(int i) const { return _children[i].get(); }
+    Node* CreateChild(const std::string& childName);
+    // Moves the node under `newParent` (nullptr: a scene root). With
+    // `keepWorld` its world transform is kept, else its local one.
+    void SetParent(Node* newParent, bool keepWorld = true);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    int siblingIndex() const;
+    Node* FindChild(const std::string& childName) const;  // direct children
+    Node* Find(const std::string& path) const;            // "a/b/c" below this node
+    bool IsDescendantOf(const Node* ancestor) const;
+
+    // Active flag.
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool active);
+
+    // Behaviours.
+    template <class T, class... Args>
+    T* AddBehaviour(Args&&... args) {
+        auto b = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = b.get();
+        Attach(std::move(b));
+        return raw;
+    }
+    template <class T>
+    T* GetBehaviour() const {
+        for (auto& b : _behaviours)
+            if (auto* t = dynamic_cast<T*>(b.get()); t && !b->_destroyed) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetBehaviourInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) return nullptr;
+        if (auto* t = GetBehaviour<T>()) return t;
+        for (auto& c : _children)
+            if (auto* t = c->GetBehaviourInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetBehavioursInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) return;
+        for (auto& b : _behaviours)
+            if (auto* t = dynamic_cast<T*>(b.get()); t && !b->_destroyed) out.push_back(t);
+        for (auto& c : _children) c->GetBehavioursInChildren<T>(out, includeInactive);
+    }
+    template <class T>
+    T* GetBehaviourInParent() const {
+        for (const Node* n = this; n; n = n->_parent)
+            if (auto* t = n->GetBehaviour<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return _behaviours; }
+    void RemoveBehaviour(Behaviour* b);  // deferred to the end of the frame
+
+    // Transforms.
+    Affine LocalMatrix() const { return Affine::Compose(localPosition, localRotation, localScale); }
+    Affine WorldMatrix() const;
+    Vec3 WorldPosition() const;
+    void SetWorldPosition(Vec3 p);
+    float WorldRotation() const;
+    void SetWorldRotation(float degrees);
+    Vec3 LossyScale() const;
+    Vec2 TransformPoint(Vec2 local) const { return WorldMatrix().Apply(local); }
+    Vec2 InverseTransformPoint(Vec2 world) const { return WorldMatrix().Inverse().Apply(world); }
+    Vec2 Up() const { return WorldMatrix().ApplyVector({0, 1}).Normalized(); }
+    Vec2 Right() const { return WorldMatrix().ApplyVector({1, 0}).Normalized(); }
+
+    // Deferred destruction: the node leaves the scene at the end of the frame.
+    void Destroy();
+    bool destroyRequested() const { return _destroyRequested; }
+    // Not deleted and not about to be.
+    bool isAlive() const { return !_destroyRequested; }
+
+private:
+    friend class Scene;
+    friend class Behaviour;
+    Node(Scene* scene, std::string name);
+    void Attach(std::unique_ptr<Behaviour> b);
+    void UpdateActiveInHierarchy(bool parentActive);
+    void MarkDestroyRequested();
+
+    Scene* _scene;
+    uint64_t _id;
+    Node* _parent = nullptr;
+    std::vector<std::unique_ptr<Node>> _children;
+    std::vector<std::unique_ptr<Behaviour>> _behaviours;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = true;
+    bool _destroyRequested = false;
+    LifeToken _life = NewLifeToken();
+};
+
+}  // namespace dg

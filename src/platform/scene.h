@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/node.h"
+#include "platform/routine.h"
+#include "platform/template.h"
+
+namespace dg {
+
+// The scene tree and the dispatch of lifecycle hooks, ticks and routines.
+// There is one current scene; everything iterates in creation order so a
+// run never depends on pointer values.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static Scene* Current() { return _current; }
+
+    Node* CreateNode(const std::string& name, Node* parent = nullptr);
+    // Builds the template's subtree under `parent`; the creation hooks of all
+    // its behaviours run after the whole subtree is built.
+    Node* Instantiate(const Template& tmpl, Node* parent = nullptr);
+
+    const std::vector<std::unique_ptr<Node>>& roots() const { return _roots; }
+
+    // The first live behaviour of type T, in creation order.
+    template <class T>
+    T* FindFirst() const {
+        for (Behaviour* b : _all)
+            if (auto* t = dynamic_cast<T*>(b); t && b->isAlive() && b->node().activeInHierarchy())
+                return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindAll() const {
+        std::vector<T*> out;
+        for (Behaviour* b : _all)
+            if (auto* t = dynamic_cast<T*>(b); t && b->isAlive()) out.push_back(t);
+        return out;
+    }
+    Node* FindNode(const std::string& name) const;  // first root or descendant by name
+
+    // Frame phases, driven by the loop.
+    void RunPendingStarts();
+    void PhysicsTick();
+    void FrameTick();
+    void StepRoutines();
+    void LateTick();
+    void OverlayPass();
+    void FlushDestroyed();
+
+    RoutineHandle StartRoutine(Routine routine, Behaviour* owner);
+    void StopRoutinesOf(Behaviour* owner);
+
+    // Counts, for tests and leak checks.
+    size_t nodeCount() const { return _nodeCount; }
+    size_t behaviourCount() const { return _all.size(); }
+    size_t routineCount() const;
+    size_t tickingCount() const { return _frame.size(); }
+
+    // Called once per physics tick after the behaviours' physics hooks.
+    std::function<void(float dt)> physicsStep;
+
+private:
+    friend class Node;
+    friend class Behaviour;
+
+    uint64_t NextId() { return ++_nextId; }
+    void Register(Behaviour* b);
+    void Unregister(Behaviour* b);
+    void Created(Behaviour* b);
+    void UpdateTicking(Behaviour* b);
+    void QueueStart(Behaviour* b);
+    void QueueDestroy(Node* n);
+    void DeleteNode(Node* n);
+    void NotifyDestroy(Node* n);
+    template <class F>
+    void Tick(std::vector<Behaviour*>& list, F&& call);
+
+    static inline Scene* _current = nullptr;
+    Scene* _previous = nullptr;
+    uint64_t _nextId = 0;
+    size_t _nodeCount = 0;
+    int _building = 0;
+    std::vector<std::unique_ptr<Node>> _roots;
+    std::vector<Behaviour*> _all;  // every behaviour, by id
+    std::vector<Behaviour*> _frame, _physics, _late, _overlay;
+    std::vector<Behaviour*> _snapshot;
+    std::vector<Behaviour*> _pendingCreate;
+    std::vector<Behaviour*> _pendingStart;
+    std::vector<Node*> _destroyQueue;
+    std::vector<std::pair<Node*, Behaviour*>> _behaviourRemovals;
+    std::vector<std::shared_ptr<RoutineTask>> _routines;
+    bool _tearingDown = false;
+};
+
+}  // namespace dg
