@@ -1,1 +1,78 @@
-int main() { return 0; }
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app_runner.h"
+#include "platform/application.h"
+#include "platform/headless_backend.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "shell/command_line.h"
+#include "shell/game_scene.h"
+#include "shell/state_dump.h"
+#if __has_include("platform/window/windowed_backend.h")
+#include "platform/window/windowed_backend.h"
+#define DRIFTGRID_HAS_WINDOW 1
+#endif
+
+using namespace dg;
+
+int main(int argc, char** argv) {
+    GameOptions options;
+    std::string error;
+    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "driftgrid: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(CommandLineHelp(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("driftgrid %s\n", Application::version());
+        return 0;
+    }
+    if (!options.dataDir.empty()) Paths::SetDataDir(options.dataDir);
+
+    RunOptions run;
+    run.frames = options.frames;
+    run.dumpFrames = options.dumpFrames;
+    if (!options.scriptPath.empty() && !run.script.Load(options.scriptPath, error)) {
+        std::fprintf(stderr, "driftgrid: %s\n", error.c_str());
+        return 2;
+    }
+
+    std::unique_ptr<Backend> backend;
+    if (options.headless) {
+        backend = std::make_unique<HeadlessBackend>();
+        Log::SetQuiet(true);
+    } else {
+#ifdef DRIFTGRID_HAS_WINDOW
+        backend = CreateWindowedBackend();
+#else
+        std::fprintf(stderr, "driftgrid: this build has no windowed mode; use --headless\n");
+        return 1;
+#endif
+    }
+    BackendConfig config;
+    config.width = options.width;
+    config.height = options.height;
+    config.fullscreen = options.fullscreen;
+    if (!backend->Init(config, error)) {
+        std::fprintf(stderr, "driftgrid: %s\n", error.c_str());
+        return 1;
+    }
+
+    Random::Global().InitState(options.seed);
+    Scene scene;
+    run.dump = [&](int frame) {
+        std::printf("%s\n", DumpState(scene, frame).dump().c_str());
+        std::fflush(stdout);
+    };
+    BuildGameScene(scene, options);
+    run.fps = Application::targetFrameRate();
+    return RunApp(*backend, scene, run);
+}

@@ -15,7 +15,7 @@ struct BackendConfig {
 // The platform's device side: window or none, GPU or none, sound device or
 // none. The loop asks it for events before each frame and to draw after it.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // False, with a message in `error`, when the device cannot be opened.
     virtual bool Init(const BackendConfig& config, std::string& error) = 0;

@@ -7,13 +7,18 @@ namespace dg {
 
 Behaviour::~Behaviour() = default;
 
-Scene& Behaviour::scene() const { return _node->scene(); }
+Scene& Behaviour::scene() const {
+    return _node->scene();
+}
 
-bool Behaviour::isAlive() const { return !_destroyed && _node && !_node->destroyRequested(); }
+bool Behaviour::isAlive() const {
+    return !_destroyed && _node && !_node->destroyRequested();
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    if (!_node) return;  // not attached yet: the flag is all there is
     Scene& s = scene();
     if (enabled && _created && !_started) s.QueueStart(this);
     s.UpdateTicking(this);
@@ -23,6 +28,8 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return scene().StartRoutine(std::move(routine), this);
 }
 
-void Behaviour::StopAllRoutines() { scene().StopRoutinesOf(this); }
+void Behaviour::StopAllRoutines() {
+    scene().StopRoutinesOf(this);
+}
 
 }  // namespace dg

@@ -31,7 +31,7 @@ enum HookBits : unsigned {
 //   OnDestroy  when the node is deleted at the end of the frame;
 //   OnOverlay  during the immediate-mode overlay pass.
 class Behaviour {
-public:
+  public:
     Behaviour() = default;
     virtual ~Behaviour();
     Behaviour(const Behaviour&) = delete;
@@ -63,10 +63,10 @@ public:
     void StopRoutine(RoutineHandle& handle) { handle.Stop(); }
     void StopAllRoutines();
 
-protected:
+  protected:
     unsigned _hooks = kAllTickHooks | kOverlayHook;
 
-private:
+  private:
     friend class Node;
     friend class Scene;
     Node* _node = nullptr;

@@ -5,7 +5,7 @@ namespace dg {
 
 // Appends one JSON object per line to a file, each line flushed at once.
 class EventLogFile {
-public:
+  public:
     static bool Append(const std::string& path, const std::string& jsonLine);
 };
 

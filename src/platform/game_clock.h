@@ -6,7 +6,7 @@ namespace dg {
 // The game clock: seconds of simulated time. The loop advances it; the
 // simulation reads only this, never the wall clock.
 class GameClock {
-public:
+  public:
     // Inside a physics tick the clock reads the fixed-step time.
     static float Time() { return static_cast<float>(TimePrecise()); }
     static double TimePrecise() { return _inPhysics ? _physicsTime : _time; }
@@ -26,7 +26,7 @@ public:
     static double PhysicsTime() { return _physicsTime; }
     static void SetInPhysics(bool v) { _inPhysics = v; }
 
-private:
+  private:
     static inline double _time = 0;
     static inline double _physicsTime = 0;
     static inline float _delta = 0;

@@ -10,7 +10,9 @@ bool HeadlessBackend::Init(const BackendConfig& config, std::string&) {
     return true;
 }
 
-void HeadlessBackend::Render(Scene& scene) { scene.OverlayPass(); }
+void HeadlessBackend::Render(Scene& scene) {
+    scene.OverlayPass();
+}
 
 bool HeadlessBackend::SaveScreenshot(const std::string&, std::string& error) {
     error = "screenshots need the windowed game (run without --headless)";

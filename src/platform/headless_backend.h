@@ -6,7 +6,7 @@ namespace dg {
 // No window, GPU or sound device: a simulated clock at 60 frames per second.
 // It still collects each frame's geometry, so layout and draw counts can be checked.
 class HeadlessBackend : public Backend {
-public:
+  public:
     bool Init(const BackendConfig& config, std::string& error) override;
     void PollEvents() override {}
     void Render(Scene& scene) override;

@@ -18,14 +18,21 @@ struct State {
 };
 State g;
 
-size_t Index(Key k) { return static_cast<size_t>(k); }
-bool ValidButton(int b) { return b >= 0 && b < 3; }
+size_t Index(Key k) {
+    return static_cast<size_t>(k);
+}
+bool ValidButton(int b) {
+    return b >= 0 && b < 3;
+}
 
 const char* const kNames[] = {
     "Unknown", "Escape", "LeftShift", "Space", "Return", "Backspace", "Tab", "Delete", "Left",
-    "Right", "Up", "Down", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",
-    "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5",
-    "6", "7", "8", "9", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    "Right",   "Up",     "Down",      "A",     "B",      "C",         "D",   "E",      "F",
+    "G",       "H",      "I",         "J",     "K",      "L",         "M",   "N",      "O",
+    "P",       "Q",      "R",         "S",     "T",      "U",         "V",   "W",      "X",
+    "Y",       "Z",      "0",         "1",     "2",      "3",         "4",   "5",      "6",
+    "7",       "8",      "9",         "F1",    "F2",     "F3",        "F4",  "F5",     "F6",
+    "F7",      "F8",     "F9",        "F10",   "F11",    "F12"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count));
 }  // namespace
 
@@ -47,22 +54,48 @@ const char* KeyName(Key key) {
     return i < static_cast<size_t>(Key::Count) ? kNames[i] : "Unknown";
 }
 
-bool Input::GetKey(Key k) { return g.held[Index(k)]; }
-bool Input::GetKeyDown(Key k) { return g.down[Index(k)]; }
-bool Input::GetKeyUp(Key k) { return g.up[Index(k)]; }
-bool Input::mousePresent() { return g.mousePresent; }
-Vec2 Input::mousePosition() { return g.mouse; }
-bool Input::GetMouseButton(int b) { return ValidButton(b) && g.mouseHeld[b]; }
-bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && g.mouseDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && g.mouseUp[b]; }
-Vec2 Input::mouseScrollDelta() { return g.scroll; }
-int Input::touchCount() { return static_cast<int>(g.touches.size()); }
+bool Input::GetKey(Key k) {
+    return g.held[Index(k)];
+}
+bool Input::GetKeyDown(Key k) {
+    return g.down[Index(k)];
+}
+bool Input::GetKeyUp(Key k) {
+    return g.up[Index(k)];
+}
+bool Input::mousePresent() {
+    return g.mousePresent;
+}
+Vec2 Input::mousePosition() {
+    return g.mouse;
+}
+bool Input::GetMouseButton(int b) {
+    return ValidButton(b) && g.mouseHeld[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return ValidButton(b) && g.mouseDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return ValidButton(b) && g.mouseUp[b];
+}
+Vec2 Input::mouseScrollDelta() {
+    return g.scroll;
+}
+int Input::touchCount() {
+    return static_cast<int>(g.touches.size());
+}
 Touch Input::GetTouch(int i) {
     return i >= 0 && i < touchCount() ? g.touches[i] : Touch{};
 }
-const std::vector<Touch>& Input::touches() { return g.touches; }
-const std::string& Input::inputString() { return g.text; }
-bool Input::isPhone() { return g.phone; }
+const std::vector<Touch>& Input::touches() {
+    return g.touches;
+}
+const std::string& Input::inputString() {
+    return g.text;
+}
+bool Input::isPhone() {
+    return g.phone;
+}
 
 void Input::BeginFrame() {
     g.down.fill(false);
@@ -88,8 +121,12 @@ void Input::SetKey(Key k, bool down) {
     (down ? g.down : g.up)[i] = true;
 }
 
-void Input::SetMousePresent(bool present) { g.mousePresent = present; }
-void Input::SetMousePosition(Vec2 p) { g.mouse = p; }
+void Input::SetMousePresent(bool present) {
+    g.mousePresent = present;
+}
+void Input::SetMousePosition(Vec2 p) {
+    g.mouse = p;
+}
 
 void Input::SetMouseButton(int b, bool down) {
     if (!ValidButton(b) || g.mouseHeld[b] == down) return;
@@ -97,7 +134,9 @@ void Input::SetMouseButton(int b, bool down) {
     (down ? g.mouseDown : g.mouseUp)[b] = true;
 }
 
-void Input::AddScroll(Vec2 delta) { g.scroll += delta; }
+void Input::AddScroll(Vec2 delta) {
+    g.scroll += delta;
+}
 
 void Input::TouchBegin(int fingerId, Vec2 p) {
     for (auto& t : g.touches)
@@ -122,8 +161,14 @@ void Input::TouchEnd(int fingerId, bool canceled) {
         if (t.fingerId == fingerId) t.phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
 }
 
-void Input::AddText(const std::string& text) { g.text += text; }
-void Input::SetPhone(bool phone) { g.phone = phone; }
-void Input::Reset() { g = State{}; }
+void Input::AddText(const std::string& text) {
+    g.text += text;
+}
+void Input::SetPhone(bool phone) {
+    g.phone = phone;
+}
+void Input::Reset() {
+    g = State{};
+}
 
 }  // namespace dg

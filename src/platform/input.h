@@ -19,9 +19,54 @@ enum class Key {
     Right,
     Up,
     Down,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -43,7 +88,7 @@ enum MouseButton { kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2 };
 // The input state of the current frame. Backends (windowed, headless script)
 // feed it between frames; everything above the platform reads it.
 class Input {
-public:
+  public:
     static bool GetKey(Key k);
     static bool GetKeyDown(Key k);  // went down this frame
     static bool GetKeyUp(Key k);

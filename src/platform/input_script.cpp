@@ -37,10 +37,14 @@ bool ReadInt(std::istringstream& in, int& v) {
 }
 
 bool ReadButton(const std::string& word, int& button) {
-    if (word == "left") button = kMouseLeft;
-    else if (word == "right") button = kMouseRight;
-    else if (word == "middle") button = kMouseMiddle;
-    else return false;
+    if (word == "left")
+        button = kMouseLeft;
+    else if (word == "right")
+        button = kMouseRight;
+    else if (word == "middle")
+        button = kMouseMiddle;
+    else
+        return false;
     return true;
 }
 
@@ -216,25 +220,60 @@ const std::vector<ScriptEvent>& InputScript::EventsAt(int frame) const {
 void ApplyInputEvent(const ScriptEvent& e, int screenHeight) {
     Vec2 p{e.x, static_cast<float>(screenHeight) - e.y};
     switch (e.kind) {
-        case Kind::MouseMove: Input::SetMousePosition(p); break;
-        case Kind::MouseDown: Input::SetMouseButton(e.id, true); break;
-        case Kind::MouseUp: Input::SetMouseButton(e.id, false); break;
-        case Kind::Scroll: Input::AddScroll({0, e.y}); break;
-        case Kind::TouchBegin: Input::TouchBegin(e.id, p); break;
-        case Kind::TouchMove: Input::TouchMove(e.id, p); break;
-        case Kind::TouchEnd: Input::TouchEnd(e.id); break;
-        case Kind::TouchCancel: Input::TouchEnd(e.id, true); break;
-        case Kind::KeyDown: Input::SetKey(e.key, true); break;
-        case Kind::KeyUp: Input::SetKey(e.key, false); break;
-        case Kind::Text: Input::AddText(e.text); break;
-        case Kind::FocusLost: AppEvents::onFocus.Emit(false); break;
-        case Kind::FocusGained: AppEvents::onFocus.Emit(true); break;
-        case Kind::Pause: AppEvents::onPause.Emit(true); break;
-        case Kind::Resume: AppEvents::onPause.Emit(false); break;
-        case Kind::Quit: AppEvents::quitRequested = true; break;
-        case Kind::Phone: Input::SetPhone(e.id != 0); break;
+        case Kind::MouseMove:
+            Input::SetMousePosition(p);
+            break;
+        case Kind::MouseDown:
+            Input::SetMouseButton(e.id, true);
+            break;
+        case Kind::MouseUp:
+            Input::SetMouseButton(e.id, false);
+            break;
+        case Kind::Scroll:
+            Input::AddScroll({0, e.y});
+            break;
+        case Kind::TouchBegin:
+            Input::TouchBegin(e.id, p);
+            break;
+        case Kind::TouchMove:
+            Input::TouchMove(e.id, p);
+            break;
+        case Kind::TouchEnd:
+            Input::TouchEnd(e.id);
+            break;
+        case Kind::TouchCancel:
+            Input::TouchEnd(e.id, true);
+            break;
+        case Kind::KeyDown:
+            Input::SetKey(e.key, true);
+            break;
+        case Kind::KeyUp:
+            Input::SetKey(e.key, false);
+            break;
+        case Kind::Text:
+            Input::AddText(e.text);
+            break;
+        case Kind::FocusLost:
+            AppEvents::onFocus.Emit(false);
+            break;
+        case Kind::FocusGained:
+            AppEvents::onFocus.Emit(true);
+            break;
+        case Kind::Pause:
+            AppEvents::onPause.Emit(true);
+            break;
+        case Kind::Resume:
+            AppEvents::onPause.Emit(false);
+            break;
+        case Kind::Quit:
+            AppEvents::quitRequested = true;
+            break;
+        case Kind::Phone:
+            Input::SetPhone(e.id != 0);
+            break;
         case Kind::Screenshot:
-        case Kind::Dump: break;  // the runner handles these
+        case Kind::Dump:
+            break;  // the runner handles these
     }
 }
 

@@ -21,8 +21,25 @@ namespace dg {
 // Blank lines and lines starting with # are ignored. Frames count from 0.
 struct ScriptEvent {
     enum class Kind {
-        MouseMove, MouseDown, MouseUp, Scroll, TouchBegin, TouchMove, TouchEnd, TouchCancel,
-        KeyDown, KeyUp, Text, FocusLost, FocusGained, Pause, Resume, Quit, Screenshot, Dump, Phone
+        MouseMove,
+        MouseDown,
+        MouseUp,
+        Scroll,
+        TouchBegin,
+        TouchMove,
+        TouchEnd,
+        TouchCancel,
+        KeyDown,
+        KeyUp,
+        Text,
+        FocusLost,
+        FocusGained,
+        Pause,
+        Resume,
+        Quit,
+        Screenshot,
+        Dump,
+        Phone
     };
     Kind kind = Kind::Dump;
     float x = 0, y = 0;
@@ -33,7 +50,7 @@ struct ScriptEvent {
 };
 
 class InputScript {
-public:
+  public:
     // Returns false with a message naming the line when the script is malformed.
     bool Parse(const std::string& source, std::string& error);
     bool Load(const std::string& path, std::string& error);
@@ -42,7 +59,7 @@ public:
     int lastFrame() const { return _events.empty() ? -1 : _events.rbegin()->first; }
     bool empty() const { return _events.empty(); }
 
-private:
+  private:
     std::map<int, std::vector<ScriptEvent>> _events;
 };
 

@@ -6,7 +6,7 @@ namespace dg {
 // Physics layer names to indices 0..31. Names get indices in the order they
 // are first asked for, which start-up fixes by registering them early.
 class Layers {
-public:
+  public:
     static int Get(const std::string& name);  // registers unknown names; -1 when full
     static const std::string& Name(int layer);
     static unsigned Mask(const std::string& name) {

@@ -10,18 +10,29 @@ bool g_quiet = false;
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
     }
     return "";
 }
 }  // namespace
 
-void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
-void Log::Warning(std::string_view line) { Write(LogLevel::Warning, line); }
-void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
-void Log::SetQuiet(bool quiet) { g_quiet = quiet; }
+void Log::Info(std::string_view line) {
+    Write(LogLevel::Info, line);
+}
+void Log::Warning(std::string_view line) {
+    Write(LogLevel::Warning, line);
+}
+void Log::Error(std::string_view line) {
+    Write(LogLevel::Error, line);
+}
+void Log::SetQuiet(bool quiet) {
+    g_quiet = quiet;
+}
 
 void Log::Write(LogLevel level, std::string_view line) {
     if (g_capture) {
@@ -32,8 +43,12 @@ void Log::Write(LogLevel level, std::string_view line) {
     std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
 }
 
-LogCapture::LogCapture() : _previous(g_capture) { g_capture = this; }
-LogCapture::~LogCapture() { g_capture = _previous; }
+LogCapture::LogCapture() : _previous(g_capture) {
+    g_capture = this;
+}
+LogCapture::~LogCapture() {
+    g_capture = _previous;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     for (const auto& l : _lines)

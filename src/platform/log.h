@@ -11,7 +11,7 @@ enum class LogLevel { Info, Warning, Error };
 // Plain-text log with warning and error levels. Lines go to stderr unless a
 // capture is installed, which tests use to assert on what was reported.
 class Log {
-public:
+  public:
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
@@ -28,7 +28,7 @@ struct LogLine {
 
 // While alive, every log line is recorded here (and not printed).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -39,7 +39,7 @@ public:
     int Count(LogLevel level) const;
     void Clear() { _lines.clear(); }
 
-private:
+  private:
     friend class Log;
     std::vector<LogLine> _lines;
     LogCapture* _previous;

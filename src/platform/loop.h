@@ -8,12 +8,12 @@ class Scene;
 // time asks, then frame ticks, routines, late ticks and deferred destruction.
 // Input is fed before and drawing happens after, by the backend.
 class Loop {
-public:
+  public:
     explicit Loop(Scene& scene) : _scene(scene) {}
     void Frame(float rawDelta);
     int lastPhysicsTicks() const { return _lastTicks; }
 
-private:
+  private:
     Scene& _scene;
     double _accumulator = 0;
     int _lastTicks = 0;

@@ -26,9 +26,15 @@ struct Vec2 {
     }
 };
 
-constexpr float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-constexpr float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-inline float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
+constexpr float Dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+constexpr float Cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+inline float Distance(Vec2 a, Vec2 b) {
+    return (a - b).Length();
+}
 // Rotates counter-clockwise by `degrees`.
 inline Vec2 Rotate(Vec2 v, float degrees) {
     float c = std::cos(degrees * kDeg2Rad), s = std::sin(degrees * kDeg2Rad);
@@ -102,8 +108,12 @@ struct Affine {
     float RotationDegrees() const { return std::atan2(b, a) * kRad2Deg; }
 };
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 // Angle in (-180, 180] from `from` to `to`.
 inline float DeltaAngle(float from, float to) {
     float d = std::fmod(to - from, 360.0f);

@@ -19,7 +19,9 @@ Node::~Node() {
     --_scene->_nodeCount;
 }
 
-Node* Node::CreateChild(const std::string& childName) { return _scene->CreateNode(childName, this); }
+Node* Node::CreateChild(const std::string& childName) {
+    return _scene->CreateNode(childName, this);
+}
 
 void Node::Attach(std::unique_ptr<Behaviour> b) {
     Behaviour* raw = b.get();
@@ -133,7 +135,8 @@ Node* Node::Find(const std::string& path) const {
     size_t start = 0;
     while (n && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         n = n->FindChild(part);
         if (slash == std::string::npos) break;
         start = slash + 1;

@@ -16,7 +16,7 @@ class Scene;
 // A scene-tree node: transform, children and behaviours. A node owns its
 // children and its behaviours; destruction is deferred to the end of the frame.
 class Node {
-public:
+  public:
     std::string name;
     std::string tag;
     int layer = 0;  // physics layer index (see Layers)
@@ -111,7 +111,7 @@ public:
     // Not deleted and not about to be.
     bool isAlive() const { return !_destroyRequested; }
 
-private:
+  private:
     friend class Scene;
     friend class Behaviour;
     Node(Scene* scene, std::string name);

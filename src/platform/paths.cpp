@@ -16,8 +16,12 @@ std::string FromEnv(const char* name) {
 }
 }  // namespace
 
-void Paths::SetDataDir(std::string dir) { g_dataDir = std::move(dir); }
-void Paths::SetAssetDir(std::string dir) { g_assetDir = std::move(dir); }
+void Paths::SetDataDir(std::string dir) {
+    g_dataDir = std::move(dir);
+}
+void Paths::SetAssetDir(std::string dir) {
+    g_assetDir = std::move(dir);
+}
 
 std::string Paths::DataDir() {
     if (g_dataDir.empty()) {

@@ -47,10 +47,13 @@ namespace {
 bool Ready(const Routine::promise_type& p) {
     switch (p.wait) {
         case Routine::Wait::None:
-        case Routine::Wait::Frame: return true;
+        case Routine::Wait::Frame:
+            return true;
         // A tiny tolerance keeps sums of frame deltas from missing by one frame.
-        case Routine::Wait::Seconds: return GameClock::TimePrecise() + 1e-9 >= p.resumeAt;
-        case Routine::Wait::Child: return false;
+        case Routine::Wait::Seconds:
+            return GameClock::TimePrecise() + 1e-9 >= p.resumeAt;
+        case Routine::Wait::Child:
+            return false;
     }
     return false;
 }

@@ -17,7 +17,7 @@ class Behaviour;
 // A nested routine starts running inline, so one that finishes at once
 // costs no frame.
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -61,13 +61,15 @@ public:
     };
     Awaiter operator co_await() && { return Awaiter{_h}; }
 
-private:
+  private:
     Handle _h;
 };
 
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = Routine::Wait::Frame; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = Routine::Wait::Frame;
+    }
     void await_resume() const noexcept {}
 };
 
@@ -91,14 +93,14 @@ struct RoutineTask {
 
 // What StartRoutine returns: lets the caller test or stop the routine.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::weak_ptr<RoutineTask> t) : _task(std::move(t)) {}
     bool IsRunning() const;
     void Stop();  // safe from inside the routine itself
     explicit operator bool() const { return IsRunning(); }
 
-private:
+  private:
     std::weak_ptr<RoutineTask> _task;
 };
 

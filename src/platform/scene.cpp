@@ -8,7 +8,9 @@
 namespace dg {
 
 namespace {
-bool ById(const Behaviour* a, const Behaviour* b) { return a->id() < b->id(); }
+bool ById(const Behaviour* a, const Behaviour* b) {
+    return a->id() < b->id();
+}
 
 void InsertSorted(std::vector<Behaviour*>& list, Behaviour* b) {
     list.insert(std::lower_bound(list.begin(), list.end(), b, ById), b);
@@ -20,7 +22,9 @@ void EraseSorted(std::vector<Behaviour*>& list, Behaviour* b) {
 }
 }  // namespace
 
-Scene::Scene() : _previous(_current) { _current = this; }
+Scene::Scene() : _previous(_current) {
+    _current = this;
+}
 
 Scene::~Scene() {
     _tearingDown = true;
@@ -78,7 +82,9 @@ Node* Scene::FindNode(const std::string& name) const {
     return nullptr;
 }
 
-void Scene::Register(Behaviour* b) { _all.push_back(b); }  // ids only grow
+void Scene::Register(Behaviour* b) {
+    _all.push_back(b);
+}  // ids only grow
 
 void Scene::Unregister(Behaviour* b) {
     if (b->_ticking) {
@@ -224,7 +230,9 @@ size_t Scene::routineCount() const {
     return n;
 }
 
-void Scene::QueueDestroy(Node* n) { _destroyQueue.push_back(n); }
+void Scene::QueueDestroy(Node* n) {
+    _destroyQueue.push_back(n);
+}
 
 void Scene::NotifyDestroy(Node* n) {
     for (size_t i = 0; i < n->_behaviours.size(); ++i) {

@@ -15,7 +15,7 @@ namespace dg {
 // There is one current scene; everything iterates in creation order so a
 // run never depends on pointer values.
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -68,7 +68,7 @@ public:
     // Called once per physics tick after the behaviours' physics hooks.
     std::function<void(float dt)> physicsStep;
 
-private:
+  private:
     friend class Node;
     friend class Behaviour;
 

@@ -5,7 +5,7 @@ namespace dg {
 // The drawable size in pixels. Never 0: a minimised window reports its last
 // real size, so nothing divides by a zero screen.
 class Screen {
-public:
+  public:
     static int width() { return _width; }
     static int height() { return _height; }
     static float dpi() { return _dpi; }
@@ -17,7 +17,7 @@ public:
     static bool minimised() { return _minimised; }
     static void SetMinimised(bool m) { _minimised = m; }
 
-private:
+  private:
     static inline int _width = 1280;
     static inline int _height = 720;
     static inline float _dpi = 96;

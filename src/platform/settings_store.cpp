@@ -92,7 +92,8 @@ int SettingsStore::GetInt(const std::string& key, int defaultValue) const {
     return static_cast<int>(sqlite3_column_int64(q.s, 0));
 }
 
-std::string SettingsStore::GetString(const std::string& key, const std::string& defaultValue) const {
+std::string SettingsStore::GetString(const std::string& key,
+                                     const std::string& defaultValue) const {
     Stmt q(_db, "SELECT svalue FROM settings WHERE key=?1 AND type=2");
     if (!q) return defaultValue;
     sqlite3_bind_text(q.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -103,13 +104,15 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
 }
 
 bool SettingsStore::Put(const std::string& key, const int64_t* ivalue, const std::string* svalue) {
-    Stmt q(_db, "INSERT OR REPLACE INTO settings(key, type, ivalue, svalue) VALUES(?1, ?2, ?3, ?4)");
+    Stmt q(_db,
+           "INSERT OR REPLACE INTO settings(key, type, ivalue, svalue) VALUES(?1, ?2, ?3, ?4)");
     if (!q) return false;
     sqlite3_bind_text(q.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(q.s, 2, ivalue ? kInt : kString);
     if (ivalue) sqlite3_bind_int64(q.s, 3, *ivalue);
     if (svalue)
-        sqlite3_bind_text(q.s, 4, svalue->data(), static_cast<int>(svalue->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(q.s, 4, svalue->data(), static_cast<int>(svalue->size()),
+                          SQLITE_TRANSIENT);
     bool ok = sqlite3_step(q.s) == SQLITE_DONE;
     if (!ok) Log::Warning("settings store: cannot write " + key + ": " + sqlite3_errmsg(_db));
     return ok;
@@ -138,15 +141,21 @@ bool SettingsStore::DeleteKey(const std::string& key) {
     return sqlite3_step(q.s) == SQLITE_DONE;
 }
 
-bool SettingsStore::DeleteAll() { return Exec("DELETE FROM settings"); }
+bool SettingsStore::DeleteAll() {
+    return Exec("DELETE FROM settings");
+}
 
-std::string SettingsStore::DefaultPath() { return Paths::DataDir() + "/settings.db"; }
+std::string SettingsStore::DefaultPath() {
+    return Paths::DataDir() + "/settings.db";
+}
 
 SettingsStore& SettingsStore::Main() {
     if (!g_main) g_main = std::make_unique<SettingsStore>(DefaultPath());
     return *g_main;
 }
 
-void SettingsStore::SetMain(std::unique_ptr<SettingsStore> store) { g_main = std::move(store); }
+void SettingsStore::SetMain(std::unique_ptr<SettingsStore> store) {
+    g_main = std::move(store);
+}
 
 }  // namespace dg

@@ -12,7 +12,7 @@ namespace dg {
 // Every write is its own durable transaction: once a setter returns, the
 // value survives the process being killed.
 class SettingsStore {
-public:
+  public:
     // Opens (or creates) the store at `path`; ":memory:" gives a private
     // in-memory store. A file that is not a readable store is reported once,
     // moved aside as "<path>.corrupt" (or ".corrupt-N") and replaced.
@@ -38,7 +38,7 @@ public:
     static void SetMain(std::unique_ptr<SettingsStore> store);
     static std::string DefaultPath();
 
-private:
+  private:
     bool Open();
     bool Exec(const char* sql);
     bool Put(const std::string& key, const int64_t* ivalue, const std::string* svalue);

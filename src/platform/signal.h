@@ -10,7 +10,7 @@ namespace dg {
 // while the token lives (or forever with a discarded token and `keep`).
 template <class... Args>
 class Signal {
-public:
+  public:
     using Callback = std::function<void(Args...)>;
     using Token = std::shared_ptr<void>;
 
@@ -20,7 +20,9 @@ public:
         return slot;
     }
     // For subscriptions that last as long as the program.
-    void ConnectForever(Callback cb) { _forever.push_back(std::make_shared<Callback>(std::move(cb))); }
+    void ConnectForever(Callback cb) {
+        _forever.push_back(std::make_shared<Callback>(std::move(cb)));
+    }
 
     void Emit(Args... args) {
         // Copy first: callbacks may connect or disconnect.
@@ -36,7 +38,7 @@ public:
     }
     size_t size() const { return _forever.size() + _slots.size(); }
 
-private:
+  private:
     std::vector<std::weak_ptr<Callback>> _slots;
     std::vector<std::shared_ptr<Callback>> _forever;
 };

@@ -27,8 +27,14 @@ void Analytics::Track(const std::string& eventName) {
     }
 }
 
-const std::vector<std::string>& Analytics::Recent() { return g_recent; }
-void Analytics::ClearRecent() { g_recent.clear(); }
-void Analytics::SetFileEnabled(bool enabled) { g_fileEnabled = enabled; }
+const std::vector<std::string>& Analytics::Recent() {
+    return g_recent;
+}
+void Analytics::ClearRecent() {
+    g_recent.clear();
+}
+void Analytics::SetFileEnabled(bool enabled) {
+    g_fileEnabled = enabled;
+}
 
 }  // namespace dg

@@ -8,7 +8,7 @@ namespace dg {
 // "analytics.jsonl" in the data directory; the last ones are kept in memory
 // so that tests and the headless runner can see them.
 class Analytics {
-public:
+  public:
     static void Track(const std::string& eventName);
 
     static const std::vector<std::string>& Recent();

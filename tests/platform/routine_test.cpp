@@ -14,7 +14,7 @@ using testing::SceneFixture;
 struct Host : Behaviour {};
 
 class Routines : public SceneFixture {
-protected:
+  protected:
     Host* host = scene->CreateNode("host")->AddBehaviour<Host>();
     std::vector<std::string> log;
 };

@@ -14,7 +14,7 @@ using testing::SceneFixture;
 std::vector<std::string> g_events;
 
 class Recorder : public Behaviour {
-public:
+  public:
     explicit Recorder(std::string n) : label(std::move(n)) {}
     std::string label;
     void OnCreate() override { g_events.push_back(label + ".create"); }
@@ -26,7 +26,7 @@ public:
 };
 
 class HookOrder : public SceneFixture {
-protected:
+  protected:
     HookOrder() { g_events.clear(); }
 };
 
@@ -40,8 +40,8 @@ TEST_F(HookOrder, CreationHooksOfATemplateRunBeforeAnyStart) {
     scene->Instantiate(t);
     EXPECT_EQ(g_events, (std::vector<std::string>{"a.create", "b.create"}));
     Frame();
-    std::vector<std::string> expected{"a.create", "b.create", "a.start", "b.start", "a.frame",
-                                      "b.frame",  "a.late",   "b.late"};
+    std::vector<std::string> expected{"a.create", "b.create", "a.start", "b.start",
+                                      "a.frame",  "b.frame",  "a.late",  "b.late"};
     EXPECT_EQ(g_events, expected);  // 1/60 s is less than one physics step
 }
 

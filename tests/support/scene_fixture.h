@@ -12,7 +12,7 @@ namespace dg::testing {
 
 // A fresh scene on a simulated clock at 60 frames per second.
 class SceneFixture : public ::testing::Test {
-protected:
+  protected:
     SceneFixture() {
         GameClock::Reset();
         GameClock::SetFixedDeltaTime(0.02f);

@@ -6,15 +6,21 @@
 namespace dg {
 
 namespace {
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 bool SameBatch(const DrawCommand& a, const DrawCommand& b) {
     return a.space == b.space && a.texture == b.texture && a.material == b.material &&
            a.repeat == b.repeat && a.hasClip == b.hasClip &&
-           (!a.hasClip || (a.clipX == b.clipX && a.clipY == b.clipY && a.clipW == b.clipW &&
-                           a.clipH == b.clipH));
+           (!a.hasClip ||
+            (a.clipX == b.clipX && a.clipY == b.clipY && a.clipW == b.clipW && a.clipH == b.clipH));
 }
 }  // namespace
+
+DrawVertex MakeVertex(Vec3 p, Vec2 uv, Color c) {
+    return {p.x, p.y, p.z, uv.x, uv.y, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+}
 
 void DrawList::Clear() {
     _vertices.clear();
@@ -38,9 +44,7 @@ void DrawList::Add(const DrawCommand& command, const DrawVertex* vertices, size_
 void DrawList::AddQuad(const DrawCommand& command, const Vec2 corners[4], float z,
                        const Vec2 uvs[4], Color color) {
     DrawVertex v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = {corners[i].x, corners[i].y, z, uvs[i].x, uvs[i].y, Byte(color.r), Byte(color.g),
-                Byte(color.b), Byte(color.a)};
+    for (int i = 0; i < 4; ++i) v[i] = MakeVertex({corners[i], z}, uvs[i], color);
     static const uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
     Add(command, v, 4, kQuad, 6);
 }

@@ -12,11 +12,16 @@ class Material;
 // A texture by its id in the texture registry; 0 is the plain white texture.
 using TextureId = uint32_t;
 
+// Texture coordinates have their origin at the picture's bottom left: v = 1
+// is the top row of TextureData::rgba.
 struct DrawVertex {
     float x = 0, y = 0, z = 0;
     float u = 0, v = 0;
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
+
+// A vertex from a position, texture coordinates and a colour in 0..1.
+DrawVertex MakeVertex(Vec3 position, Vec2 uv, Color color);
 
 enum class DrawSpace { World, Screen };  // world: through the camera; screen: UI pixels, y up
 
@@ -27,7 +32,7 @@ struct DrawCommand {
     DrawSpace space = DrawSpace::World;
     int sortingLayer = 0;
     int order = 0;
-    float depth = 0;  // world z; larger is farther from the viewer
+    float depth = 0;        // world z; larger is farther from the viewer
     uint64_t sequence = 0;  // submission order, the last tie breaker
     TextureId texture = 0;
     const Material* material = nullptr;  // nullptr: the default sprite material
@@ -40,7 +45,7 @@ struct DrawCommand {
 // Geometry of one frame. Renderer components and the UI append to it; the
 // backend sorts, batches and draws it (the headless backend only counts).
 class DrawList {
-public:
+  public:
     void Clear();
 
     // Appends vertices and triangles; indices are relative to the first vertex.
@@ -60,7 +65,7 @@ public:
     // How many draw calls the sorted commands make after batching.
     int CountBatches() const;
 
-private:
+  private:
     std::vector<DrawVertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<DrawCommand> _commands;

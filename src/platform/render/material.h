@@ -10,7 +10,7 @@ namespace dg {
 // A shader by name with named float properties (such as "_Scale") that reach
 // its uniforms. Copy a material to change it without touching the shared one.
 class Material {
-public:
+  public:
     Material() = default;
     explicit Material(std::string shader) : shader(std::move(shader)) {}
 
@@ -27,7 +27,7 @@ public:
 
     std::shared_ptr<Material> Copy() const { return std::make_shared<Material>(*this); }
 
-private:
+  private:
     std::map<std::string, float> _floats;
 };
 

@@ -8,7 +8,7 @@ class Scene;
 // Anything that draws: sprites, meshes, lines, particles (world space) and
 // the UI canvas (screen space). Behaviours that draw also derive from this.
 class Renderable {
-public:
+  public:
     virtual ~Renderable() = default;
     virtual void Submit(DrawList& list) = 0;
 };

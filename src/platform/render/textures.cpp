@@ -107,7 +107,11 @@ const TextureData& Textures::Get(TextureId id) {
     return id < r.textures.size() ? *r.textures[id] : *r.textures[0];
 }
 
-size_t Textures::Count() { return R().textures.size(); }
-void Textures::Reset() { R().Reset(); }
+size_t Textures::Count() {
+    return R().textures.size();
+}
+void Textures::Reset() {
+    R().Reset();
+}
 
 }  // namespace dg

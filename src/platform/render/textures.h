@@ -19,7 +19,7 @@ struct TextureData {
 };
 
 class Textures {
-public:
+  public:
     // A generated sprite by name ("button_face" loads assets/sprites/button_face.png).
     // Missing or unreadable files are logged once and give a visible placeholder.
     static TextureId Load(const std::string& name);

@@ -1,0 +1,31 @@
+#include "shell/android_back_mapper.h"
+
+#include "platform/behaviour.h"
+#include "platform/game_clock.h"
+#include "platform/input.h"
+
+namespace dg {
+
+namespace {
+Routine BackRoutine(std::function<void()> action) {
+    // The press that led here (if any) belongs to the previous handler, so
+    // the first frame to answer is the next one; and one check per frame,
+    // however often the routine is stepped in it.
+    int64_t lastChecked = GameClock::FrameCount();
+    for (;;) {
+        if (GameClock::FrameCount() != lastChecked) {
+            lastChecked = GameClock::FrameCount();
+            if (Input::GetKeyDown(Key::Escape)) action();
+        }
+        co_await NextFrame();
+    }
+}
+}  // namespace
+
+void AndroidBackMapper::Map(Behaviour* owner, std::function<void()> action) {
+    if (_ctx) _routine.Stop();
+    _ctx = Ref<Behaviour>(owner);
+    _routine = owner->StartRoutine(BackRoutine(std::move(action)));
+}
+
+}  // namespace dg

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+
+#include "platform/ref.h"
+#include "platform/routine.h"
+
+namespace dg {
+
+class Behaviour;
+
+// The app's one back-key handler (Escape, which phones report for their
+// back button). The newest Map wins; a handler dies with its owner's node.
+class AndroidBackMapper {
+  public:
+    static void Map(Behaviour* owner, std::function<void()> action);
+
+  private:
+    static inline Ref<Behaviour> _ctx;
+    static inline RoutineHandle _routine;
+};
+
+}  // namespace dg

@@ -1,0 +1,115 @@
+#include "shell/command_line.h"
+
+#include <charconv>
+
+namespace dg {
+
+namespace {
+bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && out >= min && out <= max;
+}
+}  // namespace
+
+const char* CommandLineHelp() {
+    return "Usage: driftgrid [options]\n"
+           "\n"
+           "  --headless            run without window, GPU or sound on a simulated 60 fps clock\n"
+           "  --frames N            stop after N frames\n"
+           "  --script FILE         play the input script FILE (frame-stamped input)\n"
+           "  --dump-at F[,F...]    print the live state as JSON after these frames\n"
+           "  --data-dir DIR        keep settings and analytics in DIR\n"
+           "  --size WxH            window (or simulated screen) size, default 1280x720\n"
+           "  --fullscreen          start in fullscreen (F11 toggles)\n"
+           "  --seed N              seed of the shared random source\n"
+           "  --view FILE           open a course file in the viewer\n"
+           "  --clear-save          development: wipe saved progress and flags at start\n"
+           "  --auto-complete       development: mark the tutorial as done at start\n"
+           "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"
+           "  --version             print the version\n"
+           "  --help                print this help\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value (see --help)";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--clear-save")
+            o.clearSave = true;
+        else if (a == "--auto-complete")
+            o.autoComplete = true;
+        else if (a == "--no-save-on-exit")
+            o.noSaveOnExit = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 0, 100000000, n)) {
+                error = "--frames takes a whole number of frames, not '" + v + "'";
+                return false;
+            }
+            o.frames = static_cast<int>(n);
+        } else if (a == "--script") {
+            if (!value(o.scriptPath)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--view") {
+            if (!value(o.viewPath)) return false;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 0, 0xFFFFFFFFll, n)) {
+                error = "--seed takes a number from 0 to 4294967295, not '" + v + "'";
+                return false;
+            }
+            o.seed = static_cast<unsigned>(n);
+        } else if (a == "--dump-at") {
+            if (!value(v)) return false;
+            size_t start = 0;
+            while (start <= v.size()) {
+                size_t comma = v.find(',', start);
+                std::string part =
+                    v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (!ParseInt(part, 0, 100000000, n)) {
+                    error = "--dump-at takes frame numbers separated by commas, not '" + v + "'";
+                    return false;
+                }
+                o.dumpFrames.insert(static_cast<int>(n));
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            size_t x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), 1, 16384, w) ||
+                !ParseInt(v.substr(x + 1), 1, 16384, h)) {
+                error = "--size takes WIDTHxHEIGHT in pixels, such as 1280x720, not '" + v + "'";
+                return false;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace dg

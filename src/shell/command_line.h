@@ -1,0 +1,32 @@
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dg {
+
+// What the command line asks for.
+struct GameOptions {
+    bool headless = false;
+    int frames = -1;
+    std::string scriptPath;
+    std::set<int> dumpFrames;
+    std::string dataDir;
+    bool clearSave = false;
+    bool autoComplete = false;
+    bool noSaveOnExit = false;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    unsigned seed = 1;
+    std::string viewPath;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; on failure returns false with a message for the user.
+bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& options,
+                      std::string& error);
+const char* CommandLineHelp();
+
+}  // namespace dg

@@ -1,0 +1,50 @@
+#include "shell/game.h"
+
+#include "online/server_api.h"
+#include "platform/app_events.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "presentation/popup_ui.h"
+#include "shell/main_menu_screen.h"
+
+namespace dg {
+
+Game::Game() {
+    _hooks = kFrameHook;
+}
+Game::~Game() = default;
+
+void Game::OnStart() {
+    game = this;
+    _screenManager = std::make_unique<ScreenManager>();
+    _screenManager->TransitionTo<MainMenuScreen>();
+    _subscriptions.push_back(ServerAPI::onPanic.Connect([] { HandlePanic(); }));
+    _subscriptions.push_back(AppEvents::onQuit.Connect([this] { HandlePause(); }));
+    _subscriptions.push_back(AppEvents::onFocus.Connect([this](bool) { HandlePause(); }));
+    _subscriptions.push_back(AppEvents::onPause.Connect([this](bool) { HandlePause(); }));
+}
+
+void Game::OnFrame() {
+    if (Input::GetKeyDown(Key::Z)) Log::Error("Pause");
+}
+
+void Game::OnDestroy() {
+    _subscriptions.clear();
+    if (game == this) game = nullptr;
+}
+
+void Game::HandlePanic() {
+    PopupModel model;
+    model.titleText = "Error";
+    model.descriptionText = "An error occured, sorry for the inconvenience";
+    model.hasLeftButton = false;
+    model.rightButtonText = "Ok";
+    model.rightButtonAction = [] { TransitionTo<MainMenuScreen>(); };
+    PopupUI::Show(model);
+}
+
+void Game::HandlePause() {
+    if (noSaveOnExit) return;
+}
+
+}  // namespace dg

@@ -1,0 +1,44 @@
+#pragma once
+#include <any>
+#include <memory>
+
+#include "platform/behaviour.h"
+#include "platform/signal.h"
+#include "shell/screen_manager.h"
+
+namespace dg {
+
+// The top-level behaviour: creates the saved state and the screen manager,
+// opens the main menu, saves on pause and quit, and answers server panics.
+class Game : public Behaviour {
+  public:
+    Game();
+    ~Game() override;
+
+    static inline Game* game = nullptr;
+
+    // Development switches; off unless given on the command line.
+    bool clearSave = false;
+    bool autoComplete = false;
+    bool noSaveOnExit = false;
+
+    template <class T>
+    static void TransitionTo(std::any data = {}) {
+        if (game && game->_screenManager) game->_screenManager->TransitionTo<T>(std::move(data));
+    }
+
+    static void HandlePanic();
+    void HandlePause();
+
+    ScreenManager* screenManager() const { return _screenManager.get(); }
+
+    void OnStart() override;
+    void OnFrame() override;
+    void OnDestroy() override;
+
+  private:
+    std::unique_ptr<ScreenManager> _screenManager;
+    std::vector<std::shared_ptr<void>> _subscriptions;
+};
+
+}  // namespace dg

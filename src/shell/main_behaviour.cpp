@@ -1,0 +1,28 @@
+#include "shell/main_behaviour.h"
+
+#include "platform/application.h"
+#include "shell/context.h"
+#include "shell/game_content.h"
+
+namespace dg {
+
+Node* Assets::uiRoot() {
+    return Main::ui;
+}
+
+void Main::OnCreate() {
+    Application::SetTargetFrameRate(60);
+    Context::GenerateContext();
+    Assets::assets = &assets;
+    Colors::colors = &colors;
+    InitializeGameContent();
+    ui = canvas;
+}
+
+void Main::OnDestroy() {
+    if (Assets::assets == &assets) Assets::assets = nullptr;
+    if (Colors::colors == &colors) Colors::colors = nullptr;
+    if (ui == canvas) ui = nullptr;
+}
+
+}  // namespace dg

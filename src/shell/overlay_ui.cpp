@@ -1,0 +1,83 @@
+#include "shell/overlay_ui.h"
+
+#include "platform/game_clock.h"
+#include "platform/node.h"
+#include "presentation/easing.h"
+#include "presentation/value_animator.h"
+#include "shell/assets.h"
+
+namespace dg {
+
+namespace {
+
+Routine WaitSeconds(float s) {
+    co_await Seconds(s);
+}
+}  // namespace
+
+Template OverlayUI::Template_() {
+    return Template{"OverlayUI", [](Node& root) {
+                        root.AddBehaviour<OverlayUI>();
+                        root.CreateChild("spinner")->SetActive(false);
+                    }};
+}
+
+void OverlayUI::Initialize() {
+    _material = std::make_shared<Material>("overlay");
+    _sizeAnimator = ValueAnimator::Create(node());
+    _alphaAnimator = ValueAnimator::Create(node());
+    spinner = node().FindChild("spinner");
+    SetSize(0);
+}
+
+void OverlayUI::SetSize(float t) {
+    if (_material) _material->SetFloat("_Scale", Easing::Exponential::In(t) * 300);
+}
+
+float OverlayUI::coverLevel() const {
+    return _alphaAnimator ? _alphaAnimator->value : 0;
+}
+
+Routine OverlayUI::Cover() {
+    if (!instance) {
+        instance = Assets::CreateUI<OverlayUI>(Assets::assets->overlayUI);
+        if (!instance) co_return;
+        instance->Initialize();
+    }
+    OverlayUI* o = instance;
+    o->node().SetActive(true);
+    o->node().SetAsLastSibling();
+    float levelBefore = o->_alphaAnimator->value;
+    o->_sizeAnimator->To(1, DURATION, true);
+    o->_alphaAnimator->To(1, DURATION, true);
+    o->_startAt = GameClock::Time();
+    o->_hiding = false;
+    if (o->spinner) o->spinner->SetActive(false);
+    // Covering an already covered display costs nothing.
+    if (levelBefore < 1) co_await WaitSeconds(DURATION);
+}
+
+Routine OverlayUI::Hide() {
+    if (!instance) co_return;
+    OverlayUI* o = instance;
+    o->_sizeAnimator->To(0, DURATION, true);
+    o->_alphaAnimator->To(0, DURATION, true);
+    o->_hiding = true;
+    o->node().SetAsLastSibling();
+    co_await Seconds(DURATION);
+    // A cover that began during the wait keeps the overlay up.
+    if (instance == o && o->_hiding) o->node().SetActive(false);
+}
+
+void OverlayUI::OnFrame() {
+    node().SetAsLastSibling();
+    if (_sizeAnimator && _sizeAnimator->isAnimating) SetSize(_sizeAnimator->value);
+    if (spinner) spinner->SetActive(GameClock::Time() - _startAt > 6 && !_hiding);
+    node().localRotation = (GameClock::Time() - _startAt) * 50;
+}
+
+void OverlayUI::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+}  // namespace dg

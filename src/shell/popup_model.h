@@ -1,0 +1,20 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace dg {
+
+// A request for the modal message with one or two buttons.
+struct PopupModel {
+    static void Noop() {}
+
+    std::string titleText;
+    std::string descriptionText;
+    bool hasLeftButton = false;  // one-button popups use the right button
+    std::string leftButtonText;
+    std::string rightButtonText;
+    std::function<void()> leftButtonAction = Noop;
+    std::function<void()> rightButtonAction = Noop;
+};
+
+}  // namespace dg
