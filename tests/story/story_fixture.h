@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "platform/log.h"
 #include "platform/settings_store.h"
 #include "shell/analytics.h"
 #include "story/courses.h"
@@ -38,6 +39,7 @@ class StoryTest : public ::testing::Test {
         courses->Initialize();
     }
 
+    LogCapture quiet;  // the expected warnings stay out of the test output
     std::unique_ptr<Courses> courses;
 };
 

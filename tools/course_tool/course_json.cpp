@@ -1,0 +1,142 @@
+#include "course_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "course/entities.h"
+
+namespace dg {
+
+namespace {
+
+using nlohmann::json;
+
+// Hand-written files are outside input: keep their grids to a sane size.
+constexpr int kMaxSide = 4096;
+constexpr long kMaxCells = 4L * 1024 * 1024;
+
+json GridToJson(const Grid& grid, int width, int height, const Entities& entities) {
+    json out = json::object();
+    if (grid.Width() != width || grid.Height() != height) {
+        out["width"] = grid.Width();
+        out["height"] = grid.Height();
+    }
+    json cells = json::array();
+    for (int x = 0; x < grid.Width(); ++x) {
+        for (int y = 0; y < grid.Height(); ++y) {
+            int32_t id = grid(x, y);
+            if (id == 0) continue;
+            json cell = {{"x", x}, {"y", y}, {"id", id}};
+            if (const EntityInfo* entry = entities.Get(id)) cell["name"] = entry->name;
+            cells.push_back(std::move(cell));
+        }
+    }
+    out["cells"] = std::move(cells);
+    return out;
+}
+
+json LayerToJson(const std::optional<CourseLayerModel>& layer, int width, int height,
+                 const Entities& entities) {
+    if (!layer) return nullptr;
+    json out =
+        layer->ids ? GridToJson(*layer->ids, width, height, entities) : json{{"cells", nullptr}};
+    out["cachedWidth"] = layer->_width;
+    out["cachedHeight"] = layer->_height;
+    return out;
+}
+
+struct JsonError {
+    std::string message;
+};
+
+int IntField(const json& object, const char* name, int fallback) {
+    if (!object.contains(name)) return fallback;
+    const json& value = object.at(name);
+    if (!value.is_number_integer())
+        throw JsonError{std::string("\"") + name + "\" must be an integer"};
+    auto v = value.get<int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw JsonError{std::string("\"") + name + "\" is out of range"};
+    return static_cast<int>(v);
+}
+
+std::optional<Grid> GridFromJson(const json& object, int width, int height, const char* what) {
+    if (!object.is_object()) throw JsonError{std::string(what) + " must be an object or null"};
+    width = IntField(object, "width", width);
+    height = IntField(object, "height", height);
+    if (!object.contains("cells") || object.at("cells").is_null()) return std::nullopt;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+        static_cast<long>(width) * height > kMaxCells)
+        throw JsonError{std::string(what) + " has an unusable size"};
+    const json& cells = object.at("cells");
+    if (!cells.is_array()) throw JsonError{std::string(what) + ".cells must be an array"};
+    Grid grid(width, height);
+    for (const json& cell : cells) {
+        if (!cell.is_object()) throw JsonError{std::string(what) + ": each cell is {x, y, id}"};
+        int x = IntField(cell, "x", -1), y = IntField(cell, "y", -1), id = IntField(cell, "id", 0);
+        if (!grid.Contains(x, y))
+            throw JsonError{std::string(what) + ": cell (" + std::to_string(x) + ", " +
+                            std::to_string(y) + ") lies outside the grid"};
+        grid(x, y) = id;
+    }
+    return grid;
+}
+
+}  // namespace
+
+std::string CourseToJson(const CourseModel& course, const Entities& entities) {
+    int width = course.Width(), height = course.Height();
+    if (width == 0 && course.aboveLayer && course.aboveLayer->ids) {
+        width = course.aboveLayer->ids->Width();
+        height = course.aboveLayer->ids->Height();
+    }
+    json out = {{"width", width},
+                {"height", height},
+                {"isFight", course.isFight},
+                {"duration", course.duration}};
+    out["groundLayer"] = LayerToJson(course.groundLayer, width, height, entities);
+    out["aboveLayer"] = LayerToJson(course.aboveLayer, width, height, entities);
+    out["railLayer"] =
+        course.railLayer ? GridToJson(*course.railLayer, width, height, entities) : json(nullptr);
+    out["railClamp"] =
+        course.railClamp ? GridToJson(*course.railClamp, width, height, entities) : json(nullptr);
+    return out.dump(1) + "\n";
+}
+
+std::optional<CourseModel> CourseFromJson(const std::string& text, std::string& error) {
+    json in = json::parse(text, nullptr, false);
+    if (in.is_discarded() || !in.is_object()) {
+        error = "the text is not a JSON object";
+        return std::nullopt;
+    }
+    try {
+        int width = IntField(in, "width", CourseModel::WIDTH);
+        int height = IntField(in, "height", CourseModel::HEIGHT);
+        CourseModel course;
+        if (in.contains("isFight") && !in.at("isFight").is_boolean())
+            throw JsonError{"\"isFight\" must be true or false"};
+        course.isFight = in.value("isFight", false);
+        course.duration = IntField(in, "duration", 0);
+        for (auto [name, layer] : {std::pair{"groundLayer", &course.groundLayer},
+                                   std::pair{"aboveLayer", &course.aboveLayer}}) {
+            if (!in.contains(name) || in.at(name).is_null()) continue;
+            const json& object = in.at(name);
+            layer->emplace();
+            (*layer)->ids = GridFromJson(object, width, height, name);
+            (*layer)->_width = IntField(object, "cachedWidth", 0);
+            (*layer)->_height = IntField(object, "cachedHeight", 0);
+        }
+        for (auto [name, grid] : {std::pair{"railLayer", &course.railLayer},
+                                  std::pair{"railClamp", &course.railClamp}}) {
+            if (!in.contains(name) || in.at(name).is_null()) continue;
+            *grid = GridFromJson(in.at(name), width, height, name);
+        }
+        return course;
+    } catch (const JsonError& e) {
+        error = e.message;
+    } catch (const json::exception& e) {
+        error = e.what();
+    }
+    return std::nullopt;
+}
+
+}  // namespace dg

@@ -1,0 +1,155 @@
+#include "course_render.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "course/entities.h"
+
+namespace dg {
+
+namespace {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+constexpr Rgb kWater{0x3F, 0xA7, 0xD6};
+constexpr Rgb kRail{0x60, 0x60, 0x60};
+constexpr Rgb kClamp{0xFF, 0xFF, 0xFF};
+constexpr Rgb kObject{0xE6, 0x39, 0x46};
+constexpr Rgb kStart{0x00, 0xC8, 0x53};
+constexpr Rgb kFinish{0xFF, 0xFF, 0xFF};
+
+uint8_t Channel(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+Rgb Blend(Rgb under, Color over) {
+    auto mix = [&](uint8_t u, float o) {
+        return Channel((u / 255.0f) * (1 - over.a) + o * over.a);
+    };
+    return {mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b)};
+}
+
+class Canvas {
+  public:
+    Canvas(int width, int height, int scale)
+        : _width(width),
+          _height(height),
+          _scale(scale),
+          _pixels(static_cast<size_t>(width) * height * scale * scale * 3) {
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y) Fill(x, y, kWater);
+    }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
+    Rgb At(int x, int y) const {
+        const uint8_t* p = Pixel(x * _scale, (_height - 1 - y) * _scale);
+        return {p[0], p[1], p[2]};
+    }
+    void Fill(int x, int y, Rgb c) {
+        if (!Contains(x, y)) return;
+        for (int dx = 0; dx < _scale; ++dx)
+            for (int dy = 0; dy < _scale; ++dy)
+                Put(x * _scale + dx, (_height - 1 - y) * _scale + dy, c);
+    }
+    // The cell's outer ring of pixels only.
+    void Outline(int x, int y, Rgb c) {
+        if (!Contains(x, y)) return;
+        for (int dx = 0; dx < _scale; ++dx) {
+            for (int dy = 0; dy < _scale; ++dy) {
+                if (dx == 0 || dy == 0 || dx == _scale - 1 || dy == _scale - 1)
+                    Put(x * _scale + dx, (_height - 1 - y) * _scale + dy, c);
+            }
+        }
+    }
+    bool Write(const std::string& path) const {
+        int w = _width * _scale, h = _height * _scale;
+        return stbi_write_png(path.c_str(), w, h, 3, _pixels.data(), w * 3) != 0;
+    }
+
+  private:
+    size_t Offset(int px, int py) const {
+        return (static_cast<size_t>(py) * _width * _scale + px) * 3;
+    }
+    const uint8_t* Pixel(int px, int py) const { return &_pixels[Offset(px, py)]; }
+    void Put(int px, int py, Rgb c) {
+        uint8_t* p = &_pixels[Offset(px, py)];
+        p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    }
+
+    int _width, _height, _scale;
+    std::vector<uint8_t> _pixels;
+};
+
+void PaintTerrain(Canvas& canvas, const Grid& grid, const Entities& entities) {
+    for (int x = 0; x < grid.Width(); ++x) {
+        for (int y = 0; y < grid.Height(); ++y) {
+            const EntityInfo* entry = entities.Get(grid(x, y));
+            if (!entry || entry->Kind() != EntityKind::TERRAIN) continue;
+            canvas.Fill(x, y, Blend(canvas.At(x, y), entry->color));
+        }
+    }
+}
+
+Rgb MarkOf(const PrefabEntityInfo& entry) {
+    if (entry.id == Entities::START) return kStart;
+    if (entry.id == Entities::FINISH) return kFinish;
+    if (entry.id == Entities::EPHEMERAL) return Blend(kWater, entry.color);
+    if (!(entry.iconColor == Color{1, 1, 1, 1})) return Blend(kWater, entry.iconColor);
+    return kObject;
+}
+
+void PaintObjects(Canvas& canvas, const Grid& grid, const Entities& entities) {
+    for (int x = 0; x < grid.Width(); ++x) {
+        for (int y = 0; y < grid.Height(); ++y) {
+            const auto* entry = dynamic_cast<const PrefabEntityInfo*>(entities.Get(grid(x, y)));
+            if (!entry) continue;
+            // Sideways objects lie across; diagonal ones take their larger side square.
+            int w = entry->width, h = entry->height;
+            if (entry->direction == 2 || entry->direction == 6) std::swap(w, h);
+            if (entry->IsCornerDirection()) w = h = std::max(w, h);
+            Rgb mark = MarkOf(*entry);
+            for (int dx = 0; dx < w; ++dx)
+                for (int dy = 0; dy < h; ++dy) canvas.Outline(x + dx, y + dy, mark);
+            canvas.Fill(x, y, mark);
+        }
+    }
+}
+
+void PaintCells(Canvas& canvas, const Grid& grid, Rgb colour) {
+    for (int x = 0; x < grid.Width(); ++x)
+        for (int y = 0; y < grid.Height(); ++y)
+            if (grid(x, y) != 0) canvas.Fill(x, y, colour);
+}
+
+}  // namespace
+
+bool RenderCoursePng(const CourseModel& course, const Entities& entities, int scale,
+                     const std::string& path, std::string& error) {
+    int width = course.Width(), height = course.Height();
+    if (width == 0 || height == 0) {
+        error = "the course has no ground grid to size the picture";
+        return false;
+    }
+    Canvas canvas(width, height, scale);
+    const Grid* ground =
+        course.groundLayer && course.groundLayer->ids ? &*course.groundLayer->ids : nullptr;
+    const Grid* above =
+        course.aboveLayer && course.aboveLayer->ids ? &*course.aboveLayer->ids : nullptr;
+    if (ground) PaintTerrain(canvas, *ground, entities);
+    if (above) PaintTerrain(canvas, *above, entities);
+    if (course.railLayer) PaintCells(canvas, *course.railLayer, kRail);
+    if (course.railClamp) PaintCells(canvas, *course.railClamp, kClamp);
+    if (ground) PaintObjects(canvas, *ground, entities);
+    if (above) PaintObjects(canvas, *above, entities);
+    if (!canvas.Write(path)) {
+        error = "could not write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dg
