@@ -28,7 +28,7 @@ struct TestScreen : ScreenController {
 };
 
 class Transitions : public testing::GameFixture {
-protected:
+  protected:
     Transitions() { g_log.clear(); }
     void SetUp() override { StartGame(); }
     float Scale() const { return OverlayUI::instance->material()->GetFloat("_Scale"); }
