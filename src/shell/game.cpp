@@ -6,6 +6,8 @@
 #include "platform/log.h"
 #include "presentation/popup_ui.h"
 #include "shell/main_menu_screen.h"
+#include "story/save.h"
+#include "story/state_manager.h"
 
 namespace dg {
 
@@ -16,6 +18,11 @@ Game::~Game() = default;
 
 void Game::OnStart() {
     game = this;
+    Save save("test");
+    if (clearSave) save.Clear();
+    _state = std::make_unique<StateManager>(save, autoComplete);
+    state = _state.get();
+    if (autoComplete) state->SetFlag(Save::TUTORIAL);
     _screenManager = std::make_unique<ScreenManager>();
     _screenManager->TransitionTo<MainMenuScreen>();
     _subscriptions.push_back(ServerAPI::onPanic.Connect([] { HandlePanic(); }));
@@ -30,7 +37,10 @@ void Game::OnFrame() {
 
 void Game::OnDestroy() {
     _subscriptions.clear();
-    if (game == this) game = nullptr;
+    if (game == this) {
+        game = nullptr;
+        state = nullptr;
+    }
 }
 
 void Game::HandlePanic() {
@@ -44,7 +54,12 @@ void Game::HandlePanic() {
 }
 
 void Game::HandlePause() {
-    if (noSaveOnExit) return;
+    if (noSaveOnExit || !state) return;
+    state->Save();
+}
+
+StateManager* ScreenController::state() {
+    return Game::state;
 }
 
 }  // namespace dg

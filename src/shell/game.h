@@ -8,6 +8,8 @@
 
 namespace dg {
 
+class StateManager;
+
 // The top-level behaviour: creates the saved state and the screen manager,
 // opens the main menu, saves on pause and quit, and answers server panics.
 class Game : public Behaviour {
@@ -16,6 +18,7 @@ class Game : public Behaviour {
     ~Game() override;
 
     static inline Game* game = nullptr;
+    static inline StateManager* state = nullptr;
 
     // Development switches; off unless given on the command line.
     bool clearSave = false;
@@ -37,6 +40,7 @@ class Game : public Behaviour {
     void OnDestroy() override;
 
   private:
+    std::unique_ptr<StateManager> _state;
     std::unique_ptr<ScreenManager> _screenManager;
     std::vector<std::shared_ptr<void>> _subscriptions;
 };

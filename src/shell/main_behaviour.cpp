@@ -14,14 +14,18 @@ void Main::OnCreate() {
     Application::SetTargetFrameRate(60);
     Context::GenerateContext();
     Assets::assets = &assets;
+    Entities::Register(&entities);
     Colors::colors = &colors;
     InitializeGameContent();
+    Entities::Initialize();
+    courses.Initialize();
     ui = canvas;
 }
 
 void Main::OnDestroy() {
     if (Assets::assets == &assets) Assets::assets = nullptr;
     if (Colors::colors == &colors) Colors::colors = nullptr;
+    if (Entities::entities == &entities) Entities::Register(nullptr);
     if (ui == canvas) ui = nullptr;
 }
 

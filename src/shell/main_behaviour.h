@@ -1,7 +1,9 @@
 #pragma once
+#include "course/entities.h"
 #include "platform/behaviour.h"
 #include "shell/assets.h"
 #include "shell/colors.h"
+#include "story/courses.h"
 
 namespace dg {
 
@@ -14,7 +16,9 @@ class Main : public Behaviour {
     Main() { _hooks = 0; }
 
     Assets assets;
+    Entities entities;
     Colors colors;
+    Courses courses;
     Node* canvas = nullptr;
 
     static inline Node* ui = nullptr;
