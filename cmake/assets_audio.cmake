@@ -3,6 +3,8 @@ set(DG_AUDIO_SOURCE_DIR ${CMAKE_SOURCE_DIR}/assets/audio)
 set(DG_AUDIO_OUTPUT_DIR ${CMAKE_BINARY_DIR}/assets/audio)
 file(GLOB DG_MUSIC_SOURCES CONFIGURE_DEPENDS ${DG_AUDIO_SOURCE_DIR}/music/*.song)
 file(GLOB DG_SFX_SOURCES CONFIGURE_DEPENDS ${DG_AUDIO_SOURCE_DIR}/sfx/*.sfx)
+# Shared kits and instruments that scores include.
+file(GLOB DG_AUDIO_PARTS CONFIGURE_DEPENDS ${DG_AUDIO_SOURCE_DIR}/parts/*.txt)
 file(MAKE_DIRECTORY ${DG_AUDIO_OUTPUT_DIR}/music ${DG_AUDIO_OUTPUT_DIR}/sfx)
 
 if(NOT TARGET assets)
@@ -22,7 +24,7 @@ foreach(source ${DG_MUSIC_SOURCES} ${DG_SFX_SOURCES})
     endif()
     add_custom_command(OUTPUT ${output}
         COMMAND $<TARGET_FILE:synth> render ${source} ${output}
-        DEPENDS synth ${source}
+        DEPENDS synth ${source} ${DG_AUDIO_PARTS}
         COMMENT "Synthesising ${name}"
         VERBATIM)
     list(APPEND DG_AUDIO_OUTPUTS ${output})
@@ -31,7 +33,7 @@ endforeach()
 add_custom_command(OUTPUT ${DG_AUDIO_OUTPUT_DIR}/manifest.txt
     COMMAND $<TARGET_FILE:synth> manifest ${DG_AUDIO_OUTPUT_DIR}/manifest.txt
             ${DG_MUSIC_SOURCES} ${DG_SFX_SOURCES}
-    DEPENDS synth ${DG_MUSIC_SOURCES} ${DG_SFX_SOURCES}
+    DEPENDS synth ${DG_MUSIC_SOURCES} ${DG_SFX_SOURCES} ${DG_AUDIO_PARTS}
     COMMENT "Writing the audio manifest"
     VERBATIM)
 

@@ -47,20 +47,25 @@ std::string ReadFile(const std::string& path) {
     return all.str();
 }
 
-double ParseNumber(std::string_view word, int line) {
-    double value = 0;
+namespace {
+
+template <class T>
+T ParseWhole(std::string_view word, int line, const char* what) {
+    T value{};
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size())
-        throw SourceError(line, "not a number: '" + std::string(word) + "'");
+        throw SourceError(line, std::string(what) + ": '" + std::string(word) + "'");
     return value;
 }
 
+}  // namespace
+
+double ParseNumber(std::string_view word, int line) {
+    return ParseWhole<double>(word, line, "not a number");
+}
+
 int ParseInt(std::string_view word, int line) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size())
-        throw SourceError(line, "not a whole number: '" + std::string(word) + "'");
-    return value;
+    return ParseWhole<int>(word, line, "not a whole number");
 }
 
 Options::Options(const std::vector<std::string>& words, size_t first, int line) : line_(line) {

@@ -72,6 +72,24 @@ void DrawShape(Canvas& canvas, const SpriteDef& def, const Shape& shape) {
     }
 }
 
+// One pass of a separable blur along rows (step 1) or columns (step w).
+std::vector<double> BlurPass(const std::vector<double>& in, int w, int h, bool along_rows,
+                             const std::vector<double>& kernel) {
+    int radius = static_cast<int>(kernel.size() / 2);
+    std::vector<double> out(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double acc = 0;
+            for (int i = -radius; i <= radius; ++i) {
+                int xx = along_rows ? x + i : x, yy = along_rows ? y : y + i;
+                if (xx >= 0 && xx < w && yy >= 0 && yy < h)
+                    acc += in[yy * w + xx] * kernel[i + radius];
+            }
+            out[y * w + x] = acc;
+        }
+    return out;
+}
+
 std::vector<double> GaussianBlur(const std::vector<double>& in, int w, int h, double sigma) {
     if (sigma <= 0.01) return in;
     int radius = static_cast<int>(std::ceil(sigma * 3));
@@ -80,26 +98,7 @@ std::vector<double> GaussianBlur(const std::vector<double>& in, int w, int h, do
     for (int i = -radius; i <= radius; ++i)
         sum += kernel[i + radius] = std::exp(-0.5 * i * i / (sigma * sigma));
     for (double& k : kernel) k /= sum;
-    std::vector<double> tmp(in.size()), out(in.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double acc = 0;
-            for (int i = -radius; i <= radius; ++i) {
-                int xx = x + i;
-                if (xx >= 0 && xx < w) acc += in[y * w + xx] * kernel[i + radius];
-            }
-            tmp[y * w + x] = acc;
-        }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double acc = 0;
-            for (int i = -radius; i <= radius; ++i) {
-                int yy = y + i;
-                if (yy >= 0 && yy < h) acc += tmp[yy * w + x] * kernel[i + radius];
-            }
-            out[y * w + x] = acc;
-        }
-    return out;
+    return BlurPass(BlurPass(in, w, h, true, kernel), w, h, false, kernel);
 }
 
 // Puts a blurred, offset copy of the drawing's alpha underneath it.
@@ -148,7 +147,7 @@ Image ToStraight(Canvas& canvas) {
             }
         }
     // Spread colours outwards into the transparent area a few pixels at a time.
-    for (int pass = 0; pass < 16; ++pass) {
+    for (;;) {
         std::vector<bool> next = known;
         bool changed = false;
         for (int y = 0; y < canvas.height; ++y)

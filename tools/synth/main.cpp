@@ -1,4 +1,6 @@
 // Build-time synthesiser: turns the text scores in assets/audio into OGG and WAV files.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -13,7 +15,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: synth render SOURCE.song|SOURCE.sfx OUTPUT.ogg|OUTPUT.wav\n"
-                 "       synth manifest OUTPUT SOURCE...\n");
+                 "       synth manifest OUTPUT SOURCE...\n"
+                 "       synth stems SOURCE   (prints each instrument's level)\n");
     return 2;
 }
 
@@ -68,6 +71,30 @@ void WriteManifest(const std::string& output, const std::vector<std::string>& so
     if (!out) throw std::runtime_error("cannot write " + output);
 }
 
+// Mixing aid: how loud each instrument is on its own, before the final normalising.
+void PrintStems(const std::string& source) {
+    using namespace dg::synth;
+    Score score = ParseSourceFile(source);
+    score.master.normalise = false;
+    for (size_t i = 0; i < score.instruments.size(); ++i) {
+        Score alone = score;
+        alone.notes.clear();
+        for (const NoteEvent& e : score.notes)
+            if (e.instrument == static_cast<int>(i)) alone.notes.push_back(e);
+        if (alone.notes.empty()) continue;
+        StereoBus audio = Render(alone);
+        double sum = 0, peak = 0;
+        for (size_t f = 0; f < audio.frames(); ++f) {
+            sum += audio.left[f] * audio.left[f] + audio.right[f] * audio.right[f];
+            peak = std::max<double>(peak, std::fabs(audio.left[f]));
+        }
+        double rms = 10 * std::log10(sum / (2.0 * audio.frames()) + 1e-12);
+        std::printf("%-12s rms %6.1f dB  peak %6.1f dB  notes %zu\n",
+                    score.instruments[i].name.c_str(), rms, 20 * std::log10(peak + 1e-12),
+                    alone.notes.size());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +102,10 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 3 && args[0] == "render") {
             RenderOne(args[1], args[2]);
+            return 0;
+        }
+        if (args.size() == 2 && args[0] == "stems") {
+            PrintStems(args[1]);
             return 0;
         }
         if (args.size() >= 2 && args[0] == "manifest") {

@@ -192,10 +192,9 @@ StereoBus Render(const Score& score, int sample_rate) {
     const size_t length = LengthInFrames(score, sample_rate);
     const size_t frames = length + static_cast<size_t>(std::ceil(score.tail * sample_rate));
     StereoBus dry(frames), reverb_send(frames), delay_send(frames);
-    uint32_t seed = 1;
     for (const NoteEvent& note : score.notes) {
-        RenderNote(score.instruments[note.instrument], note, seed++, sample_rate, dry, reverb_send,
-                   delay_send);
+        RenderNote(score.instruments[note.instrument], note, note.seed, sample_rate, dry,
+                   reverb_send, delay_send);
     }
     const Master& m = score.master;
     StereoBus echoes(frames);
@@ -234,7 +233,7 @@ StereoBus Render(const Score& score, int sample_rate) {
     float peak = 0;
     for (size_t i = 0; i < dry.frames(); ++i)
         peak = std::max({peak, std::fabs(dry.left[i]), std::fabs(dry.right[i])});
-    if (peak > 0) {
+    if (peak > 0 && m.normalise) {
         float gain = static_cast<float>(std::pow(10.0, m.peak_db / 20.0)) / peak;
         for (size_t i = 0; i < dry.frames(); ++i) {
             dry.left[i] *= gain;

@@ -130,9 +130,35 @@ struct Block {
     std::vector<SourceLine> body;
 };
 
-std::vector<Block> Blocks(std::string_view text) {
-    std::vector<Block> blocks;
+// "include NAME" splices NAME.txt from the include folder in place (shared kits, instruments).
+std::vector<SourceLine> LinesWithIncludes(std::string_view text, const std::string& include_dir,
+                                          int depth) {
+    std::vector<SourceLine> out;
     for (auto& line : asset_text::SplitLines(text)) {
+        if (line.words[0] != "include") {
+            out.push_back(std::move(line));
+            continue;
+        }
+        if (line.words.size() != 2) throw SourceError(line.number, "include NAME");
+        if (depth > 4) throw SourceError(line.number, "includes nested too deeply");
+        std::string path = include_dir + "/" + line.words[1] + ".txt";
+        std::string inner;
+        try {
+            inner = asset_text::ReadFile(path);
+        } catch (const SourceError&) {
+            throw SourceError(line.number, "cannot include " + path);
+        }
+        for (auto& more : LinesWithIncludes(inner, include_dir, depth + 1)) {
+            more.number = line.number;  // errors point at the include line
+            out.push_back(std::move(more));
+        }
+    }
+    return out;
+}
+
+std::vector<Block> Blocks(std::string_view text, const std::string& include_dir) {
+    std::vector<Block> blocks;
+    for (auto& line : LinesWithIncludes(text, include_dir, 0)) {
         if (line.indented && !blocks.empty()) {
             blocks.back().body.push_back(std::move(line));
         } else {
@@ -277,9 +303,14 @@ void ExpandPart(const Block& block, const InstrumentTable& table,
     }
 }
 
+void NumberNotes(Score& score) {
+    uint32_t seed = 1;
+    for (NoteEvent& e : score.notes) e.seed = seed++;
+}
+
 }  // namespace
 
-Score ParseMusic(std::string_view text, std::string name) {
+Score ParseMusic(std::string_view text, std::string name, const std::string& include_dir) {
     Score score;
     score.name = std::move(name);
     score.loop = true;
@@ -288,7 +319,7 @@ Score ParseMusic(std::string_view text, std::string name) {
     std::vector<Block> parts;
     double tempo = 120;
     std::vector<SourceLine> master_lines;
-    for (const Block& block : Blocks(text)) {
+    for (const Block& block : Blocks(text, include_dir)) {
         const SourceLine& head = block.head;
         const std::string& key = head.words[0];
         if (key == "tempo") {
@@ -346,10 +377,11 @@ Score ParseMusic(std::string_view text, std::string name) {
     score.length = song.bar_seconds * song.bars;
     score.instruments = table.Take();
     for (const Block& part : parts) ExpandPart(part, table, score.instruments, song, score.notes);
+    NumberNotes(score);
     return score;
 }
 
-Score ParseEffect(std::string_view text, std::string name) {
+Score ParseEffect(std::string_view text, std::string name, const std::string& include_dir) {
     Score score;
     score.name = std::move(name);
     score.loop = false;
@@ -359,7 +391,7 @@ Score ParseEffect(std::string_view text, std::string name) {
     InstrumentTable table;
     std::vector<SourceLine> note_lines;
     double length = -1;
-    for (const Block& block : Blocks(text)) {
+    for (const Block& block : Blocks(text, include_dir)) {
         const SourceLine& head = block.head;
         const std::string& key = head.words[0];
         if (key == "instrument") {
@@ -396,6 +428,7 @@ Score ParseEffect(std::string_view text, std::string name) {
     }
     if (score.notes.empty()) throw SourceError(0, "an effect needs at least one note");
     score.length = length > 0 ? length : end;
+    NumberNotes(score);
     return score;
 }
 
@@ -407,8 +440,11 @@ Score ParseSourceFile(const std::string& path) {
     std::string stem = file.substr(0, dot);
     std::string ext = dot == std::string::npos ? "" : file.substr(dot);
     try {
-        if (ext == ".song") return ParseMusic(text, stem);
-        if (ext == ".sfx") return ParseEffect(text, stem);
+        // Shared pieces live in audio/parts, beside the music and sfx folders.
+        std::string parts =
+            (slash == std::string::npos ? "." : path.substr(0, slash)) + "/../parts";
+        if (ext == ".song") return ParseMusic(text, stem, parts);
+        if (ext == ".sfx") return ParseEffect(text, stem, parts);
     } catch (const SourceError& e) {
         throw SourceError(0, path + ": " + e.what());
     }

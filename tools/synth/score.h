@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,8 @@ struct NoteEvent {
     double start = 0;     // seconds
     double duration = 0;  // seconds the key is held; the release follows
     double velocity = 0.8;
-    double glide = 0;  // semitones travelled from onset to the end of the release
+    double glide = 0;   // semitones travelled from onset to the end of the release
+    uint32_t seed = 1;  // noise and unison phases: a note sounds the same on every repeat
 };
 
 struct Master {
@@ -47,7 +49,8 @@ struct Master {
     double delay_time = 0.375;  // seconds
     double delay_feedback = 0.35;
     double peak_db = -4.5;  // the loudest sample after normalising
-    double highpass = 30;   // Hz, keeps the low end tidy
+    bool normalise = true;
+    double highpass = 30;  // Hz, keeps the low end tidy
 };
 
 // A piece ready to render: every note expanded to an event.
@@ -66,9 +69,10 @@ struct Score {
 };
 
 // Music sources describe tempo, chords and step patterns; effect sources list timed notes.
-// Both throw asset_text::SourceError naming the line at fault.
-Score ParseMusic(std::string_view text, std::string name);
-Score ParseEffect(std::string_view text, std::string name);
+// Both throw asset_text::SourceError naming the line at fault; "include NAME" reads
+// include_dir/NAME.txt.
+Score ParseMusic(std::string_view text, std::string name, const std::string& include_dir = ".");
+Score ParseEffect(std::string_view text, std::string name, const std::string& include_dir = ".");
 // Chooses by the extension: ".song" is music, ".sfx" an effect.
 Score ParseSourceFile(const std::string& path);
 
