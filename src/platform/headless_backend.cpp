@@ -1,5 +1,8 @@
 #include "platform/headless_backend.h"
 
+#include "platform/audio/audio.h"
+#include "platform/overlay.h"
+#include "platform/render/renderable.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
 
@@ -11,7 +14,10 @@ bool HeadlessBackend::Init(const BackendConfig& config, std::string&) {
 }
 
 void HeadlessBackend::Render(Scene& scene) {
-    scene.OverlayPass();
+    Audio::Update();
+    _drawList.Clear();
+    CollectDrawList(scene, _drawList);
+    Overlay::Pass(scene);
 }
 
 bool HeadlessBackend::SaveScreenshot(const std::string&, std::string& error) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/backend.h"
+#include "platform/render/draw_list.h"
 
 namespace dg {
 
@@ -14,6 +15,12 @@ class HeadlessBackend : public Backend {
     double FrameSeconds() override { return 1.0 / 60.0; }
     void LimitFrameRate(int) override {}
     bool headless() const override { return true; }
+
+    // The geometry of the last rendered frame.
+    const DrawList& lastDrawList() const { return _drawList; }
+
+  private:
+    DrawList _drawList;
 };
 
 }  // namespace dg

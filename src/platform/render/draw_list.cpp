@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/render/batcher.h"
+
 namespace dg {
 
 namespace {
@@ -10,12 +12,6 @@ uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-bool SameBatch(const DrawCommand& a, const DrawCommand& b) {
-    return a.space == b.space && a.texture == b.texture && a.material == b.material &&
-           a.repeat == b.repeat && a.hasClip == b.hasClip &&
-           (!a.hasClip ||
-            (a.clipX == b.clipX && a.clipY == b.clipY && a.clipW == b.clipW && a.clipH == b.clipH));
-}
 }  // namespace
 
 DrawVertex MakeVertex(Vec3 p, Vec2 uv, Color c) {
@@ -65,16 +61,9 @@ std::vector<uint32_t> DrawList::SortedOrder() const {
 }
 
 int DrawList::CountBatches() const {
-    auto order = SortedOrder();
-    int batches = 0;
-    const DrawCommand* prev = nullptr;
-    for (uint32_t i : order) {
-        const DrawCommand& c = _commands[i];
-        if (c.indexCount == 0) continue;
-        if (!prev || !SameBatch(*prev, c)) ++batches;
-        prev = &c;
-    }
-    return batches;
+    BatchedFrame frame;
+    BuildBatches(*this, frame);
+    return static_cast<int>(frame.batches.size());
 }
 
 }  // namespace dg

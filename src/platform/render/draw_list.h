@@ -62,7 +62,7 @@ class DrawList {
 
     // Sorted draw order (indices into commands()).
     std::vector<uint32_t> SortedOrder() const;
-    // How many draw calls the sorted commands make after batching.
+    // How many draw calls the frame makes after batching (see BuildBatches).
     int CountBatches() const;
 
   private:

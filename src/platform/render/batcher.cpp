@@ -1,0 +1,154 @@
+#include "platform/render/batcher.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace dg {
+
+namespace {
+bool SameKey(const DrawCommand& a, const DrawCommand& b) {
+    return a.texture == b.texture && a.material == b.material && a.repeat == b.repeat &&
+           a.hasClip == b.hasClip &&
+           (!a.hasClip ||
+            (a.clipX == b.clipX && a.clipY == b.clipY && a.clipW == b.clipW && a.clipH == b.clipH));
+}
+
+struct Bounds {
+    float x0 = std::numeric_limits<float>::max(), y0 = x0;
+    float x1 = -std::numeric_limits<float>::max(), y1 = x1;
+    void Add(float x, float y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+    void Add(const Bounds& b) {
+        Add(b.x0, b.y0);
+        Add(b.x1, b.y1);
+    }
+};
+
+// Coarse cells over the group's bounds. Each cell remembers the highest
+// level drawn into it, with its key, and the highest level of any other key;
+// that is enough to tell where a new command may go. Sharing a cell counts
+// as overlapping, which can only cost a batch, never a wrong picture.
+constexpr int kGrid = 32;
+struct Cell {
+    int top = -1, topKey = -1;
+    int other = -1;  // highest level whose key differs from topKey
+    int LevelFor(int key) const {
+        if (top < 0) return 0;
+        if (key != topKey) return top + 1;
+        return std::max(top, other + 1);
+    }
+    void Put(int level, int key) {
+        if (level > top) {
+            if (key != topKey) other = std::max(other, top);
+            top = level;
+            topKey = key;
+        } else if (key != topKey) {
+            other = std::max(other, level);
+        }
+    }
+};
+
+struct Item {
+    uint32_t command;
+    int level = 0;
+    int key = 0;
+    uint32_t position = 0;  // in the sorted order
+};
+
+// Assigns levels to one group of commands (one space) in sorted order.
+void Level(std::vector<Item>& items, const std::vector<Bounds>& bounds) {
+    Bounds all;
+    for (size_t i = 0; i < items.size(); ++i) all.Add(bounds[i]);
+    float w = std::max(all.x1 - all.x0, 1e-6f), h = std::max(all.y1 - all.y0, 1e-6f);
+    std::vector<Cell> cells(kGrid * kGrid);
+    auto cellX = [&](float x) {
+        return std::clamp(static_cast<int>((x - all.x0) / w * kGrid), 0, kGrid - 1);
+    };
+    auto cellY = [&](float y) {
+        return std::clamp(static_cast<int>((y - all.y0) / h * kGrid), 0, kGrid - 1);
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Bounds& b = bounds[i];
+        int cx0 = cellX(b.x0), cx1 = cellX(b.x1), cy0 = cellY(b.y0), cy1 = cellY(b.y1);
+        int level = 0;
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x)
+                level = std::max(level, cells[y * kGrid + x].LevelFor(items[i].key));
+        items[i].level = level;
+        for (int y = cy0; y <= cy1; ++y)
+            for (int x = cx0; x <= cx1; ++x) cells[y * kGrid + x].Put(level, items[i].key);
+    }
+}
+}  // namespace
+
+void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld) {
+    out.indices.clear();
+    out.batches.clear();
+    const auto& commands = list.commands();
+    const auto& vertices = list.vertices();
+    const auto& indices = list.indices();
+    std::vector<uint32_t> order = list.SortedOrder();
+
+    // Distinct keys in first-seen order.
+    std::vector<uint32_t> keyOwners;
+    std::vector<Item> items;
+    items.reserve(order.size());
+    for (uint32_t pos = 0; pos < order.size(); ++pos) {
+        const DrawCommand& c = commands[order[pos]];
+        if (c.indexCount == 0) continue;
+        int key = -1;
+        for (size_t k = 0; k < keyOwners.size(); ++k)
+            if (SameKey(commands[keyOwners[k]], c)) {
+                key = static_cast<int>(k);
+                break;
+            }
+        if (key < 0) {
+            key = static_cast<int>(keyOwners.size());
+            keyOwners.push_back(order[pos]);
+        }
+        items.push_back({order[pos], 0, key, pos});
+    }
+
+    // World items come first in the sorted order; level each space on its own.
+    auto screenBegin = std::find_if(items.begin(), items.end(), [&](const Item& it) {
+        return commands[it.command].space == DrawSpace::Screen;
+    });
+    auto levelRange = [&](std::vector<Item>::iterator begin, std::vector<Item>::iterator end) {
+        if (begin == end) return;
+        std::vector<Item> group(begin, end);
+        std::vector<Bounds> bounds(group.size());
+        for (size_t i = 0; i < group.size(); ++i) {
+            const DrawCommand& c = commands[group[i].command];
+            for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount; ++k) {
+                const DrawVertex& v = vertices[indices[k]];
+                bounds[i].Add(v.x, v.y);
+            }
+        }
+        Level(group, bounds);
+        std::stable_sort(group.begin(), group.end(), [](const Item& a, const Item& b) {
+            if (a.level != b.level) return a.level < b.level;
+            return a.key < b.key;
+        });
+        std::copy(group.begin(), group.end(), begin);
+    };
+    if (reorderWorld) levelRange(items.begin(), screenBegin);
+    levelRange(screenBegin, items.end());
+
+    const DrawCommand* prev = nullptr;
+    for (const Item& it : items) {
+        const DrawCommand& c = commands[it.command];
+        if (!prev || prev->space != c.space || !SameKey(*prev, c)) {
+            out.batches.push_back({it.command, static_cast<uint32_t>(out.indices.size()), 0});
+        }
+        out.indices.insert(out.indices.end(), indices.begin() + c.firstIndex,
+                           indices.begin() + c.firstIndex + c.indexCount);
+        out.batches.back().indexCount += c.indexCount;
+        prev = &c;
+    }
+}
+
+}  // namespace dg

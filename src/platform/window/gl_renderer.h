@@ -1,0 +1,59 @@
+#pragma once
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/render/batcher.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/mat4.h"
+#include "platform/window/gl_program.h"
+
+namespace dg {
+
+class Material;
+
+// Draws a frame's DrawList with GL 3.3 core calls that GLES 3.0 also has:
+// one vertex and one index stream per frame, one draw call per batch,
+// straight alpha blending, no depth test (the sorted order decides), no
+// culling (meshes may wind either way).
+class GlRenderer {
+  public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    bool Init(std::string& error);
+
+    struct View {
+        Mat4 world;                        // the camera's view-projection
+        float x = 0, y = 0, w = 1, h = 1;  // the camera's viewport, pixels
+        bool reorderWorld = true;          // false under a perspective camera
+    };
+    // Draws into the bound framebuffer of `width` x `height` pixels.
+    void Draw(const DrawList& list, const View& view, int width, int height, float time);
+
+    int lastBatchCount() const { return static_cast<int>(_frame.batches.size()); }
+
+  private:
+    struct Texture {
+        GLuint id = 0;
+        uint32_t revision = 0;
+        bool valid = false;
+    };
+    GLuint TextureFor(uint32_t id);
+    GlProgram& ProgramFor(const Material* material);
+
+    GLuint _vao = 0, _vbo = 0, _ibo = 0;
+    GLuint _clampSampler = 0, _repeatSampler = 0;
+    std::map<std::string, std::unique_ptr<GlProgram>> _programs;
+    std::vector<std::string> _warnedShaders;
+    std::vector<Texture> _textures;
+    BatchedFrame _frame;
+};
+
+}  // namespace dg

@@ -1,0 +1,69 @@
+#include "platform/window/shaders.h"
+
+namespace dg {
+
+const char* const kVertexShader = R"(
+uniform mat4 u_viewProj;
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+namespace {
+const char* const kSprite = R"(
+uniform sampler2D u_texture;
+uniform vec4 u_tint;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_texture, v_uv) * v_color * u_tint;
+}
+)";
+
+const char* const kOverlay = R"(
+uniform sampler2D u_texture;
+uniform vec4 u_tint;
+uniform float u_Scale;
+uniform float u_Invert;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+const float PETALS = 5.0;
+const float DEPTH = 0.14;  // how far the rim dips between petals
+void main() {
+    // Pixels per unit of texture coordinate, so the shape keeps its proportions
+    // on any quad and its edge stays one pixel soft at any size.
+    vec2 size = 1.0 / max(vec2(length(vec2(dFdx(v_uv.x), dFdy(v_uv.x))),
+                               length(vec2(dFdx(v_uv.y), dFdy(v_uv.y)))), vec2(1e-6));
+    vec2 p = (v_uv - 0.5) * size;
+    float unit = 0.5 * min(size.x, size.y);
+    float r = length(p) / unit;
+    // At 300 even the dips between petals pass the quad's corners.
+    float corner = length(0.5 * size) / unit;
+    float grow = max(u_Scale, 0.0) / 300.0;
+    float radius = grow * corner * 1.02 / (1.0 - DEPTH);
+    float rim = radius * (1.0 - DEPTH + DEPTH * cos(PETALS * atan(p.y, p.x)));
+    float inside = clamp((rim - r) * unit + 0.5, 0.0, 1.0) * step(0.0001, grow);
+    float mask = mix(inside, 1.0 - inside, step(0.5, u_Invert));
+    vec4 c = texture(u_texture, v_uv) * v_color * u_tint;
+    o_color = vec4(c.rgb, c.a * mask);
+}
+)";
+}  // namespace
+
+const ShaderSource kShaders[] = {
+    {"sprite", kSprite},
+    {"unlit", kSprite},
+    {"overlay", kOverlay},
+};
+const int kShaderCount = static_cast<int>(sizeof(kShaders) / sizeof(kShaders[0]));
+
+}  // namespace dg

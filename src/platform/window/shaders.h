@@ -1,0 +1,24 @@
+#pragma once
+
+namespace dg {
+
+// The game's shaders by material name. Every one takes the same vertex
+// stream (position, texture coordinates, colour) and these uniforms:
+//   u_viewProj (mat4), u_texture (sampler2D), u_tint (vec4: the material's
+//   colour), u_time (game clock seconds), u_resolution (screen pixels);
+// and one float uniform per material property, its name prefixed with "u":
+// the property "_Scale" arrives as `uniform float u_Scale;`.
+struct ShaderSource {
+    const char* name;
+    const char* fragment;
+};
+
+extern const char* const kVertexShader;
+// "sprite" (also "unlit"): texture times vertex colour times tint.
+// "overlay": a rounded five-petal shape in the quad's own frame, so it turns
+// with its node; "_Scale" 0 draws nothing and 300 covers the whole quad.
+// "_Invert" 1 paints outside the shape instead (an opening that grows).
+extern const ShaderSource kShaders[];
+extern const int kShaderCount;
+
+}  // namespace dg
