@@ -81,6 +81,37 @@ std::optional<Grid> GridFromJson(const json& object, int width, int height, cons
     return grid;
 }
 
+// One cell per line keeps a course file readable and its diffs small.
+void Emit(std::string& out, const json& value, int indent) {
+    std::string pad(static_cast<size_t>(indent), ' ');
+    if (value.is_object() && value.contains("cells") && value.at("cells").is_array()) {
+        out += "{\n";
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.key() == "cells") continue;
+            out += pad + "  \"" + it.key() + "\": " + it.value().dump() + ",\n";
+        }
+        out += pad + "  \"cells\": [";
+        const json& cells = value.at("cells");
+        for (size_t i = 0; i < cells.size(); ++i)
+            out += (i ? ",\n" : "\n") + pad + "    " + cells[i].dump();
+        out += cells.empty() ? "]\n" : "\n" + pad + "  ]\n";
+        out += pad + "}";
+        return;
+    }
+    if (value.is_object() && indent == 0) {
+        out += "{\n";
+        size_t i = 0;
+        for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+            out += "  \"" + it.key() + "\": ";
+            Emit(out, it.value(), 2);
+            out += i + 1 < value.size() ? ",\n" : "\n";
+        }
+        out += "}\n";
+        return;
+    }
+    out += value.dump();
+}
+
 }  // namespace
 
 std::string CourseToJson(const CourseModel& course, const Entities& entities) {
@@ -99,7 +130,9 @@ std::string CourseToJson(const CourseModel& course, const Entities& entities) {
         course.railLayer ? GridToJson(*course.railLayer, width, height, entities) : json(nullptr);
     out["railClamp"] =
         course.railClamp ? GridToJson(*course.railClamp, width, height, entities) : json(nullptr);
-    return out.dump(1) + "\n";
+    std::string text;
+    Emit(text, out, 0);
+    return text;
 }
 
 std::optional<CourseModel> CourseFromJson(const std::string& text, std::string& error) {

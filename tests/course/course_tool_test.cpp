@@ -1,0 +1,72 @@
+// Runs the built driftgrid-course the way scripts use it: exit codes and round trips.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CourseToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tool = fs::path(DRIFTGRID_BINARY_DIR) / "tools/course_tool/driftgrid-course";
+        if (!fs::exists(tool)) GTEST_SKIP() << "driftgrid-course is not built";
+        dir = fs::temp_directory_path() / ("course_tool_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    int Run(const std::string& args) {
+        std::string command =
+            tool.string() + " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::string P(const std::string& name) { return (dir / name).string(); }
+
+    fs::path tool, dir;
+};
+
+TEST_F(CourseToolTest, ConvertsThroughEveryFormBackToTheSameBytes) {
+    ASSERT_EQ(Run("new -o " + P("a.bin")), 0);
+    EXPECT_EQ(fs::file_size(dir / "a.bin"), 461271u);
+    ASSERT_EQ(Run("convert " + P("a.bin") + " -o " + P("a.json")), 0);
+    ASSERT_EQ(Run("convert " + P("a.json") + " -o " + P("a.b64")), 0);
+    EXPECT_EQ(Read("a.b64").size(), 615028u + 1);  // with a final newline
+    ASSERT_EQ(Run("convert " + P("a.b64") + " -o " + P("b.bin")), 0);
+    EXPECT_EQ(Read("a.bin"), Read("b.bin"));
+    ASSERT_EQ(Run("info " + P("a.json")), 0);
+    EXPECT_NE(Read("out.txt").find("start: (36, 5)"), std::string::npos);
+    ASSERT_EQ(Run("render " + P("a.bin") + " -o " + P("a.png") + " --scale 1"), 0);
+    EXPECT_EQ(Read("a.png").substr(1, 3), "PNG");
+}
+
+TEST_F(CourseToolTest, ExitCodesTellScriptsWhatWentWrong) {
+    std::ofstream(dir / "bad.json") << R"({"width": 80, "height": 360, "railLayer": null})";
+    std::ofstream(dir / "unknown.json")
+        << R"({"groundLayer": {"cells": [{"x": 1, "y": 1, "id": 45}]}, "aboveLayer": {"cells": []},
+              "railLayer": {"cells": []}, "railClamp": {"cells": []}})";
+    std::ofstream(dir / "junk.txt") << "not a course";
+    EXPECT_EQ(Run("validate " + P("bad.json")), 1);
+    EXPECT_NE(Read("out.txt").find("invalid"), std::string::npos);
+    EXPECT_EQ(Run("validate " + P("unknown.json")), 0);
+    EXPECT_NE(Read("out.txt").find("45: 1"), std::string::npos);
+    EXPECT_EQ(Run("frobnicate"), 2);
+    EXPECT_EQ(Run("convert " + P("unknown.json")), 2);  // no output named
+    EXPECT_EQ(Run("info " + P("junk.txt")), 3);
+    EXPECT_EQ(Run("info " + P("missing.bin")), 3);
+    EXPECT_EQ(Run("new -o " + P("no/such/dir/a.bin")), 4);
+    EXPECT_EQ(Run("--help"), 0);
+}
+
+}  // namespace
