@@ -76,6 +76,18 @@ bool WindowedBackend::Init(const BackendConfig& config, std::string& error) {
         return false;
     }
     _sdlStarted = true;
+    // Without a display SDL quietly falls back to drawing nowhere; only take
+    // that when it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && SDL_strcmp(asked, driver) == 0)) {
+        error =
+            "no display available (is DISPLAY set?); the game needs a display, or run it with "
+            "--headless";
+        return false;
+    }
     bool phone = IsPhone();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         phone ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -139,14 +151,13 @@ void WindowedBackend::PollEvents() {
     while (SDL_PollEvent(&e)) {
         _overlay.ProcessEvent(e);
         _events->Handle(e);
-        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-            if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
-            if (e.key.keysym.sym == SDLK_F12) _screenshotAsked = true;
-        }
     }
 }
 
 void WindowedBackend::Render(Scene& scene) {
+    // Read from Input, so that a scripted key press works like a real one.
+    if (Input::GetKeyDown(Key::F11)) ToggleFullscreen();
+    if (Input::GetKeyDown(Key::F12)) _screenshotAsked = true;
     _audio.Update();
     _drawList.Clear();
     CollectDrawList(scene, _drawList);

@@ -1,0 +1,112 @@
+#include "platform/render/batcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/render/material.h"
+
+namespace dg {
+namespace {
+
+struct Quad {
+    float x, y, size;
+    TextureId texture;
+    DrawSpace space = DrawSpace::Screen;
+};
+
+DrawList Build(const std::vector<Quad>& quads) {
+    DrawList list;
+    for (const Quad& q : quads) {
+        DrawCommand c;
+        c.space = q.space;
+        c.texture = q.texture;
+        Vec2 corners[4] = {
+            {q.x, q.y}, {q.x + q.size, q.y}, {q.x + q.size, q.y + q.size}, {q.x, q.y + q.size}};
+        Vec2 uvs[4] = {};
+        list.AddQuad(c, corners, 0, uvs, Color{});
+    }
+    return list;
+}
+
+// The quads in the order the batches draw them (six indices each).
+std::vector<uint32_t> DrawnOrder(const BatchedFrame& frame) {
+    std::vector<uint32_t> out;
+    for (size_t k = 0; k < frame.indices.size(); k += 6) out.push_back(frame.indices[k] / 4);
+    return out;
+}
+
+TEST(BatcherTest, BatchCountsForTypicalLayouts) {
+    struct Case {
+        const char* name;
+        std::vector<Quad> quads;
+        int batches;
+    };
+    const Case cases[] = {
+        {"one texture", {{0, 0, 10, 1}, {20, 0, 10, 1}, {40, 0, 10, 1}}, 1},
+        {"rows of panel and icon, apart",
+         {{0, 0, 10, 1}, {20, 0, 10, 2}, {0, 20, 10, 1}, {20, 20, 10, 2}},
+         2},
+        {"icons stacked on panels",
+         {{0, 0, 10, 1}, {2, 2, 5, 2}, {100, 0, 10, 1}, {102, 2, 5, 2}},
+         2},
+        {"a sandwich must stay in order", {{0, 0, 10, 1}, {0, 0, 10, 2}, {0, 0, 10, 1}}, 3},
+        {"world and screen never merge",
+         {{0, 0, 1, 1, DrawSpace::World}, {50, 50, 1, 1, DrawSpace::Screen}},
+         2},
+        {"empty", {}, 0},
+    };
+    for (const Case& c : cases) {
+        DrawList list = Build(c.quads);
+        BatchedFrame frame;
+        BuildBatches(list, frame);
+        EXPECT_EQ(static_cast<int>(frame.batches.size()), c.batches) << c.name;
+        EXPECT_EQ(list.CountBatches(), c.batches) << c.name;
+        EXPECT_EQ(frame.indices.size(), c.quads.size() * 6) << c.name;
+    }
+}
+
+TEST(BatcherTest, OverlappingCommandsKeepTheirOrder) {
+    // A panel, its icon on top, and another panel covering both.
+    DrawList list = Build({{0, 0, 10, 1}, {2, 2, 4, 2}, {1, 1, 10, 1}, {50, 50, 5, 2}});
+    BatchedFrame frame;
+    BuildBatches(list, frame);
+    auto order = DrawnOrder(frame);
+    auto pos = [&](uint32_t q) { return std::find(order.begin(), order.end(), q) - order.begin(); };
+    EXPECT_LT(pos(0), pos(1));
+    EXPECT_LT(pos(1), pos(2));
+    // The lone icon far away joined the first icon's batch.
+    EXPECT_EQ(frame.batches.size(), 3u);
+}
+
+TEST(BatcherTest, MaterialsAndClipsSplitBatches) {
+    Material a, b;
+    DrawList list;
+    Vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Vec2 uvs[4] = {};
+    DrawCommand c;
+    c.space = DrawSpace::Screen;
+    c.material = &a;
+    list.AddQuad(c, corners, 0, uvs, Color{});
+    list.AddQuad(c, corners, 0, uvs, Color{});
+    c.material = &b;
+    list.AddQuad(c, corners, 0, uvs, Color{});
+    c.hasClip = true;
+    c.clipW = c.clipH = 5;
+    list.AddQuad(c, corners, 0, uvs, Color{});
+    EXPECT_EQ(list.CountBatches(), 3);
+}
+
+TEST(BatcherTest, WorldKeepsSortedOrderWhenNotReordered) {
+    DrawList list = Build({{0, 0, 1, 1, DrawSpace::World},
+                           {5, 0, 1, 2, DrawSpace::World},
+                           {10, 0, 1, 1, DrawSpace::World}});
+    BatchedFrame frame;
+    BuildBatches(list, frame, /*reorderWorld=*/false);
+    EXPECT_EQ(frame.batches.size(), 3u);
+    BuildBatches(list, frame, /*reorderWorld=*/true);
+    EXPECT_EQ(frame.batches.size(), 2u);
+}
+
+}  // namespace
+}  // namespace dg
