@@ -265,7 +265,9 @@ void Scene::FlushDestroyed() {
          ++round) {
         auto removals = std::move(_behaviourRemovals);
         _behaviourRemovals.clear();
-        for (auto& [node, b] : removals) {
+        for (auto& removal : removals) {
+            Node* node = removal.first;
+            Behaviour* b = removal.second;
             if (node->_destroyRequested) continue;  // goes with its node
             if (b->_created) b->OnDestroy();
             StopRoutinesOf(b);
