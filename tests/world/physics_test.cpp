@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/layers.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "support/scene_fixture.h"
+
+namespace dg {
+namespace {
+
+struct Recorder : Behaviour {
+    int triggers = 0, collisions = 0, lastContacts = 0;
+    std::string lastOther;
+    void OnTriggerEnter(Collider& other) override {
+        ++triggers;
+        lastOther = other.node().name;
+    }
+    void OnCollisionBegin(const Collision& c) override {
+        ++collisions;
+        lastContacts = c.contactCount;
+        lastOther = c.collider->node().name;
+    }
+};
+
+// A unit square of two triangles at local depth `z`.
+std::shared_ptr<Mesh> Square(float x0, float y0, float x1, float y1, float z = 0) {
+    auto m = std::make_shared<Mesh>();
+    m->vertices = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    m->triangles = {0, 1, 2, 2, 3, 0};
+    return m;
+}
+
+class PhysicsTest : public testing::SceneFixture {
+  protected:
+    PhysicsTest() { LayerMatrix::Reset(); }
+    ~PhysicsTest() override { LayerMatrix::Reset(); }
+
+    Node* Box(const char* name, Vec2 at, Vec2 size, bool trigger = false) {
+        Node* n = scene->CreateNode(name);
+        n->localPosition = Vec3(at, 0);
+        auto* box = n->AddBehaviour<BoxCollider>();
+        box->size = Vec3(size, 1);
+        box->isTrigger = trigger;
+        return n;
+    }
+    Node* Mover(const char* name, Vec2 at, Vec2 velocity) {
+        Node* n = Box(name, at, {1, 1});
+        auto* rb = n->AddBehaviour<RigidBody>();
+        rb->SetVelocity(velocity);
+        return n;
+    }
+    MeshCollider* MeshAt(const char* name, std::shared_ptr<Mesh> mesh, float z, bool blocking,
+                         const char* layer = "Terrain") {
+        Node* n = scene->CreateNode(name);
+        n->localPosition = {0, 0, z};
+        n->layer = Layers::Get(layer);
+        auto* m = n->AddBehaviour<MeshCollider>();
+        m->mesh = std::move(mesh);
+        m->blocking = blocking;
+        m->Refresh();
+        return m;
+    }
+};
+
+TEST_F(PhysicsTest, TriggerEnterReachesBothNodesOnce) {
+    Node* gate = Box("gate", {5, 0}, {1, 4}, true);
+    auto* gateRec = gate->AddBehaviour<Recorder>();
+    Node* car = Mover("car", {0, 0}, {10, 0});
+    auto* carRec = car->AddBehaviour<Recorder>();
+    Run(1.0);
+    EXPECT_EQ(gateRec->triggers, 1);
+    EXPECT_EQ(carRec->triggers, 1);
+    EXPECT_EQ(carRec->lastOther, "gate");
+    EXPECT_EQ(gateRec->collisions, 0);
+    EXPECT_GT(car->localPosition.x, 5.0f);  // a trigger does not stop it
+}
+
+TEST_F(PhysicsTest, CollisionBeginCarriesContactCountAndStops) {
+    Node* wall = Box("wall", {5, 0}, {1, 4});
+    auto* wallRec = wall->AddBehaviour<Recorder>();
+    Node* crate = Mover("crate", {0, 0}, {10, 0});
+    Run(1.0);
+    EXPECT_EQ(wallRec->collisions, 1);
+    EXPECT_EQ(wallRec->lastContacts, 2);  // a face against a face
+    EXPECT_EQ(wallRec->lastOther, "crate");
+    EXPECT_LT(crate->localPosition.x, 4.6f);
+}
+
+TEST_F(PhysicsTest, LayerMatrixLetsBodiesPass) {
+    Node* wall = Box("wall", {5, 0}, {1, 4});
+    wall->layer = Layers::Get("Wall");
+    Node* shot = Mover("shot", {0, 0}, {10, 0});
+    shot->layer = Layers::Get("FriendlyProjectile");
+    LayerMatrix::SetCollision(wall->layer, shot->layer, false);
+    Run(1.0);
+    EXPECT_GT(shot->localPosition.x, 7.0f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyMovesByItsVelocity) {
+    Node* n = scene->CreateNode("platform");
+    auto* rb = n->AddBehaviour<RigidBody>();
+    rb->type = BodyType::KINEMATIC;
+    rb->SetVelocity({0, 2});
+    n->AddBehaviour<BoxCollider>();
+    Run(1.0);
+    EXPECT_NEAR(n->localPosition.y, 2.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, RaycastFindsFirstHitOnMask) {
+    Node* near = Box("near", {3, 0}, {1, 1});
+    near->layer = Layers::Get("Car");
+    Node* far = Box("far", {6, 0}, {1, 1});
+    far->layer = Layers::Get("Wall");
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    auto all = w.Raycast({0, 0}, {1, 0}, 20, Physics::ALL_LAYERS);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->collider->node().name, "near");
+    EXPECT_NEAR(all->point.x, 2.5f, 1e-3f);
+    EXPECT_NEAR(all->distance, 2.5f, 1e-3f);
+    auto walls = w.Raycast({0, 0}, {1, 0}, 20, Layers::Mask("Wall"));
+    ASSERT_TRUE(walls);
+    EXPECT_EQ(walls->collider->node().name, "far");
+    EXPECT_FALSE(w.Raycast({0, 0}, {1, 0}, 2, Physics::ALL_LAYERS));
+    EXPECT_FALSE(w.Raycast({0, 0}, {0, 0}, 20, Physics::ALL_LAYERS));
+}
+
+TEST_F(PhysicsTest, BlockingMeshStopsRaysAndBodiesButFlatTerrainDoesNot) {
+    MeshAt("ground", Square(-10, -10, 30, 10), 0, false);
+    MeshAt("wall", Square(5, -2, 6, 2), -0.3f, true, "Wall");
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    auto hit = w.Raycast({0, 0}, {1, 0}, 20, Physics::ALL_LAYERS);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->node().name, "wall");
+    EXPECT_NEAR(hit->point.x, 5.0f, 1e-3f);
+    Node* crate = Mover("crate", {0, 0}, {10, 0});
+    Run(1.0);
+    EXPECT_LT(crate->localPosition.x, 5.0f);
+}
+
+TEST_F(PhysicsTest, WheelRayTakesNearestAlongDepthThenBehind) {
+    MeshAt("diagonal", Square(0, 0, 4, 4), 0, false);
+    MeshAt("rounded", Square(0, 0, 4, 4), -0.05f, false);
+    MeshAt("above", Square(0, 0, 4, 4), -2, false);
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    struct Case {
+        Vec3 origin;
+        const char* expected;
+    } cases[] = {
+        {{1, 1, -1}, "rounded"},       // in front of both floors: the nearer one
+        {{1, 1, -0.02f}, "diagonal"},  // between them: along +depth first
+        {{1, 1, 1}, "diagonal"},       // behind everything: the nearest along -depth
+        {{1, 1, -3}, "above"},
+    };
+    for (const Case& c : cases) {
+        auto hit = w.WheelRay(c.origin, Physics::ALL_LAYERS);
+        ASSERT_TRUE(hit) << c.expected;
+        EXPECT_EQ(hit->collider->node().name, c.expected);
+    }
+    EXPECT_FALSE(w.WheelRay({10, 10, -1}, Physics::ALL_LAYERS));
+    EXPECT_FALSE(w.WheelRay({1, 1, -1}, Layers::Mask("Boss")));
+}
+
+TEST_F(PhysicsTest, MeshColliderFollowsItsMovingNode) {
+    MeshCollider* m = MeshAt("deck", Square(0, 0, 2, 2), 0, false);
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    EXPECT_TRUE(w.WheelRay({1, 1, -1}, Physics::ALL_LAYERS));
+    m->node().localPosition = {30, 0, 0};
+    w.SyncTransforms();
+    EXPECT_FALSE(w.WheelRay({1, 1, -1}, Physics::ALL_LAYERS));
+    EXPECT_TRUE(w.WheelRay({31, 1, -1}, Physics::ALL_LAYERS));
+    m->node().SetActive(false);
+    w.SyncTransforms();
+    EXPECT_FALSE(w.WheelRay({31, 1, -1}, Physics::ALL_LAYERS));
+}
+
+TEST_F(PhysicsTest, DegenerateShapesAreLeftOutWithoutAborting) {
+    Node* n = scene->CreateNode("flat");
+    auto* poly = n->AddBehaviour<PolygonCollider>();
+    poly->points = {{0, 0}, {1, 0}, {2, 0}};
+    Node* b = scene->CreateNode("zero");
+    b->AddBehaviour<BoxCollider>()->size = {0, 0, 0};
+    auto empty = std::make_shared<Mesh>();
+    MeshAt("nothing", empty, 0, true, "Wall");
+    Run(0.1);
+    for (const PointHit& h : PhysicsWorld::For(*scene).QueryPoint({1, 0, -1}, Physics::ALL_LAYERS))
+        EXPECT_NE(h.collider->node().name, "flat");
+}
+
+TEST_F(PhysicsTest, DestroyedCollidersLeaveTheWorld) {
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    size_t bodies = w.bodyCount();
+    Node* a = Mover("a", {0, 0}, {1, 0});
+    Node* b = Box("b", {4, 0}, {1, 1});
+    MeshAt("c", Square(0, 0, 1, 1), 0, true, "Wall");
+    Frames(2);
+    EXPECT_EQ(w.bodyCount(), bodies + 3);
+    a->Destroy();
+    b->Destroy();
+    scene->FindNode("c")->Destroy();
+    Frames(2);
+    EXPECT_EQ(w.bodyCount(), bodies);
+    EXPECT_EQ(w.colliderCount(), 0u);
+}
+
+}  // namespace
+}  // namespace dg
