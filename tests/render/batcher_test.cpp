@@ -79,6 +79,23 @@ TEST(BatcherTest, OverlappingCommandsKeepTheirOrder) {
     EXPECT_EQ(frame.batches.size(), 3u);
 }
 
+TEST(BatcherTest, CrowdedPlacesStayInOrder) {
+    // So many marks in one place that the batcher stops listing them one by one.
+    std::vector<Quad> quads;
+    for (int i = 0; i < 200; ++i) quads.push_back({static_cast<float>(i % 7), 0, 2, 1});
+    quads.push_back({1, 0, 3, 2});      // 200: over the marks
+    quads.push_back({2, 0, 1, 1});      // 201: a mark over that
+    quads.push_back({500, 500, 1, 2});  // 202: far away, free to join 200
+    DrawList list = Build(quads);
+    BatchedFrame frame;
+    BuildBatches(list, frame);
+    auto order = DrawnOrder(frame);
+    auto pos = [&](uint32_t q) { return std::find(order.begin(), order.end(), q) - order.begin(); };
+    for (uint32_t mark = 0; mark < 200; ++mark) ASSERT_LT(pos(mark), pos(200)) << mark;
+    EXPECT_LT(pos(200), pos(201));
+    EXPECT_EQ(frame.batches.size(), 3u);
+}
+
 TEST(BatcherTest, MaterialsAndClipsSplitBatches) {
     Material a, b;
     DrawList list;

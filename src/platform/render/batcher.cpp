@@ -1,6 +1,7 @@
 #include "platform/render/batcher.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace dg {
@@ -28,20 +29,36 @@ struct Bounds {
     }
 };
 
-// Coarse cells over the group's bounds. Each cell remembers the highest
-// level drawn into it, with its key, and the highest level of any other key;
-// that is enough to tell where a new command may go. Sharing a cell counts
-// as overlapping, which can only cost a batch, never a wrong picture.
+bool Overlap(const Bounds& a, const Bounds& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+struct Item {
+    uint32_t command;
+    int level = 0;
+    int key = 0;
+};
+
+// Cells over the group's bounds. A cell lists the items drawn into it and
+// tests their bounds exactly; once it holds too many (thousands of skid
+// marks in one place) it only keeps a summary: the highest level drawn into
+// it with its key, and the highest level of any other key. The summary
+// treats everything in the cell as overlapping, which can only cost a
+// batch, never a wrong picture.
 constexpr int kGrid = 32;
+constexpr size_t kExactItems = 48;
 struct Cell {
     int top = -1, topKey = -1;
     int other = -1;  // highest level whose key differs from topKey
-    int LevelFor(int key) const {
+    bool summaryOnly = false;
+    std::vector<uint32_t> items;
+
+    int SummaryLevelFor(int key) const {
         if (top < 0) return 0;
         if (key != topKey) return top + 1;
         return std::max(top, other + 1);
     }
-    void Put(int level, int key) {
+    void Put(uint32_t item, int level, int key) {
         if (level > top) {
             if (key != topKey) other = std::max(other, top);
             top = level;
@@ -49,22 +66,32 @@ struct Cell {
         } else if (key != topKey) {
             other = std::max(other, level);
         }
+        if (summaryOnly) return;
+        items.push_back(item);
+        if (items.size() > kExactItems) {
+            summaryOnly = true;
+            items.clear();
+        }
     }
 };
 
-struct Item {
-    uint32_t command;
-    int level = 0;
-    int key = 0;
-    uint32_t position = 0;  // in the sorted order
-};
-
-// Assigns levels to one group of commands (one space) in sorted order.
+// Gives each command of one space (in sorted order) the lowest level that
+// keeps it above everything it overlaps: the same level as an overlapped
+// command with its key, one more than one with another key.
 void Level(std::vector<Item>& items, const std::vector<Bounds>& bounds) {
     Bounds all;
     for (size_t i = 0; i < items.size(); ++i) all.Add(bounds[i]);
     float w = std::max(all.x1 - all.x0, 1e-6f), h = std::max(all.y1 - all.y0, 1e-6f);
-    std::vector<Cell> cells(kGrid * kGrid);
+    // Kept between frames: the game draws one frame at a time on one thread.
+    static thread_local std::vector<Cell> cells;
+    static thread_local std::vector<uint32_t> seen;  // the item that last tested it
+    cells.resize(kGrid * kGrid);
+    for (Cell& c : cells) {
+        c.top = c.topKey = c.other = -1;
+        c.summaryOnly = false;
+        c.items.clear();
+    }
+    seen.assign(items.size(), UINT32_MAX);
     auto cellX = [&](float x) {
         return std::clamp(static_cast<int>((x - all.x0) / w * kGrid), 0, kGrid - 1);
     };
@@ -73,14 +100,27 @@ void Level(std::vector<Item>& items, const std::vector<Bounds>& bounds) {
     };
     for (size_t i = 0; i < items.size(); ++i) {
         const Bounds& b = bounds[i];
+        int key = items[i].key;
         int cx0 = cellX(b.x0), cx1 = cellX(b.x1), cy0 = cellY(b.y0), cy1 = cellY(b.y1);
         int level = 0;
         for (int y = cy0; y <= cy1; ++y)
-            for (int x = cx0; x <= cx1; ++x)
-                level = std::max(level, cells[y * kGrid + x].LevelFor(items[i].key));
+            for (int x = cx0; x <= cx1; ++x) {
+                const Cell& cell = cells[y * kGrid + x];
+                if (cell.summaryOnly) {
+                    level = std::max(level, cell.SummaryLevelFor(key));
+                    continue;
+                }
+                for (uint32_t j : cell.items) {
+                    if (seen[j] == i) continue;
+                    seen[j] = static_cast<uint32_t>(i);
+                    if (Overlap(bounds[j], b))
+                        level = std::max(level, items[j].level + (items[j].key != key ? 1 : 0));
+                }
+            }
         items[i].level = level;
         for (int y = cy0; y <= cy1; ++y)
-            for (int x = cx0; x <= cx1; ++x) cells[y * kGrid + x].Put(level, items[i].key);
+            for (int x = cx0; x <= cx1; ++x)
+                cells[y * kGrid + x].Put(static_cast<uint32_t>(i), level, key);
     }
 }
 }  // namespace
@@ -110,7 +150,7 @@ void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld) {
             key = static_cast<int>(keyOwners.size());
             keyOwners.push_back(order[pos]);
         }
-        items.push_back({order[pos], 0, key, pos});
+        items.push_back({order[pos], 0, key});
     }
 
     // World items come first in the sorted order; level each space on its own.
