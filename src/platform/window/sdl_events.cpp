@@ -54,6 +54,9 @@ void SdlEventMapper::UpdateScreen() {
         _scaleX = static_cast<float>(dw) / ww;
         _scaleY = static_cast<float>(dh) / wh;
     }
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &dpi, nullptr, nullptr) == 0)
+        Screen::SetDpi(dpi * _scaleX);
     Uint32 flags = SDL_GetWindowFlags(_window);
     Screen::SetMinimised((flags & SDL_WINDOW_MINIMIZED) != 0 || dw <= 0 || dh <= 0);
 }
