@@ -151,7 +151,9 @@ void ScrollRect::OnBeginDrag(PointerEvent& e) {
     RectTransform* c = Content();
     if (!c) return;
     _dragging = true;
-    _pointerStart = ScreenToLocal(ViewNode(), e.position);
+    // From the press, not from where the drag threshold was crossed: the
+    // content stays under the finger.
+    _pointerStart = ScreenToLocal(ViewNode(), e.pressPosition);
     _contentStart = c->anchoredPosition;
     velocity = {};
 }
