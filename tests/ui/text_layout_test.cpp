@@ -119,7 +119,7 @@ TEST_F(LabelTest, AMissingFontIsReportedOnceAndDrawsBoxes) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     ASSERT_FALSE(list.commands().empty());
     EXPECT_EQ(list.commands()[0].indexCount, 6u * 6);  // a box for each of the six letters
-    Fonts::Reset();
+    UI::ResetResources();
 }
 
 }  // namespace

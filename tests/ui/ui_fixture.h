@@ -9,6 +9,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_resources.h"
 #include "support/scene_fixture.h"
 
 namespace dg::testing {
@@ -19,6 +20,7 @@ class UIFixture : public SceneFixture {
   protected:
     UIFixture() {
         Screen::Set(1080, 1920);
+        UI::ResetResources();
         canvas = UI::CreateCanvas(*scene);
         events = scene->CreateNode("EventSystem")->AddBehaviour<EventSystem>();
         Input::SetMousePresent(true);
