@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/textures.h"
+#include "platform/ui/canvas_walk.h"
 #include "platform/ui/font.h"
 #include "platform/ui/ui_atlas.h"
+#include "platform/ui/ui_mesh.h"
 #include "platform/ui/ui_sprites.h"
 #include "ui_fixture.h"
 
@@ -122,6 +124,38 @@ TEST_F(ImageTest, TheAtlasGrowsAndKeepsEveryGlyph) {
         for (int dx = -8; dx <= 8; ++dx)
             opaque += t.rgba[((yTop + dy) * t.width + x + dx) * 4 + 3] > 128;
     EXPECT_GT(opaque, 10);  // the middle of an "A" has ink
+}
+
+// A shape of its own with a shader of its own, as widgets outside the toolkit draw.
+class Diamond : public Graphic {
+  public:
+    void Populate(UIMesh& mesh, const UIVisit& v) override {
+        const Rect& r = v.rect;
+        Vec2 p[4] = {v.toPixels.Apply(Vec2{r.center().x, r.y}),
+                     v.toPixels.Apply(Vec2{r.xMax(), r.center().y}),
+                     v.toPixels.Apply(Vec2{r.center().x, r.yMax()}),
+                     v.toPixels.Apply(Vec2{r.x, r.center().y})};
+        Vec2 w = UIAtlas::WhiteUV();
+        Vec2 uv[4] = {w, w, w, w};
+        const uint32_t tris[] = {0, 1, 2, 2, 3, 0};
+        const uint32_t stray[] = {0, 1, 9};
+        mesh.Triangles(UIAtlas::texture(), p, uv, 4, tris, 6, color);
+        mesh.Triangles(UIAtlas::texture(), p, uv, 4, stray, 3, color);  // dropped
+    }
+};
+
+TEST_F(ImageTest, GraphicsWithAMaterialDrawApart) {
+    Box(root(), "Before", {0, 0}, {50, 50});
+    RectTransform* rt = UI::CreateRect(root(), "Diamond", {0.5f, 0.5f}, {}, {100, 100});
+    auto* d = rt->node().AddBehaviour<Diamond>();
+    d->material = std::make_shared<Material>("cover");
+    Box(root(), "After", {0, 0}, {50, 50});
+    DrawList list;
+    canvas->Submit(list);
+    ASSERT_EQ(list.commands().size(), 3u);
+    EXPECT_EQ(list.commands()[1].material, d->material.get());
+    EXPECT_EQ(list.commands()[1].indexCount, 6u);
+    EXPECT_EQ(list.commands()[2].material, nullptr);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ void Canvas::Submit(DrawList& list) {
                 bool visible = !v.clipped || v.clip.Overlaps(TransformBounds(v.toPixels, v.rect));
                 if (visible) {
                     mesh.SetClip(v.clipped, v.clip);
+                    mesh.SetMaterial(g->material.get());
                     g->Populate(mesh, v);
                 }
             }

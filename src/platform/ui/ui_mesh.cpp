@@ -27,6 +27,24 @@ void UIMesh::SetClip(bool clipped, const Rect& clip) {
     _command.clipH = clipped ? clip.height : 0;
 }
 
+void UIMesh::SetMaterial(const Material* material) {
+    if (material == _command.material) return;
+    Flush();
+    _command.material = material;
+}
+
+void UIMesh::Triangles(TextureId texture, const Vec2* points, const Vec2* uvs, size_t count,
+                       const uint32_t* indices, size_t indexCount, Color color) {
+    // A stray index would reach another element's vertices: drop the shape.
+    for (size_t i = 0; i < indexCount; ++i)
+        if (indices[i] >= count) return;
+    Use(texture);
+    uint32_t base = static_cast<uint32_t>(_vertices.size());
+    for (size_t i = 0; i < count; ++i) _vertices.push_back(Vertex(points[i], uvs[i], color));
+    for (size_t i = 0; i + 2 < indexCount; i += 3)
+        for (size_t k = 0; k < 3; ++k) _indices.push_back(base + indices[i + k]);
+}
+
 void UIMesh::Use(TextureId texture) {
     if (texture == _command.texture) return;
     Flush();

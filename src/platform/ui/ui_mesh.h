@@ -22,10 +22,15 @@ class UIMesh {
     UIMesh& operator=(const UIMesh&) = delete;
 
     void SetClip(bool clipped, const Rect& clip);
+    // The material of what follows (nullptr: the default sprite material).
+    void SetMaterial(const Material* material);
     // Corners counter-clockwise from the bottom left, in pixels.
     void Quad(TextureId texture, const Vec2 corners[4], const Vec2 uvs[4], Color color);
     // A triangle fan around corners[0] (filled pictures).
     void Fan(TextureId texture, const Vec2* points, const Vec2* uvs, int count, Color color);
+    // Indexed triangles (indices relative to `points`), in pixels.
+    void Triangles(TextureId texture, const Vec2* points, const Vec2* uvs, size_t count,
+                   const uint32_t* indices, size_t indexCount, Color color);
     void Flush();
 
     int quadCount() const { return _quads; }
