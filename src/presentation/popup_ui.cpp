@@ -1,12 +1,140 @@
 #include "presentation/popup_ui.h"
 
-#include "platform/log.h"
+#include "platform/node.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_builder.h"
+#include "presentation/button_builder.h"
+#include "presentation/easing.h"
+#include "presentation/press_button.h"
+#include "presentation/value_animator.h"
+#include "presentation/widget_style.h"
 #include "shell/assets.h"
+#include "shell/colors.h"
 
 namespace dg {
 
-void PopupUI::Show(const PopupModel& model) {
-    Log::Warning("popup: " + model.titleText + ": " + model.descriptionText);
+namespace {
+constexpr Vec2 PANEL_SIZE{640, 440};
+constexpr Vec2 BUTTON_SIZE{250, 96};
+constexpr float BUTTON_X = 150;
+
+// Canvas units from the bottom of the screen to its top.
+float CanvasHeight(const Node& n) {
+    if (const Canvas* c = n.GetBehaviourInParent<Canvas>()) return c->size().y;
+    return 1280;
+}
+}  // namespace
+
+Template PopupUI::Template_() {
+    return Template{
+        "PopupUI", [](Node& root) {
+            auto* popup = root.AddBehaviour<PopupUI>();
+            root.AddBehaviour<RectTransform>()->Stretch();
+
+            RectTransform* veil = UI::CreateStretched(root, "Overlay");
+            popup->overlay = veil->node().AddBehaviour<Image>("", Color{0, 0, 0, 0});
+
+            popup->popupRect = UI::CreateStretched(root, "Popup");
+            Image* panel = UI::CreateImage(popup->popupRect->node(), "Panel", "panel_round",
+                                           Color{}, {0, 0}, PANEL_SIZE);
+            panel->type = ImageType::Sliced;
+            Node& p = panel->node();
+
+            RectTransform* title = UI::CreateRect(p, "Title", {0.5f, 1}, {0, -80}, {560, 80});
+            popup->titleText = title->node().AddBehaviour<Label>("", 52, true);
+            popup->titleText->alignment = Alignment::MiddleCenter;
+            popup->titleText->color = Style::INK;
+
+            RectTransform* desc =
+                UI::CreateRect(p, "Description", {0.5f, 0.5f}, {0, 30}, {560, 150});
+            popup->descriptionText = desc->node().AddBehaviour<Label>("", 34);
+            popup->descriptionText->alignment = Alignment::MiddleCenter;
+            popup->descriptionText->color = Style::INK_SOFT;
+
+            ButtonStyle left;
+            left.size = BUTTON_SIZE;
+            left.caption = " ";
+            left.fontSize = 40;
+            left.color = Color::Hex(0xFFFFFF);
+            popup->leftButton =
+                CreatePressButton(p, "LeftButton", {0.5f, 0}, {-BUTTON_X, 50}, left);
+            popup->leftButton->node().GetBehaviour<RectTransform>()->pivot = {0.5f, 0};
+            popup->leftButtonText = popup->leftButton->text;
+
+            ButtonStyle right = left;
+            right.color = Style::ACCENT;
+            popup->rightButton =
+                CreatePressButton(p, "RightButton", {0.5f, 0}, {BUTTON_X, 50}, right);
+            popup->rightButton->node().GetBehaviour<RectTransform>()->pivot = {0.5f, 0};
+            popup->rightButtonText = popup->rightButton->text;
+        }};
+}
+
+PopupUI* PopupUI::Show(const PopupModel& model) {
+    if (!Assets::assets || !Assets::assets->popupUI || !Assets::uiRoot()) return nullptr;
+    PopupUI* popup = Assets::CreateUI<PopupUI>(Assets::assets->popupUI);
+    if (popup) popup->Setup(model);
+    return popup;
+}
+
+void PopupUI::Setup(const PopupModel& model) {
+    _model = model;
+    if (titleText) titleText->text = model.titleText;
+    if (descriptionText) descriptionText->text = model.descriptionText;
+    if (leftButtonText) leftButtonText->text = model.leftButtonText;
+    if (rightButtonText) rightButtonText->text = model.rightButtonText;
+    if (leftButton) {
+        leftButton->node().SetActive(model.hasLeftButton);
+        leftButton->onClick.Add([this] { HandleLeftClick(); });
+    }
+    if (rightButton) {
+        // Alone, the one button sits in the middle.
+        if (!model.hasLeftButton)
+            if (auto* rt = rightButton->node().GetBehaviour<RectTransform>())
+                rt->anchoredPosition.x = 0;
+        rightButton->onClick.Add([this] { HandleRightClick(); });
+    }
+    _positionAnimator = ValueAnimator::Create(node());
+    _positionAnimator->To(1, DURATION, true, 0, Easing::Linear);
+    Apply(0);
+}
+
+void PopupUI::Apply(float t) {
+    if (popupRect) popupRect->anchoredPosition = {0, (t - 1) * CanvasHeight(node())};
+    if (overlay) overlay->color = Color{0, 0, 0, 0.5f * t};
+}
+
+void PopupUI::Close(const std::function<void()>& action) {
+    if (_dead) return;
+    _dead = true;
+    _positionAnimator->To(0, DURATION, true, 0, Easing::Linear);
+    if (action) action();
+}
+
+void PopupUI::HandleLeftClick() {
+    Close(_model.leftButtonAction);
+}
+void PopupUI::HandleRightClick() {
+    Close(_model.rightButtonAction);
+}
+
+void PopupUI::OnFrame() {
+    if (_positionAnimator && _positionAnimator->isAnimating) {
+        Apply(_positionAnimator->value);
+    } else if (_dead) {
+        node().Destroy();
+    }
+    node().SetAsLastSibling();
+}
+
+void PopupUI::OnLateFrame() {
+    // The transition overlay also puts itself last, in its frame tick and
+    // when a cover starts in a routine; the late tick comes after both, so a
+    // popup shown during a cover is never hidden under it.
+    node().SetAsLastSibling();
 }
 
 }  // namespace dg

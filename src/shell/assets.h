@@ -2,8 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/template.h"
+#include "presentation/background_palette.h"
+#include "presentation/music_model.h"
 
 namespace dg {
 
@@ -19,6 +22,9 @@ struct Assets {
     std::vector<Template> clouds;
     Template focusOverlay, focusOverlayRing, halo, bossText;
 
+    // Colours of the generated sea pictures, indexed by BackgroundModel::palette.
+    std::vector<BackgroundPalette> palettes;
+
     // UI templates.
     Template mainMenuUI, courseSelectUI, courseEditorUI, courseListUI, submitUI, overlayUI, popupUI,
         tutorialUI, endingUI, puzzlePiece, buttonEffect;
@@ -27,6 +33,8 @@ struct Assets {
     std::string buttonClip = "button", backButtonClip = "back_button",
                 interactionClip = "interaction", lossClip = "loss", winClip = "win",
                 puzzlePieceClip = "puzzle_piece", explosionClip = "explosion";
+    MusicModel mainMenuMusic, bossMusic, editorMusic, onlineMusic;
+    std::vector<MusicModel> courseMusic;  // indexed by background palette
 
     // Pictures of the editor tutorial's steps.
     SpriteRef editIconTutorial, optionIconTutorial, dragIconTutorial, submitIconTutorial;
@@ -37,6 +45,10 @@ struct Assets {
     static X* CreateUI(const Template& tmpl);
 
     static Node* uiRoot();
+
+    // Instantiates `tmpl` at `position` moving along `direction` (normalised)
+    // at `speed` scaled by the game's 0.9 movement factor. Turrets fire with it.
+    static Node* Fire(const Template& tmpl, Vec3 position, Vec2 direction, float speed);
 };
 
 template <class X>

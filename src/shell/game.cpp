@@ -4,6 +4,8 @@
 #include "platform/app_events.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "presentation/audio_manager.h"
+#include "presentation/music_selection_manager.h"
 #include "presentation/popup_ui.h"
 #include "shell/main_menu_screen.h"
 #include "story/save.h"
@@ -23,12 +25,14 @@ void Game::OnStart() {
     _state = std::make_unique<StateManager>(save, autoComplete);
     state = _state.get();
     if (autoComplete) state->SetFlag(Save::TUTORIAL);
+    AudioManager::CheckIfOn();
     _screenManager = std::make_unique<ScreenManager>();
     _screenManager->TransitionTo<MainMenuScreen>();
     _subscriptions.push_back(ServerAPI::onPanic.Connect([] { HandlePanic(); }));
     _subscriptions.push_back(AppEvents::onQuit.Connect([this] { HandlePause(); }));
     _subscriptions.push_back(AppEvents::onFocus.Connect([this](bool) { HandlePause(); }));
     _subscriptions.push_back(AppEvents::onPause.Connect([this](bool) { HandlePause(); }));
+    MusicSelectionManager::SignalOpen();
 }
 
 void Game::OnFrame() {

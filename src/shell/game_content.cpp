@@ -1,6 +1,8 @@
 #include "shell/game_content.h"
 
+#include "presentation/presentation_content.h"
 #include "shell/assets.h"
+#include "shell/main_menu_ui.h"
 #include "shell/overlay_ui.h"
 
 namespace dg {
@@ -8,6 +10,11 @@ namespace dg {
 void InitializeGameContent() {
     Assets& a = *Assets::assets;
     a.overlayUI = OverlayUI::Template_();
+    a.mainMenuUI = MainMenuUI::Template_();
+    RegisterWidgetTemplates(a);
+    RegisterMusic(a);
+    RegisterPalettes(a);
+    RegisterCloudTemplates(a);
 }
 
 }  // namespace dg

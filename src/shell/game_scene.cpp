@@ -1,14 +1,44 @@
 #include "shell/game_scene.h"
 
+#include "platform/audio/music_source.h"
+#include "platform/audio/sound_source.h"
+#include "platform/render/camera.h"
 #include "platform/scene.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "presentation/audio_manager.h"
+#include "presentation/material_image.h"
 #include "shell/game.h"
 #include "shell/main_behaviour.h"
 
 namespace dg {
 
+namespace {
+// Interface units: a phone held upright, 720 wide and 1280 tall; wider
+// screens keep that area in view and grow sideways.
+constexpr Vec2 UI_REFERENCE{720, 1280};
+}  // namespace
+
 void BuildGameScene(Scene& scene, const GameOptions& options) {
     Template root{"Scene", [&](Node& r) {
+                      Node* camera = r.CreateChild("Main Camera");
+                      camera->tag = "MainCamera";
+                      camera->localPosition = {0, 40, -10};
+                      camera->AddBehaviour<Camera>();
+
                       Node* canvas = r.CreateChild("UI");
+                      Canvas* c = canvas->AddBehaviour<Canvas>();
+                      c->referenceResolution = UI_REFERENCE;
+                      c->scaleMode = CanvasScaleMode::Expand;
+                      canvas->AddBehaviour<MaterialPass>();
+                      r.CreateChild("EventSystem")->AddBehaviour<EventSystem>();
+
+                      Node* audio = r.CreateChild("Audio");
+                      auto* manager = audio->AddBehaviour<AudioManager>();
+                      manager->musicSource = audio->AddBehaviour<MusicSource>();
+                      manager->musicSource->loop = true;
+                      manager->soundSource = audio->AddBehaviour<SoundSource>();
+
                       Main* main = r.CreateChild("Main")->AddBehaviour<Main>();
                       main->canvas = canvas;
                       Game* game = r.CreateChild("Game")->AddBehaviour<Game>();

@@ -1,17 +1,121 @@
 #include "shell/main_menu_screen.h"
 
+#include <string>
+
 #include "platform/node.h"
+#include "platform/ui/label.h"
+#include "presentation/audio_manager.h"
+#include "presentation/menu_background.h"
+#include "presentation/music_selection_manager.h"
+#include "presentation/popup_ui.h"
+#include "presentation/press_button.h"
+#include "shell/android_back_mapper.h"
+#include "shell/assets.h"
+#include "shell/main_menu_ui.h"
+#include "story/courses.h"
+#include "story/save.h"
+#include "story/state_manager.h"
 
 namespace dg {
 
 void MainMenuScreen::Start(std::any data) {
     // Anything but Args opens the main page.
-    if (auto* args = std::any_cast<Args>(&data)) _toOnline = args->toOnline;
+    const Args* args = std::any_cast<Args>(&data);
+    _toOnline = args && args->toOnline;
+
+    MainMenuUI* ui =
+        Assets::assets ? Assets::CreateUI<MainMenuUI>(Assets::assets->mainMenuUI) : nullptr;
+    if (!ui) return;
+    _ui = Ref<MainMenuUI>(ui);
+    ui->storyButton->onClick.Add([this] { HandleStoryClick(); });
+    ui->onlineButton->onClick.Add([this] { HandleOnlineClick(); });
+    ui->playButton->onClick.Add([this] { HandleOnlinePlayClick(); });
+    ui->audioButton->onClick.Add([this] { HandleAudioClick(); });
+    ui->createButton->onClick.Add([this] { HandleOnlineCreateClick(); });
+    ui->backButton->onClick.Add([this] { HandleBackClick(); });
+
+    StateManager* s = state();
+    const bool revealed = s && s->HasFlag(Save::REVEAL_CINEMATIC);
+    if (s) {
+        ui->progressText->text =
+            std::to_string(s->courseProgress.GetProgressPercentage()) + "% cleared";
+        int bosses = Courses::courses ? Courses::courses->BossCount() : 0;
+        ui->bossText->text =
+            std::to_string(s->courseProgress.GetBossCountCleared()) + "/" + std::to_string(bosses);
+    }
+    ui->progressText->node().SetActive(revealed);
+    ui->bossText->node().SetActive(revealed);
+    if (ui->progressGroup) ui->progressGroup->SetActive(revealed);
+
+    MenuBackground::Show();
+    ShowAudioState();
+    if (_toOnline)
+        ToOnline(false);
+    else
+        ToMain(false);
+    AndroidBackMapper::Map(ui, [this] { HandleBackClick(); });
+    MusicSelectionManager::SignalMainMenu();
 }
 
 Routine MainMenuScreen::End() {
-    if (Node* ui = _ui.get()) ui->Destroy();
+    if (MainMenuUI* ui = _ui.get()) ui->node().Destroy();
+    _ui.reset();
     co_return;
+}
+
+void MainMenuScreen::ShowNotAvailable() {
+    PopupModel model;
+    model.titleText = "Coming soon";
+    model.descriptionText = "This part of the game is not ready yet.";
+    model.hasLeftButton = false;
+    model.rightButtonText = "Ok";
+    PopupUI::Show(model);
+}
+
+void MainMenuScreen::HandleStoryClick() {
+    // The tutorial (before "FIRST_CINEMATIC") and the course select map
+    // (after) are not built yet.
+    ShowNotAvailable();
+}
+
+void MainMenuScreen::HandleOnlineClick() {
+    ToOnline(true);
+}
+
+void MainMenuScreen::HandleOnlinePlayClick() {
+    // The online course list is not built yet.
+    ShowNotAvailable();
+}
+
+void MainMenuScreen::HandleOnlineCreateClick() {
+    // The personal course list is not built yet.
+    ShowNotAvailable();
+}
+
+void MainMenuScreen::HandleBackClick() {
+    ToMain(true);
+}
+
+void MainMenuScreen::HandleAudioClick() {
+    if (StateManager* s = state())
+        s->SetFlag(Save::NO_AUDIO_FLAG, !s->HasFlag(Save::NO_AUDIO_FLAG));
+    AudioManager::CheckIfOn();
+    ShowAudioState();
+}
+
+void MainMenuScreen::ShowAudioState() {
+    MainMenuUI* ui = _ui.get();
+    if (!ui || !ui->audioBar) return;
+    StateManager* s = state();
+    ui->audioBar->SetActive(s && s->HasFlag(Save::NO_AUDIO_FLAG));
+}
+
+void MainMenuScreen::ToMain(bool animated) {
+    if (MainMenuUI* ui = _ui.get()) ui->ToMain(animated);
+}
+
+void MainMenuScreen::ToOnline(bool animated) {
+    if (MainMenuUI* ui = _ui.get()) ui->ToOnline(animated);
 }
 
 }  // namespace dg

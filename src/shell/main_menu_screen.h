@@ -4,7 +4,7 @@
 
 namespace dg {
 
-class Node;
+class MainMenuUI;
 
 // The main menu: the story, online and audio buttons (main page) and the
 // online play and create buttons (online page).
@@ -18,10 +18,24 @@ class MainMenuScreen : public ScreenController {
     Routine End() override;
     std::string TypeName() const override { return "MainMenuScreen"; }
 
+    void HandleStoryClick();
+    void HandleOnlineClick();
+    void HandleOnlinePlayClick();
+    void HandleOnlineCreateClick();
+    void HandleBackClick();
+    void HandleAudioClick();
+    void ToMain(bool animated);
+    void ToOnline(bool animated);
+
     bool openedOnOnline() const { return _toOnline; }
+    MainMenuUI* ui() const { return _ui.get(); }
 
   private:
-    Ref<Node> _ui;
+    // Where a button leads before its screen exists: a popup that says so.
+    static void ShowNotAvailable();
+    void ShowAudioState();
+
+    Ref<MainMenuUI> _ui;
     bool _toOnline = false;
 };
 

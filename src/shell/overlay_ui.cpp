@@ -2,7 +2,12 @@
 
 #include "platform/game_clock.h"
 #include "platform/node.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_builder.h"
 #include "presentation/easing.h"
+#include "presentation/material_image.h"
 #include "presentation/value_animator.h"
 #include "shell/assets.h"
 
@@ -15,15 +20,51 @@ Routine WaitSeconds(float s) {
 }
 }  // namespace
 
+namespace {
+// Keeps the cover a square as wide as the screen's diagonal, so that it
+// still fills the screen while it turns.
+class CoverSquare : public Behaviour {
+  public:
+    CoverSquare() { _hooks = kLateHook; }
+    void OnStart() override { Fit(); }
+    void OnLateFrame() override { Fit(); }
+    void Fit() {
+        auto* rt = node().GetBehaviour<RectTransform>();
+        const Canvas* canvas = node().GetBehaviourInParent<Canvas>();
+        if (!rt || !canvas) return;
+        float side = canvas->size().Length() + 8;
+        rt->sizeDelta = {side, side};
+    }
+};
+
+constexpr Color COVER_COLOR = Color::Hex(0x2E3350);
+}  // namespace
+
 Template OverlayUI::Template_() {
     return Template{"OverlayUI", [](Node& root) {
+                        auto* rt = root.AddBehaviour<RectTransform>();
+                        rt->sizeDelta = {4000, 4000};
+                        auto* image = root.AddBehaviour<MaterialImage>();
+                        image->color = COVER_COLOR;
+                        image->material = std::make_shared<Material>("overlay");
+                        root.AddBehaviour<CoverSquare>();
                         root.AddBehaviour<OverlayUI>();
-                        root.CreateChild("spinner")->SetActive(false);
+                        Image* spinner = UI::CreateImage(root, "spinner", "spinner",
+                                                         Color::Hex(0xFFFFFF), {}, {120, 120});
+                        spinner->raycastTarget = false;
+                        spinner->node().SetActive(false);
                     }};
 }
 
 void OverlayUI::Initialize() {
-    _material = std::make_shared<Material>("overlay");
+    // A private copy, so the template's material is never changed.
+    if (auto* image = node().GetBehaviour<MaterialImage>()) {
+        _material =
+            image->material ? image->material->Copy() : std::make_shared<Material>("overlay");
+        image->material = _material;
+    } else {
+        _material = std::make_shared<Material>("overlay");
+    }
     _sizeAnimator = ValueAnimator::Create(node());
     _alphaAnimator = ValueAnimator::Create(node());
     spinner = node().FindChild("spinner");

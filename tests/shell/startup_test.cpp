@@ -4,6 +4,9 @@
 #include "platform/app_events.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "platform/ui/label.h"
+#include "presentation/popup_ui.h"
+#include "presentation/press_button.h"
 #include "shell/assets.h"
 #include "shell/context.h"
 #include "shell/main_behaviour.h"
@@ -94,9 +97,13 @@ TEST_F(Startup, ZKeyLogsPause) {
 
 TEST_F(Startup, PanicAsksForTheErrorPopup) {
     StartGame();
-    LogCapture log;
     Game::HandlePanic();
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Error"));
+    auto* popup = scene->FindFirst<PopupUI>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->titleText->text, "Error");
+    EXPECT_EQ(popup->descriptionText->text, "An error occured, sorry for the inconvenience");
+    EXPECT_EQ(popup->rightButtonText->text, "Ok");
+    EXPECT_FALSE(popup->leftButton->node().activeSelf());
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "presentation/audio_manager.h"
+
+#include <algorithm>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/music_source.h"
+#include "platform/audio/sound_source.h"
+#include "platform/game_clock.h"
+#include "platform/scene.h"
+#include "shell/game.h"
+#include "story/save.h"
+#include "story/state_manager.h"
+
+namespace dg {
+
+AudioManager* AudioManager::instance() {
+    if (!_instance && Scene::Current()) _instance = Scene::Current()->FindFirst<AudioManager>();
+    return _instance;
+}
+
+void AudioManager::OnDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void AudioManager::PlayMusic(const MusicModel* music, bool fade) {
+    if (!music) return;
+    if (AudioManager* m = instance()) m->Play(*music, fade);
+}
+
+void AudioManager::Play(const MusicModel& music, bool fade) {
+    if (!musicSource) return;
+    ClipRef clip = Audio::LoadMusic(music.clip);
+    float now = GameClock::Time();
+    if (clip == musicSource->clip) {
+        // Coming back to the clip that still plays while a switch away from
+        // it is pending: drop the switch and bring the volume back up from
+        // where the fade-out had taken it.
+        if (_next) {
+            float level = std::clamp((_changeAt - now) / FADE_IN_DURATION, 0.0f, 1.0f);
+            _next.reset();
+            _changeAt = now - level * FADE_IN_DURATION;
+        }
+        return;
+    }
+    if (fade) {
+        if (_changeAt != DEFAULT_AT) {
+            _next = clip;
+            _nextStartAt = music.startAt;
+            _changeAt = now + FADE_IN_DURATION;
+        } else {
+            musicSource->SetVolume(0);
+            Start(clip, music.startAt);
+            _changeAt = now;
+        }
+    } else {
+        musicSource->SetVolume(MUSIC_SOURCE_MAX_VOLUME);
+        Start(clip, music.startAt);
+        _changeAt = -5;
+    }
+}
+
+void AudioManager::Start(const ClipRef& clip, double startAt) {
+    _current = clip;
+    _next.reset();
+    musicSource->clip = clip;
+    musicSource->SetTime(startAt);
+    musicSource->Play();
+}
+
+void AudioManager::OnFrame() {
+    if (_changeAt == DEFAULT_AT || !musicSource) return;
+    float now = GameClock::Time();
+    if (_next) {
+        float r = _changeAt - now;
+        if (r > 0) {
+            musicSource->SetVolume(r * MUSIC_SOURCE_MAX_VOLUME);
+        } else {
+            ClipRef next = _next;
+            Start(next, _nextStartAt);
+        }
+        return;
+    }
+    musicSource->SetVolume(std::clamp(now - _changeAt, 0.0f, 1.0f) * MUSIC_SOURCE_MAX_VOLUME);
+}
+
+void AudioManager::PlaySound(const ClipRef& clip) {
+    AudioManager* m = instance();
+    if (m && m->soundSource && clip) m->soundSource->PlayOneShot(clip);
+}
+
+void AudioManager::PlaySound(const std::string& clipName) {
+    if (clipName.empty()) return;
+    if (AudioManager* m = instance(); m && m->soundSource) PlaySound(Audio::LoadSound(clipName));
+}
+
+void AudioManager::CheckIfOn() {
+    AudioManager* m = instance();
+    if (!m) return;
+    // Before the saved state exists the flag is read from the store itself.
+    bool off = Game::state ? Game::state->HasFlag(Save::NO_AUDIO_FLAG)
+                           : Save("test").HasFlag(Save::NO_AUDIO_FLAG);
+    if (off) {
+        if (m->musicSource) m->musicSource->SetEnabled(false);
+        if (m->soundSource) m->soundSource->SetEnabled(false);
+        return;
+    }
+    if (m->soundSource) m->soundSource->SetEnabled(true);
+    if (MusicSource* music = m->musicSource; music && !music->enabled()) {
+        music->SetEnabled(true);
+        music->clip = m->_current;
+        music->SetTime(0);
+        music->Play();
+    }
+}
+
+}  // namespace dg

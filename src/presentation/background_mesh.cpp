@@ -1,0 +1,92 @@
+#include "presentation/background_mesh.h"
+
+#include <algorithm>
+
+#include "platform/node.h"
+#include "platform/random.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "presentation/background_palette.h"
+#include "presentation/course_background.h"
+#include "presentation/point_convex_model.h"
+
+namespace dg {
+
+namespace {
+constexpr float BEACH_WIDTH = 1.3f;
+}
+
+BackgroundMesh::BackgroundMesh(Node& container, const BackgroundModel& model)
+    : _mesh(std::make_shared<Mesh>()), _container(&container), _model(model) {
+    _node = container.CreateChild("Island");
+    _node->localPosition = {0, 0, 5};
+    auto* renderer = _node->AddBehaviour<MeshRenderer>();
+    renderer->mesh = _mesh;
+    renderer->material = std::make_shared<Material>("unlit");
+    renderer->SetSortingLayer("Background");
+    Regenerate();
+}
+
+void BackgroundMesh::Regenerate() {
+    const BackgroundPalette& palette = CourseBackground::PaletteFor(_model);
+    if (Camera* camera = Camera::main()) camera->clearColor = palette.waterColor;
+    _vertices.clear();
+    _colors.clear();
+    _tris.clear();
+    _circles.clear();
+    _vertIdx = 0;
+    DefineVertices(palette);
+    _mesh->Clear();
+    _mesh->vertices = _vertices;
+    _mesh->colors = _colors;
+    _mesh->triangles = _tris;
+}
+
+void BackgroundMesh::DefineVertices(const BackgroundPalette& palette) {
+    Random& random = Random::Global();
+    const float target = _model.islandDensity * 30;
+    const float attempts = std::max(100.0f, target);
+    for (int i = 0; static_cast<float>(_circles.size()) < target && i < attempts; ++i) {
+        float x = static_cast<float>(random.Range(-40, 40));
+        float y = static_cast<float>(random.Range(-80, 400));
+        float radius = _model.islandSize * static_cast<float>(random.Range(30, 60));
+        Circle candidate{{x, y}, radius};
+        bool clear = std::all_of(_circles.begin(), _circles.end(), [&](const Circle& c) {
+            return Distance(c.position, candidate.position) > c.radius + candidate.radius;
+        });
+        if (clear) _circles.push_back(candidate);
+    }
+    for (const Circle& c : _circles) {
+        // A point-sized island has no outline to draw (and no direction to
+        // push its beach out along).
+        if (!(c.radius > 0)) continue;
+        CreateIsland(c.position, c.radius, palette);
+    }
+}
+
+uint32_t BackgroundMesh::AddVertex(Vec2 p, Color c) {
+    _vertices.push_back(Vec3(p, 0));
+    _colors.push_back(c);
+    return _vertIdx++;
+}
+
+void BackgroundMesh::CreateIsland(Vec2 center, float radius, const BackgroundPalette& palette) {
+    PointConvexModel outline = PointConvexModel::CreateRandom(center, radius);
+    const auto& points = outline.points();
+    // Sand first, pushed out past the grass on every side: the beach.
+    uint32_t hub = AddVertex(center, palette.sandColor);
+    for (size_t i = 0; i < points.size(); ++i) {
+        Vec2 p = points[i];
+        uint32_t index = AddVertex(center + p + p / p.Length() * BEACH_WIDTH, palette.sandColor);
+        if (i > 0) _tris.insert(_tris.end(), {hub, index - 1, index});
+    }
+    hub = AddVertex(center, palette.groundColor);
+    for (size_t i = 0; i < points.size(); ++i) {
+        uint32_t index = AddVertex(center + points[i], palette.groundColor);
+        if (i > 0) _tris.insert(_tris.end(), {hub, index - 1, index});
+    }
+}
+
+}  // namespace dg

@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "course/background_model.h"
+#include "platform/color.h"
+#include "platform/math.h"
+
+namespace dg {
+
+class Node;
+struct Mesh;
+struct BackgroundPalette;
+
+// The island layer of a generated background: sandy beaches with a grass
+// top, as one vertex-coloured mesh on an "Island" node behind the clouds.
+class BackgroundMesh {
+  public:
+    struct Circle {
+        Vec2 position;
+        float radius = 0;
+    };
+
+    BackgroundMesh(Node& container, const BackgroundModel& model);
+
+    // Sets the sea colour and rebuilds every island from the model.
+    void Regenerate();
+
+    Node* islandNode() const { return _node; }
+    const std::vector<Circle>& circles() const { return _circles; }
+    const std::vector<Vec3>& vertices() const { return _vertices; }
+    const std::vector<uint32_t>& triangles() const { return _tris; }
+    const std::vector<Color>& colors() const { return _colors; }
+
+  private:
+    void DefineVertices(const BackgroundPalette& palette);
+    void CreateIsland(Vec2 center, float radius, const BackgroundPalette& palette);
+    uint32_t AddVertex(Vec2 p, Color c);
+
+    std::shared_ptr<Mesh> _mesh;
+    std::vector<Vec3> _vertices;
+    std::vector<uint32_t> _tris;
+    std::vector<Color> _colors;
+    uint32_t _vertIdx = 0;
+    std::vector<Circle> _circles;
+    Node* _container;
+    Node* _node = nullptr;
+    BackgroundModel _model;
+};
+
+}  // namespace dg

@@ -1,0 +1,179 @@
+#include "shell/main_menu_ui.h"
+
+#include "platform/node.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_builder.h"
+#include "presentation/button_builder.h"
+#include "presentation/press_button.h"
+#include "presentation/round_rect_graphic.h"
+#include "presentation/ui_cloud.h"
+#include "presentation/value_animator.h"
+#include "presentation/widget_style.h"
+
+namespace dg {
+
+namespace {
+constexpr Color WHITE = Color::Hex(0xFFFFFF);
+constexpr Color TITLE_SHADOW = Color::Hex(0x1B2340, 0.28f);
+
+// A bold white heading with a soft ink shadow under it.
+void Heading(Node& parent, const std::string& name, const std::string& text, Vec2 position,
+             float size) {
+    RectTransform* shadow = UI::CreateRect(parent, name + "Shadow", {0.5f, 1},
+                                           position + Vec2{0, -7}, {700, size * 1.4f});
+    Label* s = shadow->node().AddBehaviour<Label>(text, size, true);
+    s->alignment = Alignment::MiddleCenter;
+    s->color = TITLE_SHADOW;
+    RectTransform* rt = UI::CreateRect(parent, name, {0.5f, 1}, position, {700, size * 1.4f});
+    Label* l = rt->node().AddBehaviour<Label>(text, size, true);
+    l->alignment = Alignment::MiddleCenter;
+    l->color = WHITE;
+}
+
+void Cloud(Node& parent, const std::string& name, Vec2 position, Vec2 size, bool left,
+           float delay) {
+    Image* image = UI::CreateImage(parent, name, name == "CloudLeft" ? "cloud_1" : "cloud_2", WHITE,
+                                   position, size);
+    image->raycastTarget = false;
+    auto* cloud = image->node().AddBehaviour<UICloud>();
+    cloud->left = left;
+    cloud->delay = delay;
+}
+
+PressButton* BigButton(Node& parent, const std::string& name, const std::string& caption,
+                       const std::string& icon, Color color, float y) {
+    ButtonStyle style;
+    style.size = {440, 132};
+    style.caption = caption;
+    style.fontSize = 52;
+    style.icon = icon;
+    style.iconSize = 68;
+    style.color = color;
+    return CreatePressButton(parent, name, {0.5f, 0.5f}, {0, y}, style);
+}
+
+PressButton* SmallButton(Node& parent, const std::string& name, const std::string& icon,
+                         Vec2 anchor, Vec2 position) {
+    ButtonStyle style;
+    style.size = {116, 108};
+    style.icon = icon;
+    style.iconSize = 64;
+    style.color = Style::PAPER;
+    return CreatePressButton(parent, name, anchor, position, style);
+}
+}  // namespace
+
+Template MainMenuUI::Template_() {
+    return Template{
+        "MainMenuUI", [](Node& root) {
+            root.AddBehaviour<RectTransform>()->Stretch();
+            auto* ui = root.AddBehaviour<MainMenuUI>();
+
+            // Main page.
+            ui->mainRect = UI::CreateStretched(root, "Main");
+            Node& main = ui->mainRect->node();
+            Heading(main, "Title", "Driftgrid", {0, -250}, 128);
+
+            RectTransform* pill = UI::CreateRect(main, "Progress", {0.5f, 1}, {0, -400}, {400, 72});
+            auto* pillShape = pill->node().AddBehaviour<RoundRectGraphic>();
+            pillShape->radius = 36;
+            pillShape->color = Color::Hex(0x1B2340, 0.3f);
+            ui->progressGroup = &pill->node();
+            Image* star = UI::CreateImage(pill->node(), "Star", "icon_star", Style::ACCENT,
+                                          {-150, 0}, {48, 48});
+            star->preserveAspect = true;
+            RectTransform* bossRect =
+                UI::CreateRect(pill->node(), "Boss", {0.5f, 0.5f}, {-70, 0}, {100, 60});
+            ui->bossText = bossRect->node().AddBehaviour<Label>("", 38, true);
+            ui->bossText->alignment = Alignment::MiddleLeft;
+            ui->bossText->tabularFigures = true;
+            ui->bossText->color = WHITE;
+            RectTransform* progressRect =
+                UI::CreateRect(pill->node(), "Cleared", {0.5f, 0.5f}, {90, 0}, {220, 60});
+            ui->progressText = progressRect->node().AddBehaviour<Label>("", 34, true);
+            ui->progressText->alignment = Alignment::MiddleRight;
+            ui->progressText->tabularFigures = true;
+            ui->progressText->color = WHITE;
+
+            ui->storyButton =
+                BigButton(main, "StoryButton", "Story", "icon_story", Style::ACCENT, -20);
+            ui->onlineButton =
+                BigButton(main, "OnlineButton", "Online", "icon_online", Style::ONLINE, -200);
+            ui->audioButton =
+                SmallButton(main, "AudioButton", "icon_audio_on", {0.5f, 0}, {0, 150});
+            // While audio is off, the muted speaker covers the playing one.
+            Node& face = *ui->audioButton->topRect->node().FindChild("Icon");
+            Image* bar = UI::CreateImage(face, "AudioBar", "icon_audio_off", Color::Hex(0xE63946),
+                                         {}, {64, 64});
+            bar->preserveAspect = true;
+            bar->raycastTarget = false;
+            ui->audioBar = &bar->node();
+
+            Cloud(main, "CloudLeft", {-170, 330}, {420, 262}, true, 0.35f);
+            Cloud(main, "CloudRight", {190, 390}, {460, 204}, false, 0.45f);
+
+            // Online page.
+            ui->onlineRect = UI::CreateStretched(root, "Online");
+            Node& online = ui->onlineRect->node();
+            Heading(online, "OnlineTitle", "Online", {0, -250}, 104);
+            RectTransform* note = UI::CreateRect(online, "Note", {0.5f, 1}, {0, -380}, {620, 60});
+            Label* noteText = note->node().AddBehaviour<Label>(
+                "Play courses from everyone, or build your own", 32);
+            noteText->alignment = Alignment::MiddleCenter;
+            noteText->color = WHITE;
+            ui->playButton =
+                BigButton(online, "PlayButton", "Play", "icon_play", Style::ACCENT, -20);
+            ui->createButton =
+                BigButton(online, "CreateButton", "Create", "icon_edit", Style::CREATE, -200);
+            ui->backButton = SmallButton(online, "BackButton", "icon_back", {0, 1}, {100, -100});
+            ui->backButton->clip = "back_button";
+            ui->Initialize();
+        }};
+}
+
+void MainMenuUI::Initialize() {
+    if (_mainAnimator) return;
+    _mainAnimator = ValueAnimator::Create(node());
+    _onlineAnimator = ValueAnimator::Create(node());
+}
+
+void MainMenuUI::ToMain(bool animated) {
+    Show(1, 0, animated);
+}
+
+void MainMenuUI::ToOnline(bool animated) {
+    Show(0, 1, animated);
+}
+
+void MainMenuUI::Show(float main, float online, bool animated) {
+    Initialize();
+    if (animated) {
+        _mainAnimator->To(main, SLIDE_DURATION, true);
+        _onlineAnimator->To(online, SLIDE_DURATION, true);
+        return;
+    }
+    _mainAnimator->Set(main);
+    _onlineAnimator->Set(online);
+    ResetMainPosition(main);
+    ResetOnlinePosition(online);
+}
+
+void MainMenuUI::ResetMainPosition(float t) {
+    if (!mainRect) return;
+    mainRect->anchoredPosition.x = (t - 1) * mainRect->rect().width;
+}
+
+void MainMenuUI::ResetOnlinePosition(float t) {
+    if (!onlineRect || !mainRect) return;
+    onlineRect->anchoredPosition = {(1 - t) * mainRect->rect().width, mainRect->anchoredPosition.y};
+}
+
+void MainMenuUI::OnFrame() {
+    if (_mainAnimator && _mainAnimator->isAnimating) ResetMainPosition(_mainAnimator->value);
+    if (_onlineAnimator && _onlineAnimator->isAnimating)
+        ResetOnlinePosition(_onlineAnimator->value);
+}
+
+}  // namespace dg
