@@ -1,13 +1,29 @@
 #include "shell/state_dump.h"
 
+#include <cmath>
+
 #include "platform/game_clock.h"
+#include "platform/screen.h"
+#include "platform/ui/ui_query.h"
 #include "shell/game.h"
 #include "shell/overlay_ui.h"
 
 namespace dg {
 
+namespace {
+// Rectangles as the input script addresses the screen: pixels from the top
+// left, rounded, with the centre ready to click.
+nlohmann::json ScriptRect(const Rect& r) {
+    float top = static_cast<float>(Screen::height()) - r.yMax();
+    return {{"x", std::lround(r.x)},
+            {"y", std::lround(top)},
+            {"width", std::lround(r.width)},
+            {"height", std::lround(r.height)},
+            {"center", {std::lround(r.x + r.width / 2), std::lround(top + r.height / 2)}}};
+}
+}  // namespace
+
 nlohmann::json DumpState(const Scene& scene, int frame) {
-    (void)scene;
     nlohmann::json j;
     j["frame"] = frame;
     j["time"] = GameClock::Time();
@@ -17,6 +33,15 @@ nlohmann::json DumpState(const Scene& scene, int frame) {
     j["screen"] = current ? nlohmann::json(current->TypeName()) : nlohmann::json(nullptr);
     j["transitioning"] = ScreenManager::locked;
     j["cover"] = OverlayUI::instance ? OverlayUI::instance->coverLevel() : 0.0f;
+    nlohmann::json texts = nlohmann::json::array();
+    for (const auto& t : UI::CollectVisibleTexts(scene))
+        texts.push_back({{"text", t.text}, {"rect", ScriptRect(t.screenRect)}});
+    j["texts"] = texts;
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const auto& b : UI::CollectVisibleButtons(scene))
+        buttons.push_back(
+            {{"caption", b.caption}, {"enabled", b.enabled}, {"rect", ScriptRect(b.screenRect)}});
+    j["buttons"] = buttons;
     return j;
 }
 
