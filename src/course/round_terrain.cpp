@@ -1,0 +1,171 @@
+#include "course/round_terrain.h"
+
+#include <algorithm>
+#include <string>
+
+#include "course/direction_provider.h"
+#include "course/entities.h"
+#include "course/layer_tags.h"
+#include "platform/layers.h"
+#include "platform/node.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/textures.h"
+#include "platform/scene.h"
+
+namespace dg {
+
+namespace {
+
+const TerrainEntityInfo* TerrainEntry(int id) {
+    if (!Entities::entities) return nullptr;
+    const EntityInfo* e = Entities::entities->Get(id);
+    return e && e->Kind() == EntityKind::TERRAIN ? static_cast<const TerrainEntityInfo*>(e)
+                                                 : nullptr;
+}
+
+MeshRenderer* AddRenderer(Node& n, std::shared_ptr<Mesh> mesh, const std::string& shader,
+                          Color tint, const SpriteRef& sprite) {
+    auto* r = n.AddBehaviour<MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->material = std::make_shared<Material>(shader.empty() ? std::string("sprite") : shader);
+    r->material->color = tint;
+    r->color = tint;
+    r->texture = sprite.empty() ? 0 : Textures::Load(sprite.name);
+    r->repeat = true;
+    r->SetSortingLayer("Terrain");
+    return r;
+}
+
+}  // namespace
+
+RoundTerrainSection::~RoundTerrainSection() {
+    if (_mesh) --_liveMeshes;
+    if (_borderMesh) --_liveMeshes;
+}
+
+void RoundTerrainSection::Initialize(int x, int y, int width, int height, const Grid* ids, int id) {
+    const TerrainEntityInfo* entry = TerrainEntry(id);
+    _x = x;
+    _y = y;
+    _sectionWidth = width;
+    _sectionHeight = height;
+    _ids = ids;
+    _id = id;
+    _border = entry && entry->border;
+    _triangleCorner = entry && entry->triangleCorner && !_border;
+    _wall = id == Entities::WALL;
+    _style = {id, _triangleCorner, _wall,
+              Direction::GetQuaternion(entry && entry->enableDirection ? entry->direction : 0)};
+
+    _mesh = std::make_shared<Mesh>();
+    ++_liveMeshes;
+    AddRenderer(node(), _mesh, entry ? entry->material.name : "", entry ? entry->color : Color{},
+                entry ? entry->sprite : SpriteRef{});
+    _meshCollider = node().AddBehaviour<MeshCollider>();
+    _meshCollider->mesh = _mesh;
+    _meshCollider->blocking = _wall;
+
+    if (_border) {
+        Node* rim = scene().CreateNode("Border", &node());
+        rim->localPosition = {0, 0, -0.001f};
+        _borderMesh = std::make_shared<Mesh>();
+        ++_liveMeshes;
+        AddRenderer(*rim, _borderMesh, "", entry->borderColor, entry->sprite);
+    }
+    node().AddBehaviour<DirectionProvider>()->SetDirection(entry ? entry->direction : 0);
+    if (entry && !entry->tag.empty()) node().tag = entry->tag;
+}
+
+void RoundTerrainSection::Regenerate(int changeId) {
+    if (_isEmpty && changeId != -1 && changeId != _id) return;
+    if (!_ids || !_mesh) return;
+    ++_buildCount;
+    TerrainMeshBuilder builder(*_ids, _style);
+    builder.BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_mesh);
+    _meshCollider->Refresh();
+    _isEmpty = _mesh->vertices.empty();
+    if (_border) builder.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
+}
+
+void RoundTerrain::Initialize(const Grid* ids, int id) {
+    _ids = ids;
+    _id = id;
+    _xSectionCount = ids ? ids->Width() / SECTION_WIDTH : 0;
+    _ySectionCount = ids ? ids->Height() / SECTION_HEIGHT : 0;
+    _sections.assign(static_cast<size_t>(_xSectionCount) * _ySectionCount, nullptr);
+}
+
+RoundTerrainSection* RoundTerrain::GetSection(int sx, int sy) const {
+    if (sx < 0 || sy < 0 || sx >= _xSectionCount || sy >= _ySectionCount) return nullptr;
+    return _sections[static_cast<size_t>(sx) * _ySectionCount + sy];
+}
+
+std::vector<RoundTerrainSection*> RoundTerrain::sections() const {
+    std::vector<RoundTerrainSection*> out;
+    for (RoundTerrainSection* s : _sections)
+        if (s) out.push_back(s);
+    return out;
+}
+
+void RoundTerrain::_Regenerate(int sx, int sy, int changeId) {
+    RoundTerrainSection*& slot = _sections[static_cast<size_t>(sx) * _ySectionCount + sy];
+    if (!slot && (changeId == -1 || changeId == _id)) {
+        const TerrainEntityInfo* entry = TerrainEntry(_id);
+        Node* n =
+            scene().CreateNode("X=" + std::to_string(sx) + " Y=" + std::to_string(sy), &node());
+        n->localPosition = {0, 0, entry && entry->triangleCorner ? 0.0f : -0.05f};
+        const char* layer = _id == Entities::WALL          ? LayerTags::WALL_LAYER
+                            : _id == Entities::BOSS_GROUND ? LayerTags::BOSS_LAYER
+                                                           : LayerTags::TERRAIN_LAYER;
+        n->layer = Layers::Get(layer);
+        slot = n->AddBehaviour<RoundTerrainSection>();
+        slot->Initialize(sx * SECTION_WIDTH, sy * SECTION_HEIGHT, SECTION_WIDTH, SECTION_HEIGHT,
+                         _ids, _id);
+    }
+    if (slot) slot->Regenerate(changeId);
+}
+
+void RoundTerrain::Regenerate() {
+    if (!_ids) return;
+    const int h = _ids->Height();
+    for (int sx = 0; sx < _xSectionCount; ++sx) {
+        for (int sy = 0; sy < _ySectionCount; ++sy) {
+            bool any = GetSection(sx, sy) != nullptr;
+            for (int x = sx * SECTION_WIDTH; !any && x < (sx + 1) * SECTION_WIDTH; ++x) {
+                const int32_t* column = _ids->data() + static_cast<size_t>(x) * h;
+                for (int y = sy * SECTION_HEIGHT; y < (sy + 1) * SECTION_HEIGHT; ++y)
+                    if (column[y] == _id) {
+                        any = true;
+                        break;
+                    }
+            }
+            if (any) _Regenerate(sx, sy, -1);
+        }
+    }
+}
+
+void RoundTerrain::Regenerate(const std::vector<Point>& points, int changeId) {
+    std::vector<std::pair<int, int>> keys;
+    for (const Point& p : points) {
+        // Integer division truncates toward zero, as the cell-to-section map does.
+        int sx = p.x / SECTION_WIDTH, sy = p.y / SECTION_HEIGHT;
+        if (sx < 0 || sy < 0 || sx >= _xSectionCount || sy >= _ySectionCount) continue;
+        if (std::find(keys.begin(), keys.end(), std::pair(sx, sy)) == keys.end())
+            keys.emplace_back(sx, sy);
+    }
+    for (auto [sx, sy] : keys) _Regenerate(sx, sy, changeId);
+}
+
+void RoundTerrain::RegenerateArea(int x0, int y0, int x1, int y1, int changeId) {
+    if (_xSectionCount == 0 || _ySectionCount == 0 || x1 < x0 || y1 < y0) return;
+    int sx0 = std::clamp((x0 - 1) / SECTION_WIDTH, 0, _xSectionCount - 1);
+    int sx1 = std::clamp((x1 + 1) / SECTION_WIDTH, 0, _xSectionCount - 1);
+    int sy0 = std::clamp((y0 - 1) / SECTION_HEIGHT, 0, _ySectionCount - 1);
+    int sy1 = std::clamp((y1 + 1) / SECTION_HEIGHT, 0, _ySectionCount - 1);
+    if (x1 + 1 < 0 || y1 + 1 < 0) return;
+    for (int sx = sx0; sx <= sx1; ++sx)
+        for (int sy = sy0; sy <= sy1; ++sy) _Regenerate(sx, sy, changeId);
+}
+
+}  // namespace dg

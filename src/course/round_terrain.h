@@ -1,0 +1,86 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "course/course_point.h"
+#include "course/grid.h"
+#include "course/round_terrain_mesh.h"
+#include "platform/behaviour.h"
+#include "platform/render/mesh.h"
+
+namespace dg {
+
+class MeshCollider;
+class MeshRenderer;
+class TerrainEntityInfo;
+
+// One 20 x 20 piece of a terrain kind: its mesh, its rim and its collider.
+class RoundTerrainSection : public Behaviour {
+  public:
+    RoundTerrainSection() { _hooks = 0; }
+    ~RoundTerrainSection() override;
+
+    void Initialize(int x, int y, int width, int height, const Grid* ids, int id);
+    // Rebuilds the meshes, unless the section is empty and the change cannot
+    // have added cells of its kind (change id -1 is a full rebuild).
+    void Regenerate(int changeId);
+
+    bool isEmpty() const { return _isEmpty; }
+    int x() const { return _x; }
+    int y() const { return _y; }
+    const Mesh& mesh() const { return *_mesh; }
+    const Mesh* borderMesh() const { return _borderMesh.get(); }
+    MeshCollider* collider() const { return _meshCollider; }
+    int buildCount() const { return _buildCount; }
+
+    // Terrain meshes alive, for leak checks.
+    static size_t liveMeshCount() { return _liveMeshes; }
+
+  private:
+    int _x = 0, _y = 0, _sectionWidth = 20, _sectionHeight = 20;
+    const Grid* _ids = nullptr;
+    int _id = 0;
+    bool _triangleCorner = false, _border = false, _wall = false;
+    TerrainMeshStyle _style;
+    std::shared_ptr<Mesh> _mesh, _borderMesh;
+    MeshCollider* _meshCollider = nullptr;
+    bool _isEmpty = true;
+    int _buildCount = 0;
+    static inline size_t _liveMeshes = 0;
+};
+
+// All cells of one terrain id over a grid, cut into 20 x 20 sections that are
+// made on demand, so that an edit rebuilds only the sections it names.
+class RoundTerrain : public Behaviour {
+  public:
+    static constexpr int SECTION_WIDTH = 20;
+    static constexpr int SECTION_HEIGHT = 20;
+
+    RoundTerrain() { _hooks = 0; }
+
+    // `ids` is shared with the layer and must outlive this terrain.
+    void Initialize(const Grid* ids, int id);
+    // Every section that exists or holds a cell of the id.
+    void Regenerate();
+    // The sections under the points, each once, in order of first appearance.
+    void Regenerate(const std::vector<Point>& points, int changeId);
+    // The sections that overlap the cell rectangle [x0, x1] x [y0, y1], widened
+    // by one cell since a cell's look depends on its neighbours.
+    void RegenerateArea(int x0, int y0, int x1, int y1, int changeId);
+
+    int id() const { return _id; }
+    int xSectionCount() const { return _xSectionCount; }
+    int ySectionCount() const { return _ySectionCount; }
+    RoundTerrainSection* GetSection(int sx, int sy) const;
+    std::vector<RoundTerrainSection*> sections() const;  // existing ones, x-major
+
+  private:
+    void _Regenerate(int sx, int sy, int changeId);
+
+    const Grid* _ids = nullptr;
+    int _id = 0;
+    int _xSectionCount = 0, _ySectionCount = 0;
+    std::vector<RoundTerrainSection*> _sections;
+};
+
+}  // namespace dg

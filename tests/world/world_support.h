@@ -1,0 +1,33 @@
+#pragma once
+#include "course/course_model.h"
+#include "course/course_templates.h"
+#include "course/entities.h"
+#include "support/scene_fixture.h"
+
+namespace dg::testing {
+
+// The catalog with the course templates, built once for every test.
+inline void EnsureCatalog() {
+    static bool built = [] {
+        static Entities table;
+        RegisterCourseTemplates(table);
+        Entities::Register(&table);
+        Entities::Initialize();
+        return true;
+    }();
+    (void)built;
+}
+
+// A scene with the catalog ready.
+class WorldFixture : public SceneFixture {
+  protected:
+    WorldFixture() { EnsureCatalog(); }
+};
+
+// Fills the rectangle [x0, x1] x [y0, y1] of a grid with `id`.
+inline void Fill(Grid& g, int x0, int y0, int x1, int y1, int id) {
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) g(x, y) = id;
+}
+
+}  // namespace dg::testing
