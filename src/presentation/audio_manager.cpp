@@ -14,12 +14,16 @@
 namespace dg {
 
 AudioManager* AudioManager::instance() {
-    if (!_instance && Scene::Current()) _instance = Scene::Current()->FindFirst<AudioManager>();
-    return _instance;
+    AudioManager* m = _instance.get();
+    if ((!m || !m->isAlive()) && Scene::Current()) {
+        m = Scene::Current()->FindFirst<AudioManager>();
+        _instance = Ref<AudioManager>(m);
+    }
+    return m;
 }
 
 void AudioManager::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
+    if (_instance.get() == this) _instance.reset();
 }
 
 void AudioManager::PlayMusic(const MusicModel* music, bool fade) {

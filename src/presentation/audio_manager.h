@@ -3,6 +3,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/behaviour.h"
+#include "platform/ref.h"
 #include "presentation/music_model.h"
 
 namespace dg {
@@ -47,7 +48,7 @@ class AudioManager : public Behaviour {
     void Start(const ClipRef& clip, double startAt);
     void ApplySwitch();
 
-    static inline AudioManager* _instance = nullptr;
+    static inline Ref<AudioManager> _instance;
     ClipRef _current;
     ClipRef _next;
     float _nextStartAt = 0;
