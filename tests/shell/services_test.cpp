@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
+#include "platform/physics/rigid_body.h"
 #include "shell/android_back_mapper.h"
+#include "shell/assets.h"
 #include "shell/fetcher.h"
 #include "shell/lock.h"
 #include "shell/parallel.h"
@@ -131,6 +133,22 @@ TEST_F(Services, ParallelEndsWhenItsOwnerDies) {
     Frames(3);
     EXPECT_NE(doneBoth, -1);
     EXPECT_EQ(doneA, -1);
+}
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+TEST_F(Services, FireScalesTheNormalisedDirection) {
+    Template bullet{"bullet", [](Node& n) { n.AddBehaviour<RigidBody>(); }};
+    Node* shot = Assets::Fire(bullet, {3, 4, -1}, {3, 4}, 8);
+    auto* body = shot->GetBehaviour<RigidBody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->velocity().Length(), 7.2f, 1e-5);
+    EXPECT_NEAR(body->velocity().x, 7.2f * 0.6f, 1e-5);
+    EXPECT_EQ(shot->WorldPosition(), (Vec3{3, 4, -1}));
 }
 
 }  // namespace
