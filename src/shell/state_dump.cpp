@@ -21,6 +21,12 @@ nlohmann::json ScriptRect(const Rect& r) {
             {"height", std::lround(r.height)},
             {"center", {std::lround(r.x + r.width / 2), std::lround(top + r.height / 2)}}};
 }
+
+// Only what lies at least partly on the screen is visible (a page slid
+// aside is not).
+bool OnScreen(const Rect& r) {
+    return r.xMax() > 0 && r.yMax() > 0 && r.x < Screen::width() && r.y < Screen::height();
+}
 }  // namespace
 
 nlohmann::json DumpState(const Scene& scene, int frame) {
@@ -35,12 +41,15 @@ nlohmann::json DumpState(const Scene& scene, int frame) {
     j["cover"] = OverlayUI::instance ? OverlayUI::instance->coverLevel() : 0.0f;
     nlohmann::json texts = nlohmann::json::array();
     for (const auto& t : UI::CollectVisibleTexts(scene))
-        texts.push_back({{"text", t.text}, {"rect", ScriptRect(t.screenRect)}});
+        if (OnScreen(t.screenRect))
+            texts.push_back({{"text", t.text}, {"rect", ScriptRect(t.screenRect)}});
     j["texts"] = texts;
     nlohmann::json buttons = nlohmann::json::array();
     for (const auto& b : UI::CollectVisibleButtons(scene))
-        buttons.push_back(
-            {{"caption", b.caption}, {"enabled", b.enabled}, {"rect", ScriptRect(b.screenRect)}});
+        if (OnScreen(b.screenRect))
+            buttons.push_back({{"caption", b.caption},
+                               {"enabled", b.enabled},
+                               {"rect", ScriptRect(b.screenRect)}});
     j["buttons"] = buttons;
     return j;
 }
