@@ -2,6 +2,7 @@
 #include "course/course_model.h"
 #include "course/course_templates.h"
 #include "course/entities.h"
+#include "shell/assets.h"
 #include "support/scene_fixture.h"
 
 namespace dg::testing {
@@ -13,6 +14,9 @@ inline void EnsureCatalog() {
         RegisterCourseTemplates(table);
         Entities::Register(&table);
         Entities::Initialize();
+        static Assets assets;
+        RegisterCourseAssets(assets);
+        if (!Assets::assets) Assets::assets = &assets;
         return true;
     }();
     (void)built;

@@ -1,0 +1,205 @@
+#include "course/course_viewer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "course/base64.h"
+#include "course/course.h"
+#include "course/course_section.h"
+#include "course/course_stream.h"
+#include "course/course_templates.h"
+#include "course/entities.h"
+#include "course/moving_platform.h"
+#include "course/round_terrain.h"
+#include "platform/input.h"
+#include "platform/node.h"
+#include "platform/render/camera.h"
+#include "platform/scene.h"
+
+namespace dg {
+
+namespace {
+
+void EnsureCatalog() {
+    if (Entities::entities) return;
+    static Entities table;
+    RegisterCourseTemplates(table);
+    Entities::Register(&table);
+    Entities::Initialize();
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::string Trimmed(const std::vector<uint8_t>& bytes) {
+    std::string s(bytes.begin(), bytes.end());
+    auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    while (!s.empty() && space(s.back())) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && space(s[i])) ++i;
+    return s.substr(i);
+}
+
+nlohmann::json LayerSummary(const CourseLayer& layer, const char* name) {
+    nlohmann::json terrains = nlohmann::json::array();
+    for (RoundTerrain* t : layer.terrains()) {
+        std::vector<RoundTerrainSection*> secs = t->sections();
+        if (secs.empty()) continue;
+        nlohmann::json list = nlohmann::json::array();
+        for (RoundTerrainSection* s : secs) {
+            const Mesh* rim = s->borderMesh();
+            list.push_back({{"x", s->x()},
+                            {"y", s->y()},
+                            {"vertices", s->mesh().vertices.size()},
+                            {"triangles", s->mesh().triangles.size() / 3},
+                            {"rimVertices", rim ? rim->vertices.size() : 0},
+                            {"rimTriangles", rim ? rim->triangles.size() / 3 : 0}});
+        }
+        const EntityInfo* e = Entities::entities ? Entities::entities->Get(t->id()) : nullptr;
+        terrains.push_back({{"id", t->id()}, {"kind", e ? e->name : ""}, {"sections", list}});
+    }
+    return {{"layer", name}, {"terrains", terrains}};
+}
+
+void CountObjects(const CourseLayer& layer, std::map<std::string, int>& byKind) {
+    for (const MultiTile* t : layer.objects()) {
+        const EntityInfo* e = Entities::entities ? Entities::entities->Get(t->entityId) : nullptr;
+        ++byKind[e ? e->name : std::to_string(t->entityId)];
+    }
+}
+
+nlohmann::json SectionSummary(const CourseSection& s, int index, bool boss) {
+    nlohmann::json layers = nlohmann::json::array();
+    layers.push_back(LayerSummary(s.groundLayer(), "ground"));
+    layers.push_back(LayerSummary(s.aboveLayer(), "above"));
+    std::map<std::string, int> objects;
+    CountObjects(s.groundLayer(), objects);
+    CountObjects(s.aboveLayer(), objects);
+    nlohmann::json platforms = nlohmann::json::array();
+    for (Platform* p : s.platforms()) {
+        nlohmann::json pl = {{"x", p->targetX()}, {"y", p->targetY()}};
+        if (CourseLayer* g = p->groundLayer()) {
+            pl["width"] = g->width();
+            pl["height"] = g->height();
+            pl["layers"] = {LayerSummary(*g, "ground"), LayerSummary(*p->aboveLayer(), "above")};
+            CountObjects(*g, objects);
+            CountObjects(*p->aboveLayer(), objects);
+        }
+        platforms.push_back(pl);
+    }
+    return {{"index", index},
+            {"boss", boss},
+            {"y", s.node().localPosition.y},
+            {"width", s.Width()},
+            {"height", s.Height()},
+            {"rails", s.railLayer().railCount()},
+            {"clamps", s.CountEntity(Entities::RAIL_CLAMP, Entities::RAIL_CLAMP_RIGHT)},
+            {"layers", layers},
+            {"platforms", platforms},
+            {"objects", objects}};
+}
+
+// Drag with the pointer to pan, turn the wheel to zoom.
+class ViewerCameraControl : public Behaviour {
+  public:
+    ViewerCameraControl() { _hooks = kLateHook; }
+    Camera* camera = nullptr;
+    void OnLateFrame() override {
+        if (!camera) return;
+        Vec2 mouse = Input::mousePosition();
+        if (Input::GetMouseButton(kMouseLeft) && _dragging) {
+            Vec3 a = camera->ScreenToWorld(_last), b = camera->ScreenToWorld(mouse);
+            node().localPosition += Vec3(a.x - b.x, a.y - b.y, 0);
+        }
+        _dragging = Input::GetMouseButton(kMouseLeft);
+        _last = mouse;
+        float wheel = Input::mouseScrollDelta().y;
+        if (wheel != 0)
+            camera->orthographicSize = std::clamp(
+                camera->orthographicSize * (wheel > 0 ? 0.85f : 1.0f / 0.85f), 4.0f, 600.0f);
+    }
+
+  private:
+    bool _dragging = false;
+    Vec2 _last;
+};
+
+bool LoadPath(const std::string& path, CourseModel& model, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return LoadCourseFile(bytes, model, error);
+}
+
+}  // namespace
+
+bool LoadCourseFile(const std::vector<uint8_t>& bytes, CourseModel& model, std::string& error) {
+    EnsureCatalog();
+    StreamResult<CourseModel> read = ReadCourseStream(bytes);
+    if (!read) {
+        // Not a stream: perhaps its base64 text.
+        std::string text = Trimmed(bytes);
+        if (auto decoded = Base64Decode(text)) read = ReadCourseStream(*decoded);
+    }
+    if (!read) {
+        error = read.error.empty() ? "not a course file" : read.error;
+        return false;
+    }
+    model = std::move(*read.value);
+    if (!model.Validate(*Entities::entities)) {
+        const char* why = model.InvalidReason();
+        error = std::string("invalid course: ") + (why ? why : "");
+        return false;
+    }
+    return true;
+}
+
+nlohmann::json SummarizeCourse(const Course& course) {
+    nlohmann::json sections = nlohmann::json::array();
+    int i = 0;
+    for (CourseSection* s : course.sections()) sections.push_back(SectionSummary(*s, i++, false));
+    if (CourseSection* b = course.bossSection()) sections.push_back(SectionSummary(*b, i, true));
+    return {{"width", course.Width()}, {"sectionCount", sections.size()}, {"sections", sections}};
+}
+
+int RunCourseViewerHeadless(Scene& scene, const std::string& path, std::string& out) {
+    (void)scene;
+    CourseModel model;
+    std::string error;
+    if (!LoadPath(path, model, error)) {
+        out = nlohmann::json{{"error", error}}.dump();
+        return 1;
+    }
+    Course* course = Course::Create(model);
+    course->ClearEditorWidget();
+    nlohmann::json j = SummarizeCourse(*course);
+    j["isFight"] = model.isFight;
+    j["height"] = model.Height();
+    out = j.dump();
+    return 0;
+}
+
+bool BuildCourseViewerScene(Scene& scene, const std::string& path, std::string& error) {
+    CourseModel model;
+    if (!LoadPath(path, model, error)) return false;
+    (void)scene;
+    Course* course = Course::Create(model);
+    course->ClearEditorWidget();
+    Node* cam = scene.CreateNode("Camera");
+    cam->tag = "MainCamera";
+    cam->localPosition = {model.Width() * 0.5f, 40, -20};
+    auto* camera = cam->AddBehaviour<Camera>();
+    camera->orthographicSize = 45;
+    cam->AddBehaviour<ViewerCameraControl>()->camera = camera;
+    return true;
+}
+
+}  // namespace dg

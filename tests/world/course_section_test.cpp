@@ -1,0 +1,195 @@
+#include "course/course_section.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "course/entities.h"
+#include "course/moving_platform.h"
+#include "world_support.h"
+
+namespace dg {
+namespace {
+
+using testing::Fill;
+
+class CourseSectionTest : public testing::WorldFixture {
+  protected:
+    CourseModel model{80, 360};
+    Grid& ground() { return *model.groundLayer->ids; }
+    Grid& above() { return *model.aboveLayer->ids; }
+    Grid& rails() { return *model.railLayer; }
+    Grid& clamps() { return *model.railClamp; }
+    CourseSection* Build() {
+        CourseSection* s = CourseSection::Create(nullptr, model, false);
+        s->ActivateRail();
+        return s;
+    }
+};
+
+TEST_F(CourseSectionTest, PlatformCarriesGroundWallAndClamp) {
+    Fill(ground(), 30, 50, 39, 53, Entities::NORMAL_GROUND);
+    Fill(above(), 30, 53, 39, 53, Entities::WALL);
+    clamps()(34, 51) = Entities::RAIL_CLAMP;
+    CourseSection* s = Build();
+    ASSERT_EQ(s->platforms().size(), 1u);
+    Platform* p = s->platforms()[0];
+    EXPECT_EQ(s->CountEntity(Entities::NORMAL_GROUND, Entities::NORMAL_GROUND), 0);
+    EXPECT_EQ(s->CountEntity(Entities::WALL, Entities::WALL), 0);
+    EXPECT_EQ(s->CountEntity(124, 126), 0);
+    EXPECT_EQ(p->groundLayer()->width(), 20);
+    EXPECT_EQ(p->groundLayer()->height(), 20);
+    EXPECT_EQ(p->groundLayer()->CountEntity(3, 3), 40);
+    EXPECT_EQ(p->aboveLayer()->CountEntity(36, 36), 10);
+    // Widened by one cell: the ring's lower-left corner (29, 49) is platform cell (1, 1).
+    EXPECT_EQ(p->groundLayer()->Get(2, 2), Entities::NORMAL_GROUND);
+    EXPECT_EQ(p->groundLayer()->Get(1, 1), 0);
+    // At rest platform cell (u, v) lies over course cell (28 + u, 48 + v).
+    Vec2 world = p->groundLayer()->layerNode()->TransformPoint({2.5f, 2.5f});
+    EXPECT_NEAR(world.x, 30.5f, 1e-4f);
+    EXPECT_NEAR(world.y, 50.5f, 1e-4f);
+    EXPECT_NE(p->node().FindChild("Rail clamp"), nullptr);  // the clamp rides along
+}
+
+TEST_F(CourseSectionTest, PlatformGridSizes) {
+    struct Case {
+        int patchWidth, patchHeight, gridWidth, gridHeight;
+        // 16 x 16 with its ring spans 18 cells: widened by one on each side it needs 40.
+    } cases[] = {{10, 4, 20, 20}, {20, 2, 40, 20}, {15, 15, 20, 20}, {16, 16, 40, 40}};
+    for (const Case& c : cases) {
+        model = CourseModel(80, 360);
+        Fill(ground(), 10, 50, 10 + c.patchWidth - 1, 50 + c.patchHeight - 1, 3);
+        clamps()(10, 50) = Entities::RAIL_CLAMP;
+        CourseSection* s = Build();
+        ASSERT_EQ(s->platforms().size(), 1u);
+        EXPECT_EQ(s->platforms()[0]->groundLayer()->width(), c.gridWidth) << c.patchWidth;
+        EXPECT_EQ(s->platforms()[0]->groundLayer()->height(), c.gridHeight) << c.patchHeight;
+        EXPECT_EQ(s->platforms()[0]->groundLayer()->CountEntity(3, 3),
+                  c.patchWidth * c.patchHeight);
+        s->Dispose();
+        Frame();
+    }
+}
+
+TEST_F(CourseSectionTest, TwoClampsOnOnePatchMakeOnePlatform) {
+    Fill(ground(), 30, 50, 39, 53, 3);
+    clamps()(31, 51) = Entities::RAIL_CLAMP;
+    clamps()(38, 52) = Entities::RAIL_CLAMP_LEFT;
+    CourseSection* s = CourseSection::Create(nullptr, model, false);
+    EXPECT_EQ(s->CountEntity(124, 126), 2);
+    s->ActivateRail();
+    EXPECT_EQ(s->platforms().size(), 1u);
+}
+
+TEST_F(CourseSectionTest, IdsThatAreNotClampsOrRailsAreIgnored) {
+    clamps()(10, 10) = Entities::RAIL_SEGMENT;
+    clamps()(11, 10) = Entities::NORMAL_GROUND;
+    clamps()(12, 10) = Entities::RAIL_CLAMP_RIGHT;
+    rails()(10, 20) = Entities::RAIL_CLAMP;
+    rails()(11, 20) = Entities::RAIL_SEGMENT;
+    CourseSection* s = CourseSection::Create(nullptr, model, false);
+    EXPECT_EQ(s->CountEntity(124, 126), 1);
+    EXPECT_EQ(s->ClampAt(10, 10), 0);
+    EXPECT_EQ(s->railLayer().railCount(), 1);
+}
+
+TEST_F(CourseSectionTest, PlatformWithoutRailOrGroundStays) {
+    clamps()(20, 20) = Entities::RAIL_CLAMP;  // nothing around it
+    CourseSection* s = Build();
+    ASSERT_EQ(s->platforms().size(), 1u);
+    Platform* p = s->platforms()[0];
+    p->Activate();
+    Run(2);
+    EXPECT_EQ(p->targetX(), 20);
+    EXPECT_EQ(p->node().localPosition, Vec3(20.5f, 20.5f, -0.002f));
+}
+
+using PlatformRunTest = CourseSectionTest;
+
+TEST_F(PlatformRunTest, StraightRailReversesAtItsEnds) {
+    for (int x = 20; x <= 24; ++x) rails()(x, 30) = Entities::RAIL_SEGMENT;
+    ground()(20, 30) = 3;
+    clamps()(20, 30) = Entities::RAIL_CLAMP;
+    CourseSection* s = Build();
+    Platform* p = s->platforms()[0];
+    p->Activate();
+    Frame();
+    EXPECT_EQ(p->targetX(), 21);
+    std::vector<int> xs;
+    for (int i = 0; i < 10; ++i) {
+        Run(1 / Platform::SPEED);
+        xs.push_back(p->targetX());
+    }
+    EXPECT_EQ(xs, (std::vector<int>{22, 23, 24, 23, 22, 21, 20, 21, 22, 23}));
+}
+
+TEST_F(PlatformRunTest, ClosedLoopCirclesOneWay) {
+    // The ring of eight cells around (31, 31).
+    for (int x = 30; x <= 32; ++x)
+        for (int y = 30; y <= 32; ++y)
+            if (x != 31 || y != 31) rails()(x, y) = Entities::RAIL_SEGMENT;
+    ground()(30, 30) = 3;
+    clamps()(30, 30) = Entities::RAIL_CLAMP;
+    CourseSection* s = Build();
+    Platform* p = s->platforms()[0];
+    p->Activate();
+    Frame();
+    std::vector<std::pair<int, int>> seen;
+    for (int i = 0; i < 16; ++i) {
+        seen.emplace_back(p->targetX(), p->targetY());
+        Run(1 / Platform::SPEED);
+    }
+    std::set<std::pair<int, int>> firstLap(seen.begin(), seen.begin() + 8);
+    EXPECT_EQ(firstLap.size(), 8u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(seen[i], seen[i + 8]);
+}
+
+TEST_F(PlatformRunTest, TurningClampsSpinEighteenDegreesPerSecond) {
+    struct Case {
+        int clamp;
+        float degrees;
+    } cases[] = {{Entities::RAIL_CLAMP_LEFT, 180},
+                 {Entities::RAIL_CLAMP_RIGHT, -180},
+                 {Entities::RAIL_CLAMP, 0}};
+    int x = 10;
+    for (const Case& c : cases) {
+        clamps()(x, 40) = c.clamp;
+        x += 10;
+    }
+    CourseSection* s = Build();
+    ASSERT_EQ(s->platforms().size(), 3u);
+    for (Platform* p : s->platforms()) p->Activate();
+    Run(10);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(s->platforms()[i]->node().localRotation, cases[i].degrees, 0.5f) << i;
+}
+
+TEST_F(CourseSectionTest, StartReachedByTheFillIsCopiedAndStays) {
+    Fill(ground(), 30, 50, 45, 60, 3);
+    ground()(32, 51) = 0;
+    Fill(ground(), 32, 51, 39, 58, 0);
+    ground()(32, 51) = Entities::START;
+    clamps()(44, 59) = Entities::RAIL_CLAMP;
+    CourseSection* s = Build();
+    EXPECT_EQ(s->groundLayer().Get(32, 51), Entities::START);
+    EXPECT_EQ(s->platforms()[0]->groundLayer()->CountEntity(1, 1), 1);
+}
+
+TEST_F(CourseSectionTest, CopyAndFinishControls) {
+    model = CourseModel::CreateEmpty();
+    clamps()(10, 10) = Entities::RAIL_CLAMP;
+    rails()(11, 10) = Entities::RAIL_SEGMENT;
+    CourseSection* s = CourseSection::Create(nullptr, model, false);
+    CourseModel copy = s->Copy();
+    EXPECT_EQ(*copy.groundLayer->ids, *model.groundLayer->ids);
+    EXPECT_EQ(*copy.railLayer, *model.railLayer);
+    EXPECT_EQ(*copy.railClamp, *model.railClamp);
+    s->RemoveFinish();
+    EXPECT_EQ(s->CountEntity(Entities::FINISH, Entities::FINISH), 0);
+    s->AddFinish();
+    EXPECT_EQ(s->groundLayer().Get(36, 260), Entities::FINISH);
+    EXPECT_EQ(s->WorldToCourse({12.7f, 3.2f}), (Point{12, 3}));
+}
+
+}  // namespace
+}  // namespace dg

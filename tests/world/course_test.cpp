@@ -1,0 +1,236 @@
+#include "course/course.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "course/course_behaviour.h"
+#include "course/course_section.h"
+#include "course/entities.h"
+#include "course/moving_platform.h"
+#include "course/position_control.h"
+#include "course/round_terrain.h"
+#include "platform/log.h"
+#include "platform/physics/physics_world.h"
+#include "platform/random.h"
+#include "world_support.h"
+
+namespace dg {
+namespace {
+
+using testing::Fill;
+
+class CourseTest : public testing::WorldFixture {
+  protected:
+    CourseTest() { Random::Global().InitState(7); }
+    ~CourseTest() override { Course::findCar = nullptr; }
+
+    static CourseModel Fight(int height) {
+        CourseModel m(80, height);
+        m.isFight = true;
+        return m;
+    }
+};
+
+TEST_F(CourseTest, SectionCountsByModel) {
+    struct Case {
+        int height;
+        bool fight;
+        size_t sections;  // without the boss band
+        bool boss;
+    } cases[] = {
+        {360, false, 1, false}, {360, true, 17, true}, {180, true, 1, true},
+        {120, true, 1, true},   {100, true, 1, false}, {30, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        CourseModel m(80, c.height);
+        m.isFight = c.fight;
+        LogCapture log;
+        Course* course = Course::Create(m);
+        EXPECT_EQ(course->sections().size(), c.sections) << c.height;
+        EXPECT_EQ(course->bossSection() != nullptr, c.boss) << c.height;
+        if (c.fight && !c.boss) {
+            EXPECT_EQ(log.Count(LogLevel::Warning), 1) << c.height;
+        }
+        course->Dispose();
+        Frame();
+    }
+}
+
+TEST_F(CourseTest, EveryMiddleBandIsUsedFourTimes) {
+    CourseModel m = Fight(360);
+    // Band k covers rows 60 + 58k to 119 + 58k; mark it at its local row 10.
+    for (int k = 0; k < 4; ++k) (*m.groundLayer->ids)(10 + k, 70 + 58 * k) = Entities::ICE_GROUND;
+    Course* course = Course::Create(m);
+    std::map<int, int> uses;
+    for (size_t i = 1; i < course->sections().size(); ++i) {
+        CourseSection* s = course->sections()[i];
+        EXPECT_FLOAT_EQ(s->node().localPosition.y, 58.0f * i);
+        EXPECT_EQ(s->Height(), 60);
+        for (int k = 0; k < 4; ++k)
+            if (s->groundLayer().Get(10 + k, 10) == Entities::ICE_GROUND) ++uses[k];
+    }
+    EXPECT_EQ(uses, (std::map<int, int>{{0, 4}, {1, 4}, {2, 4}, {3, 4}}));
+    EXPECT_NE(course->bossSection()->node().FindChild("BossParticle"), nullptr);
+}
+
+TEST_F(CourseTest, BossBandFollowsTheCarOnASpring) {
+    Node* car = scene->CreateNode("Car");
+    car->localPosition = {40, 100, -1};
+    Course::findCar = [car] { return car; };
+    Course* course = Course::Create(Fight(360));
+    Node& band = course->bossSection()->node();
+    EXPECT_FLOAT_EQ(band.WorldPosition().y, 180);
+    EXPECT_FLOAT_EQ(band.WorldPosition().z, -1.5f);
+    car->localPosition.y = 50;  // the target never goes below 120
+    Run(5);
+    EXPECT_NEAR(band.WorldPosition().y, 130, 0.5f);
+    car->localPosition.y = 100;
+    Run(5);
+    EXPECT_NEAR(band.WorldPosition().y, 180, 0.5f);
+    Course::HitBoss();
+    Run(0.1);
+    EXPECT_GT(band.WorldPosition().y, 181);  // the jolt
+    Run(5);
+    EXPECT_NEAR(band.WorldPosition().y, 180, 0.5f);
+}
+
+TEST_F(CourseTest, FirstHitUnlocksTheBossLater) {
+    Course* course = Course::Create(Fight(360));
+    course->bossSection()->Set(40, 30, Entities::BULLET_TURRET, 0, false, Shape::SQUARE, false);
+    Node* turret = scene->CreateNode("turret", &course->bossSection()->node());
+    auto* cb = turret->AddBehaviour<CourseBehaviour>();
+    cb->isBoss = true;
+    EXPECT_TRUE(cb->Locked());
+    Run(1);
+    double now = GameClock::TimePrecise();
+    Course::HitBoss();
+    EXPECT_EQ(Course::bossHP, 5);
+    EXPECT_NEAR(Course::activateBossAt, now + 0.6, 1e-6);
+    Run(0.3);
+    Course::HitBoss();
+    EXPECT_NEAR(Course::activateBossAt, now + 0.6, 1e-6);
+    EXPECT_TRUE(cb->Locked());
+    Run(0.4);
+    EXPECT_FALSE(cb->Locked());
+}
+
+TEST_F(CourseTest, DestructionErasesFortySquaresWithFourExplosions) {
+    CourseModel m = Fight(360);
+    Fill(*m.groundLayer->ids, 2, 301, 77, 358, Entities::BOSS_GROUND);
+    Course* course = Course::Create(m);
+    CourseSection* boss = course->bossSection();
+    int before = boss->CountEntity(Entities::BOSS_GROUND, Entities::BOSS_GROUND);
+    int sounds = 0;
+    Course::playSound = [&](const std::string& clip) { sounds += clip == "explosion"; };
+    course->BossDestructionAnimation();
+    Run(0.6);
+    EXPECT_LT(course->explosionCount(), 4);
+    Run(0.8);
+    EXPECT_EQ(course->explosionCount(), 4);
+    EXPECT_EQ(sounds, 4);
+    Course::playSound = nullptr;
+    int after = boss->CountEntity(Entities::BOSS_GROUND, Entities::BOSS_GROUND);
+    EXPECT_LT(after, before);
+    EXPECT_GE(after, before - 40 * 49);
+}
+
+TEST_F(CourseTest, ActivateArmsObjectsAndClearEditorWidgetMakesPlatforms) {
+    CourseModel m = CourseModel::CreateEmpty();
+    Fill(*m.groundLayer->ids, 20, 40, 25, 45, 3);
+    (*m.railClamp)(22, 42) = Entities::RAIL_CLAMP;
+    (*m.railLayer)(23, 42) = Entities::RAIL_SEGMENT;
+    Course* course = Course::Create(m);
+    Node* obj = scene->CreateNode("obj");
+    struct Ticker : Behaviour {};
+    auto* main = obj->AddBehaviour<Ticker>();
+    auto* cb = obj->AddBehaviour<CourseBehaviour>();
+    cb->behaviour = main;
+    main->SetEnabled(false);
+    course->ClearEditorWidget();
+    for (Positionable* p : scene->FindAll<Positionable>())
+        EXPECT_FALSE(p->control && p->control->node().activeSelf());
+    std::vector<Platform*> platforms = course->sections()[0]->platforms();
+    ASSERT_EQ(platforms.size(), 1u);
+    EXPECT_FALSE(platforms[0]->activated());
+    course->Activate();
+    EXPECT_TRUE(main->enabled());
+    EXPECT_TRUE(platforms[0]->activated());
+}
+
+TEST_F(CourseTest, BuildingAndDisposingLeavesNothingBehind) {
+    CourseModel m = Fight(360);
+    Fill(*m.groundLayer->ids, 5, 5, 70, 350, Entities::NORMAL_GROUND);
+    Fill(*m.aboveLayer->ids, 10, 10, 12, 300, Entities::WALL);
+    (*m.railClamp)(30, 30) = Entities::RAIL_CLAMP;
+    (*m.aboveLayer->ids)(40, 70) = Entities::DOOR_1;
+    Frames(2);
+    PhysicsWorld& world = PhysicsWorld::For(*scene);
+    size_t nodes = scene->nodeCount(), behaviours = scene->behaviourCount(),
+           bodies = world.bodyCount(), colliders = world.colliderCount(),
+           meshes = RoundTerrainSection::liveMeshCount();
+    for (int i = 0; i < 100; ++i) {
+        Course* c = Course::Create(m);
+        if (i % 10 == 0) {
+            c->ClearEditorWidget();
+            c->Activate();
+        }
+        Frames(2);
+        c->Dispose();
+        Frames(2);
+    }
+    EXPECT_EQ(scene->nodeCount(), nodes);
+    EXPECT_EQ(scene->behaviourCount(), behaviours);
+    EXPECT_EQ(world.bodyCount(), bodies);
+    EXPECT_EQ(world.colliderCount(), colliders);
+    EXPECT_EQ(RoundTerrainSection::liveMeshCount(), meshes);
+}
+
+TEST_F(CourseTest, OddButValidCoursesBuild) {
+    struct Case {
+        const char* name;
+        CourseModel model;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"no start", CourseModel(80, 360)});
+    {
+        CourseModel m = CourseModel::CreateEmpty();
+        for (int y = 150; y < 300; y += 20) (*m.groundLayer->ids)(10, y) = Entities::FINISH;
+        cases.push_back({"several finishes", m});
+    }
+    {
+        CourseModel m(80, 360);
+        for (int x = 5; x < 75; x += 7) (*m.railClamp)(x, 100) = Entities::RAIL_CLAMP_LEFT;
+        cases.push_back({"clamps without rails", m});
+    }
+    {
+        CourseModel m = CourseModel::CreateEmpty();
+        Fill(*m.groundLayer->ids, 0, 0, 79, 359, Entities::ICE_GROUND);
+        Fill(*m.aboveLayer->ids, 0, 0, 79, 359, Entities::WALL);
+        (*m.railClamp)(40, 200) = Entities::RAIL_CLAMP;
+        (*m.railLayer)(41, 200) = Entities::RAIL_SEGMENT;
+        cases.push_back({"a platform over the whole course", m});
+    }
+    {
+        CourseModel m(80, 2000);
+        m.isFight = true;
+        Fill(*m.groundLayer->ids, 2, 1, 77, 1998, Entities::OIL);
+        cases.push_back({"80 x 2000 fight", m});
+    }
+    {
+        CourseModel m(3, 3);
+        cases.push_back({"3 x 3", m});
+    }
+    for (Case& c : cases) {
+        Course* course = Course::Create(c.model);
+        course->ClearEditorWidget();
+        course->Activate();
+        Frames(10);
+        course->Dispose();
+        Frames(2);
+        SUCCEED() << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace dg
