@@ -65,8 +65,9 @@ PressButton* CreatePressButton(Node& parent, const std::string& name, Vec2 ancho
         label->alignment = Alignment::LowerCenter;
         label->color = style.textColor;
         label->wrap = false;
-        // Glyph boxes carry room for descenders below the baseline: lift a little.
-        rt->sizeDelta.y = style.size.y / 2 + label->lineHeight() / 2 + 0.25f * style.fontSize;
+        // Glyph boxes keep room for descenders below the baseline: lift the
+        // caption so its capitals sit in the middle.
+        rt->sizeDelta.y = style.size.y / 2 + label->lineHeight() / 2 - 0.3f * style.fontSize;
         button->text = label;
     }
     button->SetColor(style.color);

@@ -142,6 +142,10 @@ void PressButton::OnPointerExit(PointerEvent&) {
     _ignoreNextClick = true;
 }
 
+std::string PressButton::clickableCaption() const {
+    return text ? std::string() : node().name;
+}
+
 void PressButton::OnBeginDrag(PointerEvent& e) {
     _ignoreNextClick = true;
     ForwardBeginDrag(node(), e);

@@ -83,6 +83,8 @@ class PressButton : public UIBehaviour,
     void OnEndDrag(PointerEvent& e) override;
 
     bool clickableEnabled() const override { return _enabled; }
+    // Icon-only buttons are listed by their node's name.
+    std::string clickableCaption() const override;
 
   private:
     void Initialize();

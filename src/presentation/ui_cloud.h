@@ -7,7 +7,7 @@ namespace dg {
 class RectTransform;
 
 // A cloud picture in an interface layout that sweeps sideways off screen
-// after `delay` seconds.
+// after `delay` seconds, and hides once it has left it.
 class UICloud : public Behaviour {
   public:
     static constexpr float SPEED = 1000;  // interface units per second

@@ -104,23 +104,29 @@ Template MainMenuUI::Template_() {
             ui->audioButton =
                 SmallButton(main, "AudioButton", "icon_audio_on", {0.5f, 0}, {0, 150});
             // While audio is off, the muted speaker covers the playing one.
-            Node& face = *ui->audioButton->topRect->node().FindChild("Icon");
-            Image* bar = UI::CreateImage(face, "AudioBar", "icon_audio_off", Color::Hex(0xE63946),
-                                         {}, {64, 64});
-            bar->preserveAspect = true;
-            bar->raycastTarget = false;
+            Node& face = ui->audioButton->topRect->node();
+            RectTransform* bar = UI::CreateRect(face, "AudioBar", {0.5f, 0.5f}, {}, {80, 80});
+            auto* backing = bar->node().AddBehaviour<RoundRectGraphic>();
+            backing->radius = 16;
+            backing->color = Style::PAPER;
+            backing->raycastTarget = false;
+            Image* muted =
+                UI::CreateImage(bar->node(), "Muted", "icon_audio_off", Style::INK, {}, {64, 64});
+            muted->preserveAspect = true;
+            muted->raycastTarget = false;
             ui->audioBar = &bar->node();
-
-            Cloud(main, "CloudLeft", {-170, 330}, {420, 262}, true, 0.35f);
-            Cloud(main, "CloudRight", {190, 390}, {460, 204}, false, 0.45f);
 
             // Online page.
             ui->onlineRect = UI::CreateStretched(root, "Online");
             Node& online = ui->onlineRect->node();
             Heading(online, "OnlineTitle", "Online", {0, -250}, 104);
-            RectTransform* note = UI::CreateRect(online, "Note", {0.5f, 1}, {0, -380}, {620, 60});
-            Label* noteText = note->node().AddBehaviour<Label>(
-                "Play courses from everyone, or build your own", 32);
+            RectTransform* note = UI::CreateRect(online, "Note", {0.5f, 1}, {0, -390}, {600, 72});
+            auto* notePill = note->node().AddBehaviour<RoundRectGraphic>();
+            notePill->radius = 36;
+            notePill->color = Color::Hex(0x1B2340, 0.3f);
+            Label* noteText =
+                UI::CreateLabel(note->node(), "Text", "Courses by players everywhere", 30);
+            noteText->wrap = false;
             noteText->alignment = Alignment::MiddleCenter;
             noteText->color = WHITE;
             ui->playButton =
@@ -129,6 +135,10 @@ Template MainMenuUI::Template_() {
                 BigButton(online, "CreateButton", "Create", "icon_edit", Style::CREATE, -200);
             ui->backButton = SmallButton(online, "BackButton", "icon_back", {0, 1}, {100, -100});
             ui->backButton->clip = "back_button";
+            // Clouds over the title part as the menu opens; they belong to
+            // no page, so a page slide never brings them back.
+            Cloud(root, "CloudLeft", {-170, 330}, {420, 262}, true, 0.35f);
+            Cloud(root, "CloudRight", {190, 390}, {460, 204}, false, 0.45f);
             ui->Initialize();
         }};
 }
