@@ -8,6 +8,7 @@
 #include "presentation/report_button.h"
 #include "presentation/rotating_arrow.h"
 #include "presentation/round_rect_graphic.h"
+#include "presentation/ui_cloud.h"
 #include "ui_fixture.h"
 
 namespace dg {
@@ -119,6 +120,41 @@ TEST(RoundRect, VertexAndTriangleLayout) {
     EXPECT_TRUE(has(7, 6, 91));
     EXPECT_TRUE(has(8, 12, 13));
     EXPECT_TRUE(has(7, 90, 91));
+}
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+class UICloudTest : public testing::UIFixture {};
+
+TEST_F(UICloudTest, WaitsItsDelayThenSweepsAwayAndHides) {
+    struct Case {
+        bool left;
+        float sign;
+    };
+    for (const Case c : {Case{true, -1}, Case{false, 1}}) {
+        RectTransform* rt =
+            UI::CreateRect(canvas->node(), "Cloud", {0.5f, 0.5f}, {10, 20}, {200, 100});
+        auto* cloud = rt->node().AddBehaviour<UICloud>();
+        cloud->left = c.left;
+        cloud->delay = 0.5f;
+        Frame();
+        const float start = GameClock::Time();
+        Run(0.4);
+        EXPECT_EQ(rt->anchoredPosition, (Vec2{10, 20}));
+        Run(0.2);
+        float moved = rt->anchoredPosition.x - 10;
+        float expected = c.sign * cloud->speed() * (GameClock::Time() - start - 0.5f);
+        EXPECT_NEAR(moved, expected, cloud->speed() / 60 + 1);
+        EXPECT_GE(cloud->speed(), 900);
+        EXPECT_LE(cloud->speed(), 1100);
+        EXPECT_EQ(rt->anchoredPosition.y, 20);
+        Run(1.0);  // past the edge of a 720-wide screen
+        EXPECT_FALSE(rt->node().activeSelf());
+    }
 }
 
 }  // namespace
