@@ -10,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-60}"
-targets=(course_stream string_list base64)
+targets=(course_stream string_list base64 course_world)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DDRIFTGRID_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

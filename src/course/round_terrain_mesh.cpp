@@ -26,9 +26,17 @@ constexpr float kSigns[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 }  // namespace
 
+TerrainMeshBuilder::TerrainMeshBuilder(const Grid& ids, const TerrainMeshStyle& style)
+    : _ids(ids), _style(style) {
+    // Rotations about the depth axis only: the images of +x give the matrix.
+    Vec3 ex = style.quaternion.Rotate({1, 0, 0});
+    _cos = ex.x;
+    _sin = ex.y;
+}
+
 Vec2 TerrainMeshBuilder::ApplyQuaternion(Vec3 u) const {
-    Vec3 r = _style.quaternion.Rotate(u - Vec3{0.5f, 0.5f, 0});
-    return {0.5f + r.x, 0.5f + r.y};
+    float x = u.x - 0.5f, y = u.y - 0.5f;
+    return {0.5f + _cos * x - _sin * y, 0.5f + _sin * x + _cos * y};
 }
 
 Vec2 TerrainMeshBuilder::VerticeToUV(Vec3 v) const {

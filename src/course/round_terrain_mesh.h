@@ -19,7 +19,7 @@ class TerrainMeshBuilder {
   public:
     static constexpr float BORDER_RADIUS = -0.5f;
 
-    TerrainMeshBuilder(const Grid& ids, const TerrainMeshStyle& style) : _ids(ids), _style(style) {}
+    TerrainMeshBuilder(const Grid& ids, const TerrainMeshStyle& style);
 
     // The fill: square quads, exposed-corner fans, concave rounds and diagonals.
     void BuildTerrain(int x, int y, int width, int height, Mesh& out);
@@ -63,7 +63,8 @@ class TerrainMeshBuilder {
     TerrainMeshStyle _style;
     const int32_t* _cells = nullptr;
     int _w = 0, _h = 0;
-    bool _addWalls = false;  // walls get side faces in the fill only
+    float _cos = 1, _sin = 0;  // the style's rotation, read off its quaternion once
+    bool _addWalls = false;    // walls get side faces in the fill only
 };
 
 }  // namespace dg

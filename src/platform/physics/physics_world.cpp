@@ -514,6 +514,9 @@ void PhysicsWorld::SyncTransforms() {
         }
     }
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(_colliders[i]);
+    // New fixtures wait in Box2D's move buffer, which every later fixture
+    // removal scans; pairing them now keeps rebuilds of many fixtures linear.
+    if (!_stepping && _world->GetProxyCount() > 0) _world->Step(0, 0, 0);
     _syncedFrame = GameClock::FrameCount();
     _syncedTime = GameClock::PhysicsTime();
     _structureChanged = false;

@@ -29,6 +29,7 @@ void TriangleIndex::Clear() {
 
 void TriangleIndex::Build(const Mesh& mesh) {
     Clear();
+    _tris.reserve(mesh.triangles.size() / 3);
     const size_t n = mesh.vertices.size();
     for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
         uint32_t i0 = mesh.triangles[t], i1 = mesh.triangles[t + 1], i2 = mesh.triangles[t + 2];
@@ -61,29 +62,32 @@ void TriangleIndex::Build(const Mesh& mesh) {
     _cols = std::min(_cols, kMaxBucketsPerSide + 1);
     _rows = std::min(_rows, kMaxBucketsPerSide + 1);
 
-    auto cellRange = [&](const Tri& t, int& x0, int& y0, int& x1, int& y1) {
+    const float inv = 1.0f / _cell;
+    struct Range {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Range> ranges(_tris.size());
+    _offsets.assign(static_cast<size_t>(_cols) * _rows + 1, 0);
+    for (size_t i = 0; i < _tris.size(); ++i) {
+        const Tri& t = _tris[i];
         float lx = std::min({t.a.x, t.b.x, t.c.x}), hx = std::max({t.a.x, t.b.x, t.c.x});
         float ly = std::min({t.a.y, t.b.y, t.c.y}), hy = std::max({t.a.y, t.b.y, t.c.y});
-        x0 = std::clamp(static_cast<int>((lx - _minX) / _cell), 0, _cols - 1);
-        x1 = std::clamp(static_cast<int>((hx - _minX) / _cell), 0, _cols - 1);
-        y0 = std::clamp(static_cast<int>((ly - _minY) / _cell), 0, _rows - 1);
-        y1 = std::clamp(static_cast<int>((hy - _minY) / _cell), 0, _rows - 1);
-    };
-    _offsets.assign(static_cast<size_t>(_cols) * _rows + 1, 0);
-    for (const Tri& t : _tris) {
-        int x0, y0, x1, y1;
-        cellRange(t, x0, y0, x1, y1);
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y) ++_offsets[static_cast<size_t>(y) * _cols + x + 1];
+        Range& r = ranges[i];
+        r.x0 = std::clamp(static_cast<int>((lx - _minX) * inv), 0, _cols - 1);
+        r.x1 = std::clamp(static_cast<int>((hx - _minX) * inv), 0, _cols - 1);
+        r.y0 = std::clamp(static_cast<int>((ly - _minY) * inv), 0, _rows - 1);
+        r.y1 = std::clamp(static_cast<int>((hy - _minY) * inv), 0, _rows - 1);
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int y = r.y0; y <= r.y1; ++y) ++_offsets[static_cast<size_t>(y) * _cols + x + 1];
     }
     for (size_t b = 1; b < _offsets.size(); ++b) _offsets[b] += _offsets[b - 1];
     _items.resize(_offsets.back());
     std::vector<uint32_t> fill(_offsets.begin(), _offsets.end() - 1);
     for (uint32_t i = 0; i < _tris.size(); ++i) {
-        int x0, y0, x1, y1;
-        cellRange(_tris[i], x0, y0, x1, y1);
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y) _items[fill[static_cast<size_t>(y) * _cols + x]++] = i;
+        const Range& r = ranges[i];
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int y = r.y0; y <= r.y1; ++y)
+                _items[fill[static_cast<size_t>(y) * _cols + x]++] = i;
     }
 }
 
