@@ -37,6 +37,14 @@ class CoverSquare : public Behaviour {
     }
 };
 
+// Turns the waiting dots clockwise, against the cover's own slow turn.
+class SpinnerSpin : public Behaviour {
+  public:
+    static constexpr float SPEED = -360;  // degrees per second, clockwise
+    SpinnerSpin() { _hooks = kFrameHook; }
+    void OnFrame() override { node().localRotation += SPEED * GameClock::DeltaTime(); }
+};
+
 constexpr Color COVER_COLOR = Color::Hex(0x2E3350);
 }  // namespace
 
@@ -52,6 +60,7 @@ Template OverlayUI::Template_() {
                         Image* spinner = UI::CreateImage(root, "spinner", "spinner",
                                                          Color::Hex(0xFFFFFF), {}, {120, 120});
                         spinner->raycastTarget = false;
+                        spinner->node().AddBehaviour<SpinnerSpin>();
                         spinner->node().SetActive(false);
                     }};
 }
