@@ -13,6 +13,7 @@
 #include "shell/command_line.h"
 #include "shell/game_scene.h"
 #include "shell/state_dump.h"
+#include "shell/viewer_mode.h"
 #if __has_include("platform/window/windowed_backend.h")
 #include "platform/window/windowed_backend.h"
 #define DRIFTGRID_HAS_WINDOW 1
@@ -67,12 +68,14 @@ int main(int argc, char** argv) {
     }
 
     Random::Global().InitState(options.seed);
+    run.fps = Application::targetFrameRate();
+    if (!options.viewPath.empty()) return RunViewerMode(options, *backend, run);
+
     Scene scene;
     run.dump = [&](int frame) {
         std::printf("%s\n", DumpState(scene, frame).dump().c_str());
         std::fflush(stdout);
     };
     BuildGameScene(scene, options);
-    run.fps = Application::targetFrameRate();
     return RunApp(*backend, scene, run);
 }

@@ -127,6 +127,8 @@ class Node {
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroyRequested = false;
+    bool _deleting = false;      // unregistered, leaves its parent's list this round
+    bool _sweepPending = false;  // some child of this node is leaving
     LifeToken _life = NewLifeToken();
 };
 

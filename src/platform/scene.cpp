@@ -7,21 +7,6 @@
 
 namespace dg {
 
-namespace {
-bool ById(const Behaviour* a, const Behaviour* b) {
-    return a->id() < b->id();
-}
-
-void InsertSorted(std::vector<Behaviour*>& list, Behaviour* b) {
-    list.insert(std::lower_bound(list.begin(), list.end(), b, ById), b);
-}
-
-void EraseSorted(std::vector<Behaviour*>& list, Behaviour* b) {
-    auto it = std::lower_bound(list.begin(), list.end(), b, ById);
-    if (it != list.end() && *it == b) list.erase(it);
-}
-}  // namespace
-
 Scene::Scene() : _previous(_current) {
     _current = this;
 }
@@ -35,13 +20,13 @@ Scene::~Scene() {
     }
     _routines.clear();
     for (auto& r : _roots) NotifyDestroy(r.get());
-    _frame.clear();
-    _physics.clear();
-    _late.clear();
-    _overlay.clear();
+    _frame.Clear();
+    _physics.Clear();
+    _late.Clear();
+    _overlay.Clear();
     _pendingCreate.clear();
     _pendingStart.clear();
-    _all.clear();
+    _all.Clear();
     _roots.clear();
     if (_current == this) _current = _previous;
 }
@@ -83,20 +68,21 @@ Node* Scene::FindNode(const std::string& name) const {
 }
 
 void Scene::Register(Behaviour* b) {
-    _all.push_back(b);
-}  // ids only grow
+    _all.Insert(b, b->_id);
+}
 
 void Scene::Unregister(Behaviour* b) {
     if (b->_ticking) {
         b->_ticking = false;
-        EraseSorted(_frame, b);
-        EraseSorted(_physics, b);
-        EraseSorted(_late, b);
-        EraseSorted(_overlay, b);
+        _frame.Remove(b->_id);
+        _physics.Remove(b->_id);
+        _late.Remove(b->_id);
+        _overlay.Remove(b->_id);
     }
-    EraseSorted(_all, b);
-    std::erase(_pendingStart, b);
-    std::erase(_pendingCreate, b);
+    _all.Remove(b->_id);
+    // Only queued behaviours can be in these lists: skip the search otherwise.
+    if (b->_startQueued) std::erase(_pendingStart, b);
+    if (!b->_created) std::erase(_pendingCreate, b);
 }
 
 void Scene::Created(Behaviour* b) {
@@ -133,12 +119,12 @@ void Scene::UpdateTicking(Behaviour* b) {
     if (should == b->_ticking) return;
     b->_ticking = should;
     unsigned h = b->_hooks;
-    auto apply = [&](std::vector<Behaviour*>& list, unsigned bit) {
+    auto apply = [&](BehaviourList& list, unsigned bit) {
         if (!(h & bit)) return;
         if (should)
-            InsertSorted(list, b);
+            list.Insert(b, b->_id);
         else
-            EraseSorted(list, b);
+            list.Remove(b->_id);
     };
     apply(_frame, kFrameHook);
     apply(_physics, kPhysicsHook);
@@ -147,12 +133,12 @@ void Scene::UpdateTicking(Behaviour* b) {
 }
 
 template <class F>
-void Scene::Tick(std::vector<Behaviour*>& list, F&& call) {
+void Scene::Tick(const BehaviourList& list, F&& call) {
     // Behaviours are deleted only at the end of the frame, so a snapshot
     // stays valid while hooks enable, disable or create others.
     std::vector<Behaviour*> snapshot;
     snapshot.swap(_snapshot);
-    snapshot.assign(list.begin(), list.end());
+    list.CopyTo(snapshot);
     for (Behaviour* b : snapshot)
         if (b->_ticking) call(b);
     snapshot.swap(_snapshot);
@@ -244,19 +230,27 @@ void Scene::NotifyDestroy(Node* n) {
 }
 
 void Scene::DeleteNode(Node* n) {
+    // Unregisters the subtree now; the node leaves its parent's list in one
+    // sweep per parent (see FlushDestroyed), so mass destruction stays linear.
     std::vector<Node*> stack{n};
     while (!stack.empty()) {
         Node* x = stack.back();
         stack.pop_back();
         for (auto& b : x->_behaviours) {
-            StopRoutinesOf(b.get());
+            if (!_routines.empty()) StopRoutinesOf(b.get());
             Unregister(b.get());
         }
         for (auto& c : x->_children) stack.push_back(c.get());
     }
-    auto& list = n->_parent ? n->_parent->_children : _roots;
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == n; });
-    if (it != list.end()) list.erase(it);
+    n->_deleting = true;
+}
+
+void Scene::CompactLists() {
+    _all.Compact();
+    _frame.Compact();
+    _physics.Compact();
+    _late.Compact();
+    _overlay.Compact();
 }
 
 void Scene::FlushDestroyed() {
@@ -276,21 +270,41 @@ void Scene::FlushDestroyed() {
         }
         std::vector<Node*> queue;
         queue.swap(_destroyQueue);
-        std::vector<Node*> tops;
+        std::vector<Node*> tops;  // the queue holds no duplicates: Destroy guards it
         for (Node* n : queue) {
             bool underDoomed = false;
-            for (Node* p = n->_parent; p; p = p->_parent)
-                if (p->_destroyRequested) underDoomed = true;
-            if (!underDoomed && std::find(tops.begin(), tops.end(), n) == tops.end())
-                tops.push_back(n);
+            for (Node* p = n->_parent; p && !underDoomed; p = p->_parent)
+                underDoomed = p->_destroyRequested;
+            if (!underDoomed) tops.push_back(n);
         }
         for (Node* n : tops) NotifyDestroy(n);
         // Nodes queued by the hooks above under one of `tops` go with it.
+        if (!_destroyQueue.empty())
+            std::erase_if(_destroyQueue, [&](Node* q) {
+                for (Node* p = q->_parent; p; p = p->_parent)
+                    if (std::find(tops.begin(), tops.end(), p) != tops.end()) return true;
+                return false;
+            });
+        std::vector<Node*> parents;
         for (Node* n : tops) {
-            std::erase_if(_destroyQueue, [&](Node* q) { return q->IsDescendantOf(n); });
             DeleteNode(n);
+            if (!n->_parent || !n->_parent->_sweepPending) {
+                if (n->_parent) n->_parent->_sweepPending = true;
+                parents.push_back(n->_parent);
+            }
+        }
+        bool rootsSwept = false;
+        for (Node* p : parents) {
+            if (!p && rootsSwept) continue;
+            auto& list = p ? p->_children : _roots;
+            std::erase_if(list, [](const std::unique_ptr<Node>& c) { return c->_deleting; });
+            if (p)
+                p->_sweepPending = false;
+            else
+                rootsSwept = true;
         }
     }
+    CompactLists();
 }
 
 }  // namespace dg

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/behaviour_list.h"
 #include "platform/node.h"
 #include "platform/routine.h"
 #include "platform/template.h"
@@ -33,16 +34,18 @@ class Scene {
     // The first live behaviour of type T, in creation order.
     template <class T>
     T* FindFirst() const {
-        for (Behaviour* b : _all)
-            if (auto* t = dynamic_cast<T*>(b); t && b->isAlive() && b->node().activeInHierarchy())
-                return t;
-        return nullptr;
+        Behaviour* found = _all.FindIf([](Behaviour* b) {
+            return dynamic_cast<T*>(b) && b->isAlive() && b->node().activeInHierarchy();
+        });
+        return found ? dynamic_cast<T*>(found) : nullptr;
     }
     template <class T>
     std::vector<T*> FindAll() const {
         std::vector<T*> out;
-        for (Behaviour* b : _all)
+        _all.FindIf([&](Behaviour* b) {
             if (auto* t = dynamic_cast<T*>(b); t && b->isAlive()) out.push_back(t);
+            return false;
+        });
         return out;
     }
     Node* FindNode(const std::string& name) const;  // first root or descendant by name
@@ -82,7 +85,8 @@ class Scene {
     void DeleteNode(Node* n);
     void NotifyDestroy(Node* n);
     template <class F>
-    void Tick(std::vector<Behaviour*>& list, F&& call);
+    void Tick(const BehaviourList& list, F&& call);
+    void CompactLists();
 
     static inline Scene* _current = nullptr;
     Scene* _previous = nullptr;
@@ -90,8 +94,8 @@ class Scene {
     size_t _nodeCount = 0;
     int _building = 0;
     std::vector<std::unique_ptr<Node>> _roots;
-    std::vector<Behaviour*> _all;  // every behaviour, by id
-    std::vector<Behaviour*> _frame, _physics, _late, _overlay;
+    BehaviourList _all;  // every behaviour, by id
+    BehaviourList _frame, _physics, _late, _overlay;
     std::vector<Behaviour*> _snapshot;
     std::vector<Behaviour*> _pendingCreate;
     std::vector<Behaviour*> _pendingStart;
