@@ -1,5 +1,7 @@
 #include "shell/game_content.h"
 
+#include "course/course_templates.h"
+#include "course/entities.h"
 #include "presentation/presentation_content.h"
 #include "shell/assets.h"
 #include "shell/main_menu_ui.h"
@@ -9,6 +11,10 @@ namespace dg {
 
 void InitializeGameContent() {
     Assets& a = *Assets::assets;
+    // Layer indices are fixed by the order in which they are first named.
+    RegisterCourseLayers();
+    RegisterCourseTemplates(*Entities::entities);
+    RegisterCourseAssets(a);
     a.overlayUI = OverlayUI::Template_();
     a.mainMenuUI = MainMenuUI::Template_();
     RegisterWidgetTemplates(a);
