@@ -1,0 +1,70 @@
+#include "driving/course_area.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "course/course.h"
+#include "course/course_section.h"
+#include "platform/game_clock.h"
+#include "platform/node.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+
+namespace dg::driving {
+
+namespace {
+
+// A margin past the walls, so that nothing is removed while still in view of them.
+constexpr float kMargin = 20;
+
+struct Area {
+    bool bounded = false;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+Area Measure(const Course* course) {
+    Area area;
+    if (!course) return area;
+    area.bounded = true;
+    // The course's own invisible walls stand at x -30 and width + 40, and at y -50.
+    area.minX = -30 - kMargin;
+    area.maxX = static_cast<float>(course->Width()) + 40 + kMargin;
+    area.minY = -50 - kMargin;
+    float top = 0;
+    auto reach = [&top](const CourseSection* s) {
+        if (s) top = std::max(top, s->node().WorldPosition().y + static_cast<float>(s->Height()));
+    };
+    for (const CourseSection* s : course->sections()) reach(s);
+    reach(course->bossSection());
+    area.maxY = top + kMargin;
+    return area;
+}
+
+}  // namespace
+
+bool InsideCourseArea(Vec2 p) {
+    // Measured once per frame and physics step: the boss band moves, the rest
+    // does not. The course is held by a weak reference, so a cache never
+    // outlives its course.
+    static Ref<Course> course;
+    static const Scene* scene = nullptr;
+    static int64_t frame = -1;
+    static double time = -1;
+    static Area cached;
+    const Scene* current = Scene::Current();
+    if (!current) return true;
+    const bool fresh = current == scene && frame == GameClock::FrameCount() &&
+                       time == GameClock::TimePrecise() && (!cached.bounded || course);
+    if (!fresh) {
+        Course* found = current == scene && course ? course.get() : current->FindFirst<Course>();
+        course = Ref<Course>(found);
+        cached = Measure(found);
+        scene = current;
+        frame = GameClock::FrameCount();
+        time = GameClock::TimePrecise();
+    }
+    if (!cached.bounded) return true;
+    return p.x >= cached.minX && p.x <= cached.maxX && p.y >= cached.minY && p.y <= cached.maxY;
+}
+
+}  // namespace dg::driving

@@ -1,0 +1,101 @@
+#include "driving/laser.h"
+
+#include "course/layer_tags.h"
+#include "driving/car.h"
+#include "platform/game_clock.h"
+#include "platform/layers.h"
+#include "platform/node.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/line_renderer.h"
+#include "platform/scene.h"
+
+namespace dg::driving {
+
+Laser* Laser::Create(Node& origin, Vec2 direction, float length, Color color, bool maintain) {
+    Node* n = origin.scene().CreateNode("Laser");
+    n->tag = LayerTags::DELETE_TAG;
+    n->localPosition = origin.WorldPosition();
+    auto* laser = n->AddBehaviour<Laser>();
+    laser->_renderer = n->AddBehaviour<LineRenderer>();
+    laser->_renderer->SetSortingLayer("OverParticle");
+    laser->_origin = Ref<Node>(&origin);
+    laser->_direction = direction;
+    laser->_length = length;
+    laser->_color = color;
+    laser->_maintain = maintain;
+    laser->_startAt = GameClock::Time();
+    return laser;
+}
+
+bool Laser::Aim(Vec2& from, Vec2& direction) const {
+    Node* origin = _origin.get();
+    if (!origin) return false;
+    from = origin->WorldPosition().xy();
+    direction = origin->WorldMatrix().ApplyVector(_direction).Normalized();
+    return direction.SqrLength() > 0;
+}
+
+void Laser::Redraw(float width, Color color) {
+    Vec2 from, direction;
+    if (!Aim(from, direction)) return;
+    auto hit = Physics::Raycast(from, direction, _length, Layers::Mask(LayerTags::WALL_LAYER));
+    Vec2 end = hit ? hit->point : from + direction * _length;
+    _renderer->SetPositions(_origin->WorldPosition(), Vec3(end, 0));
+    _renderer->SetWidth(width);
+    _renderer->SetColor(color);
+}
+
+void Laser::Resolve() {
+    Vec2 from, direction;
+    if (!Aim(from, direction)) return;
+    unsigned mask = Layers::Mask(LayerTags::WALL_LAYER) | Layers::Mask("Car");
+    auto hit = Physics::Raycast(from, direction, _length, mask);
+    if (!hit || !hit->collider) return;
+    Car* car = hit->collider->node().GetBehaviourInParent<Car>();
+    if (car && !car->Invulnerable()) car->Lose();
+}
+
+void Laser::OnFrame() {
+    if (!_origin) {
+        node().Destroy();
+        return;
+    }
+    const float t = GameClock::Time() - _startAt;
+    if (_maintain) {
+        Redraw(0.35f, _color);
+    } else if (t < WARNING) {
+        Redraw(0.2f + (1 - 0.5f * t) * 0.8f, _color.WithAlpha(0.25f));
+    } else if (t < END) {
+        Redraw(0.7f, _color);
+        Resolve();
+    } else {
+        node().Destroy();
+    }
+}
+
+void LaserGun::Start(Node& turret) {
+    _sight = Ref<Laser>(Laser::Create(turret, {0, 1}, 1000, Color{0, 0, 0, 0.2f}, true));
+}
+
+void LaserGun::Tick(Node& turret, bool locked, Color laserColor) {
+    Laser* beam = _laser.get();
+    const bool shown = !(beam && beam->isAlive());
+    if (Laser* sight = _sight.get()) {
+        sight->node().SetActive(shown);
+        if (shown && !_lastLaserActive) sight->Redraw(0.35f, Color{0, 0, 0, 0.2f});
+    }
+    _lastLaserActive = shown;
+    const float now = GameClock::Time();
+    if (now >= _fireAt && !locked) {
+        _laser = Ref<Laser>(Laser::Create(turret, {0, 1}, 1000, laserColor, false));
+        _fireAt = now + 6;
+    }
+}
+
+void LaserGun::Destroy() {
+    if (Laser* l = _laser.get()) l->node().Destroy();
+    if (Laser* s = _sight.get()) s->node().Destroy();
+}
+
+}  // namespace dg::driving

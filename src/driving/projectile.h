@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/behaviour.h"
+#include "platform/ref.h"
+#include "shell/fetcher.h"
+
+namespace dg {
+class RigidBody;
+}  // namespace dg
+
+namespace dg::driving {
+
+class Car;
+
+// A bullet or missile: it kills the car unless the car is invulnerable, and
+// anything else stops it. One that leaves the course area is removed.
+class Projectile : public Behaviour {
+  public:
+    Projectile() { _hooks = kFrameHook; }
+
+    bool spent() const { return _spent; }
+
+    void OnFrame() override;
+    void OnCollisionBegin(const Collision& collision) override;
+
+  private:
+    bool _spent = false;
+};
+
+// Steers a missile toward the car at 50 degrees per scaled second, keeping its speed.
+class Missile : public Behaviour {
+  public:
+    static constexpr float ROTATION_SPEED = 50.0f;
+
+    Missile() { _hooks = kPhysicsHook; }
+
+    void OnStart() override;
+    void OnPhysics() override;
+
+  private:
+    Ref<RigidBody> _rigid;
+    Fetcher<Car> _fetcher;
+};
+
+}  // namespace dg::driving

@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/behaviour.h"
+
+namespace dg::driving {
+
+// A blade that sweeps round its pivot at 81 degrees per second: counter-
+// clockwise on the left-hand kind, clockwise otherwise.
+class RotatingBlade : public Behaviour {
+  public:
+    RotatingBlade() { _hooks = kFrameHook; }
+
+    bool isLeft = true;
+
+    void OnStart() override;
+    void OnFrame() override;
+
+  private:
+    float _startAt = 0;
+    float _startAngle = 0;
+};
+
+}  // namespace dg::driving

@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/behaviour.h"
+#include "platform/ref.h"
+#include "platform/routine.h"
+#include "shell/fetcher.h"
+
+namespace dg {
+class RigidBody;
+class SpriteRenderer;
+}  // namespace dg
+
+namespace dg::driving {
+
+class Car;
+
+// A crusher that lies in wait and shoots itself at the car, once, as soon
+// as the car lines up with its column (or row) within 150 and no wall is between.
+class Thwomp : public Behaviour {
+  public:
+    static constexpr float SPEED = 27.0f;
+
+    Thwomp() { _hooks = kFrameHook; }
+
+    // Marks of the launch directions; any may be missing.
+    SpriteRenderer* up = nullptr;
+    SpriteRenderer* down = nullptr;
+    SpriteRenderer* left = nullptr;
+    SpriteRenderer* right = nullptr;
+    bool onlyDown = false;
+
+    bool moving() const { return _moving; }
+
+    void OnStart() override;
+    void OnFrame() override;
+
+  private:
+    void Launch(Vec2 velocity, SpriteRenderer* mark);
+    Routine FadeIn(SpriteRenderer* mark);
+
+    Ref<RigidBody> _body;
+    Fetcher<Car> _fetcher;
+    bool _moving = false;
+};
+
+}  // namespace dg::driving
