@@ -1,12 +1,14 @@
 #include "driving/thwomp.h"
 
 #include <cmath>
+#include <vector>
 
 #include "driving/car.h"
 #include "driving/course_area.h"
 #include "driving/line_of_sight.h"
 #include "platform/game_clock.h"
 #include "platform/node.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/sprite_renderer.h"
 
@@ -45,7 +47,15 @@ void Thwomp::OnFrame() {
 void Thwomp::Launch(Vec2 velocity, SpriteRenderer* mark) {
     node().SetParent(nullptr, true);
     _moving = true;
-    if (RigidBody* body = _body.get()) body->SetVelocity(velocity);
+    if (RigidBody* body = _body.get()) {
+        // Still, it was scenery; now the physics engine moves it until a wall stops it.
+        body->SetEnabled(true);
+        std::vector<Collider*> colliders;
+        node().GetBehavioursInChildren(colliders, true);
+        for (Collider* c : colliders)
+            if (c->attachedBody() == body || &c->node() == &node()) c->Refresh();
+        body->SetVelocity(velocity);
+    }
     if (mark) {
         mark->node().SetActive(true);
         StartRoutine(FadeIn(mark));

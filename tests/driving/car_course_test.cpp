@@ -56,37 +56,36 @@ TEST_P(FatalTest, KillsOnce) {
     EXPECT_LT(carAt().y, 60) << "it died where it met it";
 }
 
-struct Builders : DrivingFixture {
-    static void Wall(DrivingFixture& f) {
-        static_cast<Builders&>(f).Road();
-        Fill(static_cast<Builders&>(f).above(), 30, 40, 49, 43, Entities::WALL);
-    }
-    static void WrongWayGate(DrivingFixture& f) {
-        auto& b = static_cast<Builders&>(f);
-        b.Road();
-        b.above()(36, 40) = Entities::ONEWAY + 4;  // passes downward only
-    }
-    static void DoorWithoutKey(DrivingFixture& f) {
-        auto& b = static_cast<Builders&>(f);
-        b.Road();
-        b.above()(36, 40) = Entities::DOOR_1;
-    }
-    static void OffTheGround(DrivingFixture& f) {
-        Fill(static_cast<Builders&>(f).ground(), 30, 0, 49, 40, Entities::NORMAL_GROUND);
-    }
-    static void Mine(DrivingFixture& f) {
-        auto& b = static_cast<Builders&>(f);
-        b.Road();
-        b.above()(39, 40) = Entities::MINE;
-    }
-};
+void Wall(DrivingFixture& f) {
+    f.Road();
+    DrivingFixture::Fill(f.above(), 30, 40, 49, 43, Entities::WALL);
+}
+void WrongWayGate(DrivingFixture& f) {
+    f.Road();
+    f.above()(36, 40) = Entities::ONEWAY + 4;  // passes downward only
+}
+void DoorWithoutKey(DrivingFixture& f) {
+    f.Road();
+    f.above()(36, 40) = Entities::DOOR_1;
+}
+void OffTheGround(DrivingFixture& f) {
+    DrivingFixture::Fill(f.ground(), 30, 0, 49, 40, Entities::NORMAL_GROUND);
+}
+void Mine(DrivingFixture& f) {
+    f.Road();
+    f.above()(39, 40) = Entities::MINE;
+}
+void Blade(DrivingFixture& f) {
+    f.Road();
+    f.above()(40, 40) = Entities::ROTATING_BLADE_LEFT;
+}
 
 INSTANTIATE_TEST_SUITE_P(Fatal, FatalTest,
-                         ::testing::Values(Fatal{"wall", Builders::Wall},
-                                           Fatal{"wrong-way gate", Builders::WrongWayGate},
-                                           Fatal{"door without key", Builders::DoorWithoutKey},
-                                           Fatal{"off the ground", Builders::OffTheGround},
-                                           Fatal{"mine", Builders::Mine}),
+                         ::testing::Values(Fatal{"wall", Wall},
+                                           Fatal{"wrong-way gate", WrongWayGate},
+                                           Fatal{"door without key", DoorWithoutKey},
+                                           Fatal{"off the ground", OffTheGround},
+                                           Fatal{"mine", Mine}, Fatal{"blade", Blade}),
                          [](const auto& info) {
                              std::string s = info.param.name;
                              for (char& c : s)

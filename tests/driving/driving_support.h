@@ -38,7 +38,7 @@ inline void EnsureDrivingContent() {
 // A course drawn on a blank 80 x 360 model, then played with a car that a
 // test steers through the pointer.
 class DrivingFixture : public SceneFixture {
-  protected:
+  public:
     DrivingFixture() : model(CourseModel::WIDTH, CourseModel::HEIGHT) {
         EnsureDrivingContent();
         Screen::Set(1280, 720);
@@ -70,6 +70,16 @@ class DrivingFixture : public SceneFixture {
         winToken = car->onWin.Connect([this] { ++wins; });
         car->Initialize();
         return car;
+    }
+
+    // Removes the course and the car, for a second run in the same test.
+    void TearDownCourse() {
+        if (course) course->Dispose();
+        if (car) car->node().Destroy();
+        Frame();
+        course = nullptr;
+        car = nullptr;
+        deaths = wins = 0;
     }
 
     // Steering as the pointer gives it: 1 full left, -1 full right, 0 none.
