@@ -1,6 +1,8 @@
 #include "course/round_terrain_mesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace dg {
 
@@ -16,13 +18,37 @@ struct Arc {
 };
 const Arc kArc;
 
-Vec2 ArcDir(int k, float sx, float sy) {
-    return {kArc.n[k].x * sx, kArc.n[k].y * sy};
-}
-
 constexpr float kNear = 0.14644662f;  // (1 - sqrt(2) / 2) / 2: the 45-degree point of a round
 constexpr float kFar = 0.85355338f;
 constexpr float kSigns[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+
+// The arc directions of each quadrant, and the same at half a cell: the
+// points of a fan around a cell centre.
+struct QuadrantArcs {
+    Vec2 dir[4][10];
+    Vec2 half[4][10];
+    QuadrantArcs() {
+        for (int q = 0; q < 4; ++q)
+            for (int k = 0; k <= 9; ++k) {
+                dir[q][k] = {kArc.n[k].x * kSigns[q][0], kArc.n[k].y * kSigns[q][1]};
+                half[q][k] = dir[q][k] * 0.5f;
+            }
+    }
+};
+const QuadrantArcs kArcs;
+
+// Worst cases per visited cell: four fans (11 vertices, 27 indices each) and
+// four wall sides in the fill; four strips (20 and 54) in the rim.
+constexpr size_t kTerrainVertices = 4 * 11 + 16, kTerrainIndices = 4 * 27 + 24;
+constexpr size_t kRimVertices = 4 * 20, kRimIndices = 4 * 54;
+
+struct Scratch {
+    std::vector<uint8_t> mask;
+    std::vector<Vec3> vertices;
+    std::vector<Vec2> uv;
+    std::vector<uint32_t> triangles;
+};
+thread_local Scratch tScratch;
 
 }  // namespace
 
@@ -43,135 +69,182 @@ Vec2 TerrainMeshBuilder::VerticeToUV(Vec3 v) const {
     return ApplyQuaternion(v * 0.25f);
 }
 
-void TerrainMeshBuilder::Quad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-    uint32_t i = Add(m, a);
-    Add(m, b);
-    Add(m, c);
-    Add(m, d);
-    m.triangles.insert(m.triangles.end(), {i, i + 1, i + 2, i + 2, i + 3, i});
+void TerrainMeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    uint32_t i = Add(a);
+    Add(b);
+    Add(c);
+    Add(d);
+    Tri(i, i + 1, i + 2);
+    Tri(i + 2, i + 3, i);
 }
 
-void TerrainMeshBuilder::Fan(Mesh& m, Vec3 hub, Vec2 c, float sx, float sy) {
-    uint32_t h = Add(m, hub);
-    for (int k = 0; k <= 9; ++k) Add(m, Vec3(c + ArcDir(k, sx, sy) * 0.5f, 0));
-    for (uint32_t k = 0; k < 9; ++k)
-        m.triangles.insert(m.triangles.end(), {h, h + 1 + k, h + 2 + k});
+void TerrainMeshBuilder::Fan(Vec3 hub, Vec2 c, int quadrant) {
+    uint32_t h = Add(hub);
+    const Vec2* half = kArcs.half[quadrant];
+    for (int k = 0; k <= 9; ++k) Add(Vec3(c + half[k], 0));
+    for (uint32_t k = 0; k < 9; ++k) Tri(h, h + 1 + k, h + 2 + k);
 }
 
-void TerrainMeshBuilder::Strip(Mesh& m, Vec2 c, float sx, float sy, float inner, float outer,
-                               bool concaveUv) {
-    uint32_t base = static_cast<uint32_t>(m.vertices.size());
+void TerrainMeshBuilder::Strip(Vec2 c, int quadrant, float inner, float outer, bool concaveUv) {
+    const uint32_t base = _nv;
+    const Vec2* dir = kArcs.dir[quadrant];
     for (int k = 0; k <= 9; ++k) {
-        Vec2 n = ArcDir(k, sx, sy);
+        Vec2 n = dir[k];
         Vec3 vi(c + n * inner, 0), vo(c + n * outer, 0);
-        m.vertices.push_back(vi);
-        m.vertices.push_back(vo);
+        _pv[_nv] = vi;
+        _pv[_nv + 1] = vo;
         if (concaveUv) {
-            m.uv.push_back(ApplyQuaternion(Vec3(Vec2{0.5f, 0.5f} + n * inner, 0)));
-            m.uv.push_back(ApplyQuaternion(Vec3(Vec2{0.5f, 0.5f} + n * outer, 0)));
+            _puv[_nv] = ApplyQuaternion(Vec3(Vec2{0.5f, 0.5f} + n * inner, 0));
+            _puv[_nv + 1] = ApplyQuaternion(Vec3(Vec2{0.5f, 0.5f} + n * outer, 0));
         } else {
-            m.uv.push_back(VerticeToUV(vi));
-            m.uv.push_back(VerticeToUV(vo));
+            _puv[_nv] = VerticeToUV(vi);
+            _puv[_nv + 1] = VerticeToUV(vo);
         }
+        _nv += 2;
     }
     for (uint32_t k = 1; k <= 9; ++k) {
         uint32_t i0 = base + 2 * (k - 1), o0 = i0 + 1, i1 = base + 2 * k, o1 = i1 + 1;
-        m.triangles.insert(m.triangles.end(), {i0, o0, i1, i1, o1, o0});
+        Tri(i0, o0, i1);
+        Tri(i1, o1, o0);
     }
 }
 
-void TerrainMeshBuilder::AddWall(Mesh& m, int i, int j) {
+void TerrainMeshBuilder::AddWall(int i, int j) {
     const Vec2 corners[4] = {{float(i), float(j)},
                              {float(i + 1), float(j)},
                              {float(i + 1), float(j + 1)},
                              {float(i), float(j + 1)}};
     for (int e = 0; e < 4; ++e) {
         Vec2 p1 = corners[e], p2 = corners[(e + 1) % 4];
-        uint32_t b = static_cast<uint32_t>(m.vertices.size());
-        m.vertices.insert(m.vertices.end(), {Vec3(p1, -3), Vec3(p2, -3), Vec3(p2, 3), Vec3(p1, 3)});
-        m.uv.insert(m.uv.end(), 4, Vec2{0, 0});
-        m.triangles.insert(m.triangles.end(), {b, b + 1, b + 2, b + 2, b + 3, b});
+        const uint32_t b = _nv;
+        const Vec3 side[4] = {Vec3(p1, -3), Vec3(p2, -3), Vec3(p2, 3), Vec3(p1, 3)};
+        for (int k = 0; k < 4; ++k) {
+            _pv[_nv] = side[k];
+            _puv[_nv] = Vec2{0, 0};
+            ++_nv;
+        }
+        Tri(b, b + 1, b + 2);
+        Tri(b + 2, b + 3, b);
     }
 }
 
 template <class Filled, class Other>
-void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, Filled&& filled,
-                              Other&& other) {
+void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, size_t vertsPerCell,
+                              size_t indicesPerCell, bool walls, Filled&& filled, Other&& other) {
     out.Clear();
-    _cells = _ids.data();
-    _w = _ids.Width();
-    _h = _ids.Height();
+    if (width <= 0 || height <= 0) return;
+    const int gw = _ids.Width(), gh = _ids.Height();
+    const int32_t* grid = _ids.data();
+    const int id = _style.id;
+
+    // The mask: the rectangle and a one-cell ring, cells outside the grid empty.
+    Scratch& s = tScratch;
+    _mx = x - 1;
+    _my = y - 1;
+    _mh = height + 2;
+    const size_t maskSize = static_cast<size_t>(width + 2) * _mh;
+    if (s.mask.size() < maskSize) s.mask.resize(maskSize);
+    bool any = false;
+    for (int mi = 0; mi < width + 2; ++mi) {
+        const int i = _mx + mi;
+        uint8_t* col = s.mask.data() + static_cast<size_t>(mi) * _mh;
+        if (i < 0 || i >= gw) {
+            std::fill(col, col + _mh, uint8_t{0});
+            continue;
+        }
+        const int32_t* src = grid + static_cast<size_t>(i) * gh;
+        for (int mj = 0; mj < _mh; ++mj) {
+            const int j = _my + mj;
+            const bool on = j >= 0 && j < gh && src[j] == id;
+            col[mj] = on;
+            any |= on;
+        }
+    }
+    if (!any) return;  // nothing of the kind in reach: no fill, no rounds
+    _mask = s.mask.data();
+
+    const size_t cellCount = static_cast<size_t>(width) * height;
+    if (s.vertices.size() < cellCount * vertsPerCell) {
+        s.vertices.resize(cellCount * vertsPerCell);
+        s.uv.resize(cellCount * vertsPerCell);
+    }
+    if (s.triangles.size() < cellCount * indicesPerCell)
+        s.triangles.resize(cellCount * indicesPerCell);
+    _pv = s.vertices.data();
+    _puv = s.uv.data();
+    _pt = s.triangles.data();
+    _nv = 0;
+    _nt = 0;
+
     for (int i = x; i < x + width; ++i) {
         for (int j = y; j < y + height; ++j) {
             const bool same = Same(i, j);
             // Other cells read all their neighbours, so the outermost ring is skipped.
-            if (!same && !(i > 0 && j > 0 && i < _w - 1 && j < _h - 1)) continue;
-            for (auto& s : kSigns) {
+            if (!same && !(i > 0 && j > 0 && i < gw - 1 && j < gh - 1)) continue;
+            for (int k = 0; k < 4; ++k) {
                 Quadrant q;
-                q.sx = s[0];
-                q.sy = s[1];
+                q.index = k;
+                q.sx = kSigns[k][0];
+                q.sy = kSigns[k][1];
                 q.dx = static_cast<int>(q.sx);
                 q.dy = static_cast<int>(q.sy);
-                q.c = {i + 0.5f, j + 0.5f};
-                q.K = {i + (1 + q.sx) / 2, j + (1 + q.sy) / 2, 0};
                 q.sameX = Same(i + q.dx, j);
                 q.sameY = Same(i, j + q.dy);
                 q.sameXY = Same(i + q.dx, j + q.dy);
+                if (!same && !(q.sameX && q.sameY && q.sameXY)) continue;  // adds nothing
+                q.c = {i + 0.5f, j + 0.5f};
+                q.K = {i + (1 + q.sx) / 2, j + (1 + q.sy) / 2, 0};
                 if (same)
                     filled(i, j, q);
                 else
                     other(i, j, q);
             }
-            if (same && _style.wall && _addWalls) AddWall(out, i, j);
+            if (same && walls) AddWall(i, j);
         }
     }
+    out.vertices.assign(_pv, _pv + _nv);
+    out.uv.assign(_puv, _puv + _nv);
+    out.triangles.assign(_pt, _pt + _nt);
 }
 
 void TerrainMeshBuilder::BuildTerrain(int x, int y, int width, int height, Mesh& out) {
-    _addWalls = true;
     Walk(
-        x, y, width, height, out,
+        x, y, width, height, out, kTerrainVertices, kTerrainIndices, _style.wall,
         [&](int, int, const Quadrant& q) {
             const Vec2 c = q.c;
             const Vec3 K = q.K;
             if (q.sameX || q.sameY)
-                Quad(out, Vec3(c, 0), {K.x, c.y, 0}, K, {c.x, K.y, 0});
+                Quad(Vec3(c, 0), {K.x, c.y, 0}, K, {c.x, K.y, 0});
             else
-                Fan(out, Vec3(c, 0), c, q.sx, q.sy);
+                Fan(Vec3(c, 0), c, q.index);
         },
         [&](int i, int j, const Quadrant& q) {
-            if (!(q.sameX && q.sameY && q.sameXY)) return;
             const Vec3 K = q.K;
             if (_style.triangleCorner && !(Same(i - q.dx, j + q.dy) && Same(i + q.dx, j - q.dy))) {
-                uint32_t b = Add(out, K);
-                Add(out, K + Vec3{kNear * q.sx, -kFar * q.sy, 0});
-                Add(out, K + Vec3{-kFar * q.sx, kNear * q.sy, 0});
-                out.triangles.insert(out.triangles.end(), {b, b + 1, b + 2});
+                uint32_t b = Add(K);
+                Add(K + Vec3{kNear * q.sx, -kFar * q.sy, 0});
+                Add(K + Vec3{-kFar * q.sx, kNear * q.sy, 0});
+                Tri(b, b + 1, b + 2);
             } else {
-                Fan(out, K, q.c, q.sx, q.sy);
+                Fan(K, q.c, q.index);
             }
         });
 }
 
 void TerrainMeshBuilder::BuildRim(int x, int y, int width, int height, Mesh& out) {
-    _addWalls = false;
     Walk(
-        x, y, width, height, out,
+        x, y, width, height, out, kRimVertices, kRimIndices, false,
         [&](int, int, const Quadrant& q) {
             const Vec2 c = q.c;
             const Vec3 K = q.K;
             if (!q.sameX && !q.sameY)
-                Strip(out, c, q.sx, q.sy, BORDER_RADIUS, 0.5f, false);
+                Strip(c, q.index, BORDER_RADIUS, 0.5f, false);
             else if (!q.sameX && !q.sameXY)
-                Quad(out, {c.x - 0.5f * q.sx, c.y, 0}, {K.x, c.y, 0}, K,
-                     {c.x - 0.5f * q.sx, K.y, 0});
+                Quad({c.x - 0.5f * q.sx, c.y, 0}, {K.x, c.y, 0}, K, {c.x - 0.5f * q.sx, K.y, 0});
             else if (!q.sameY && !q.sameXY)
-                Quad(out, {c.x, c.y - 0.5f * q.sy, 0}, {K.x, c.y - 0.5f * q.sy, 0}, K,
-                     {c.x, K.y, 0});
+                Quad({c.x, c.y - 0.5f * q.sy, 0}, {K.x, c.y - 0.5f * q.sy, 0}, K, {c.x, K.y, 0});
         },
-        [&](int, int, const Quadrant& q) {
-            if (q.sameX && q.sameY && q.sameXY) Strip(out, q.c, q.sx, q.sy, 0.5f, 1.5f, true);
-        });
+        [&](int, int, const Quadrant& q) { Strip(q.c, q.index, 0.5f, 1.5f, true); });
 }
 
 }  // namespace dg

@@ -31,24 +31,31 @@ class TerrainMeshBuilder {
     Vec2 VerticeToUV(Vec3 v) const;
 
   private:
-    bool Same(int i, int j) const {
-        return i >= 0 && j >= 0 && i < _w && j < _h &&
-               _cells[static_cast<size_t>(i) * _h + j] == _style.id;
-    }
+    // Filled flags of the rectangle widened by one cell on every side, so a
+    // neighbour test is one load.
+    bool Same(int i, int j) const { return _mask[(i - _mx) * _mh + (j - _my)] != 0; }
     Vec2 ApplyQuaternion(Vec3 u) const;
-    uint32_t Add(Mesh& m, Vec3 v) {
-        m.vertices.push_back(v);
-        m.uv.push_back(VerticeToUV(v));
-        return static_cast<uint32_t>(m.vertices.size() - 1);
+    // The output goes to scratch buffers sized for the worst case, written
+    // without growth checks, then copied to the mesh at its exact size.
+    uint32_t Add(Vec3 v) {
+        _pv[_nv] = v;
+        _puv[_nv] = VerticeToUV(v);
+        return _nv++;
     }
-    void Quad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d);
-    void Fan(Mesh& m, Vec3 hub, Vec2 c, float sx, float sy);
-    void Strip(Mesh& m, Vec2 c, float sx, float sy, float inner, float outer, bool concaveUv);
-    void AddWall(Mesh& m, int i, int j);
+    void Tri(uint32_t a, uint32_t b, uint32_t c) {
+        _pt[_nt++] = a;
+        _pt[_nt++] = b;
+        _pt[_nt++] = c;
+    }
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d);
+    void Fan(Vec3 hub, Vec2 c, int quadrant);
+    void Strip(Vec2 c, int quadrant, float inner, float outer, bool concaveUv);
+    void AddWall(int i, int j);
 
     // One quadrant of a cell: its signs, centre, corner and the three
     // neighbours toward the corner.
     struct Quadrant {
+        int index;
         float sx, sy;
         int dx, dy;
         Vec2 c;
@@ -57,14 +64,19 @@ class TerrainMeshBuilder {
     };
     // Visits the quadrants of every cell of the rectangle, in the fixed order.
     template <class Filled, class Other>
-    void Walk(int x, int y, int width, int height, Mesh& out, Filled&& filled, Other&& other);
+    void Walk(int x, int y, int width, int height, Mesh& out, size_t vertsPerCell,
+              size_t indicesPerCell, bool walls, Filled&& filled, Other&& other);
 
     const Grid& _ids;
     TerrainMeshStyle _style;
-    const int32_t* _cells = nullptr;
-    int _w = 0, _h = 0;
     float _cos = 1, _sin = 0;  // the style's rotation, read off its quaternion once
-    bool _addWalls = false;    // walls get side faces in the fill only
+    const uint8_t* _mask = nullptr;
+    int _mx = 0, _my = 0, _mh = 0;  // the mask's origin and height
+    Vec3* _pv = nullptr;
+    Vec2* _puv = nullptr;
+    uint32_t* _pt = nullptr;
+    uint32_t _nv = 0;
+    size_t _nt = 0;
 };
 
 }  // namespace dg

@@ -57,6 +57,51 @@ bool SameFrame(const Affine& a, const Affine& b) {
            std::fabs(a.c - b.c) < 1e-6f && std::fabs(a.d - b.d) < 1e-6f;
 }
 
+// Joins outline pieces that continue each other along one horizontal or
+// vertical line (the sides of a wall run are many half-cell pieces): fewer
+// Box2D edges to pair, and no inner vertices for a sliding body to catch on.
+// Slanted pieces stay as they are. Order: slanted pieces, then the joined
+// runs, each where its first piece stood.
+std::vector<std::pair<Vec2, Vec2>> JoinStraightRuns(const std::vector<std::pair<Vec2, Vec2>>& in) {
+    struct Piece {
+        bool vertical;
+        float line, lo, hi;
+        size_t order;
+    };
+    std::vector<std::pair<Vec2, Vec2>> out;
+    std::vector<Piece> straight;
+    for (size_t i = 0; i < in.size(); ++i) {
+        auto [p, q] = in[i];
+        if (p.y == q.y)
+            straight.push_back({false, p.y, std::min(p.x, q.x), std::max(p.x, q.x), i});
+        else if (p.x == q.x)
+            straight.push_back({true, p.x, std::min(p.y, q.y), std::max(p.y, q.y), i});
+        else
+            out.push_back(in[i]);
+    }
+    std::sort(straight.begin(), straight.end(), [](const Piece& a, const Piece& b) {
+        if (a.vertical != b.vertical) return a.vertical < b.vertical;
+        if (a.line != b.line) return a.line < b.line;
+        return a.lo < b.lo;
+    });
+    std::vector<Piece> runs;
+    for (const Piece& p : straight) {
+        if (!runs.empty() && runs.back().vertical == p.vertical && runs.back().line == p.line &&
+            p.lo <= runs.back().hi) {
+            runs.back().hi = std::max(runs.back().hi, p.hi);
+            runs.back().order = std::min(runs.back().order, p.order);
+        } else {
+            runs.push_back(p);
+        }
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Piece& a, const Piece& b) { return a.order < b.order; });
+    for (const Piece& r : runs)
+        out.emplace_back(r.vertical ? Vec2{r.line, r.lo} : Vec2{r.lo, r.line},
+                         r.vertical ? Vec2{r.line, r.hi} : Vec2{r.hi, r.line});
+    return out;
+}
+
 bool SameLinear(const Affine& a, const Affine& b) {
     float la = a.a * a.a + a.b * a.b, lb = b.a * b.a + b.b * b.b;
     float ma = a.c * a.c + a.d * a.d, mb = b.c * b.c + b.d * b.d;
@@ -326,7 +371,7 @@ void PhysicsWorld::Build(Collider* c) {
             def.position.Set(world.tx, world.ty);
             def.angle = world.RotationDegrees() * kDeg2Rad;
             m->_ownBody = _world->CreateBody(&def);
-            for (auto& [p, q] : m->_index->Outline()) {
+            for (auto& [p, q] : JoinStraightRuns(m->_index->Outline())) {
                 Vec2 a = toBody.Apply(p), b = toBody.Apply(q);
                 if ((a - b).SqrLength() < b2_linearSlop * b2_linearSlop) continue;
                 b2EdgeShape edge;

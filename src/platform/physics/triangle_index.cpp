@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <tuple>
+#include <vector>
 
 namespace dg {
 
@@ -31,10 +32,13 @@ void TriangleIndex::Build(const Mesh& mesh) {
     Clear();
     _tris.reserve(mesh.triangles.size() / 3);
     const size_t n = mesh.vertices.size();
+    const Vec3* v = mesh.vertices.data();
+    const uint32_t* idx = mesh.triangles.data();
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-        uint32_t i0 = mesh.triangles[t], i1 = mesh.triangles[t + 1], i2 = mesh.triangles[t + 2];
+        uint32_t i0 = idx[t], i1 = idx[t + 1], i2 = idx[t + 2];
         if (i0 >= n || i1 >= n || i2 >= n) continue;
-        const Vec3 &p0 = mesh.vertices[i0], &p1 = mesh.vertices[i1], &p2 = mesh.vertices[i2];
+        const Vec3 &p0 = v[i0], &p1 = v[i1], &p2 = v[i2];
         Tri tri{p0.xy(), p1.xy(), p2.xy(), p0.z, p1.z, p2.z};
         float area = Cross(tri.b - tri.a, tri.c - tri.a);
         if (!(std::fabs(area) > kMinArea)) continue;  // on edge in the plane, or not a number
@@ -42,19 +46,17 @@ void TriangleIndex::Build(const Mesh& mesh) {
             std::swap(tri.b, tri.c);
             std::swap(tri.zb, tri.zc);
         }
+        minX = std::min({minX, tri.a.x, tri.b.x, tri.c.x});
+        minY = std::min({minY, tri.a.y, tri.b.y, tri.c.y});
+        maxX = std::max({maxX, tri.a.x, tri.b.x, tri.c.x});
+        maxY = std::max({maxY, tri.a.y, tri.b.y, tri.c.y});
         _tris.push_back(tri);
     }
     if (_tris.empty()) return;
-    _minX = _minY = 1e30f;
-    _maxX = _maxY = -1e30f;
-    for (const Tri& t : _tris) {
-        for (Vec2 p : {t.a, t.b, t.c}) {
-            _minX = std::min(_minX, p.x);
-            _minY = std::min(_minY, p.y);
-            _maxX = std::max(_maxX, p.x);
-            _maxY = std::max(_maxY, p.y);
-        }
-    }
+    _minX = minX;
+    _minY = minY;
+    _maxX = maxX;
+    _maxY = maxY;
     float span = std::max(_maxX - _minX, _maxY - _minY);
     _cell = std::max(1.0f, span / kMaxBucketsPerSide);
     _cols = std::max(1, static_cast<int>(std::ceil((_maxX - _minX) / _cell)) + 1);
@@ -66,8 +68,12 @@ void TriangleIndex::Build(const Mesh& mesh) {
     struct Range {
         int x0, y0, x1, y1;
     };
-    std::vector<Range> ranges(_tris.size());
+    // Scratch kept between builds: a course builds hundreds of indexes in a row.
+    thread_local std::vector<Range> ranges;
+    thread_local std::vector<uint32_t> fill;
+    ranges.resize(_tris.size());
     _offsets.assign(static_cast<size_t>(_cols) * _rows + 1, 0);
+    uint32_t* counts = _offsets.data() + 1;
     for (size_t i = 0; i < _tris.size(); ++i) {
         const Tri& t = _tris[i];
         float lx = std::min({t.a.x, t.b.x, t.c.x}), hx = std::max({t.a.x, t.b.x, t.c.x});
@@ -77,17 +83,21 @@ void TriangleIndex::Build(const Mesh& mesh) {
         r.x1 = std::clamp(static_cast<int>((hx - _minX) * inv), 0, _cols - 1);
         r.y0 = std::clamp(static_cast<int>((ly - _minY) * inv), 0, _rows - 1);
         r.y1 = std::clamp(static_cast<int>((hy - _minY) * inv), 0, _rows - 1);
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (int y = r.y0; y <= r.y1; ++y) ++_offsets[static_cast<size_t>(y) * _cols + x + 1];
+        for (int y = r.y0; y <= r.y1; ++y) {
+            uint32_t* row = counts + static_cast<size_t>(y) * _cols;
+            for (int x = r.x0; x <= r.x1; ++x) ++row[x];
+        }
     }
     for (size_t b = 1; b < _offsets.size(); ++b) _offsets[b] += _offsets[b - 1];
     _items.resize(_offsets.back());
-    std::vector<uint32_t> fill(_offsets.begin(), _offsets.end() - 1);
+    fill.assign(_offsets.begin(), _offsets.end() - 1);
+    uint32_t* items = _items.data();
     for (uint32_t i = 0; i < _tris.size(); ++i) {
         const Range& r = ranges[i];
-        for (int x = r.x0; x <= r.x1; ++x)
-            for (int y = r.y0; y <= r.y1; ++y)
-                _items[fill[static_cast<size_t>(y) * _cols + x]++] = i;
+        for (int y = r.y0; y <= r.y1; ++y) {
+            uint32_t* row = fill.data() + static_cast<size_t>(y) * _cols;
+            for (int x = r.x0; x <= r.x1; ++x) items[row[x]++] = i;
+        }
     }
 }
 
@@ -112,31 +122,57 @@ bool TriangleIndex::Contains(Vec2 p, float* depth) const {
 }
 
 std::vector<std::pair<Vec2, Vec2>> TriangleIndex::Outline() const {
-    // Shared edges are found by their end points, snapped to 1/1024 of a unit.
-    auto key = [](Vec2 p) {
-        return std::pair<long, long>(std::lround(p.x * 1024.0f), std::lround(p.y * 1024.0f));
+    // Shared edges are found by their end points, snapped to 1/1024 of a unit:
+    // every edge is listed under its sorted end points, the list is sorted,
+    // and the edges met once are kept in the order they first appear.
+    auto snap = [](float f) { return static_cast<int64_t>(std::lround(f * 1024.0f)); };
+    struct Edge {
+        int64_t k[4];
+        uint32_t order;  // position among the edges, for ties and output order
+        bool operator<(const Edge& o) const {
+            for (int i = 0; i < 4; ++i)
+                if (k[i] != o.k[i]) return k[i] < o.k[i];
+            return order < o.order;
+        }
+        bool SameKey(const Edge& o) const {
+            return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && k[3] == o.k[3];
+        }
     };
-    using Key = std::pair<std::pair<long, long>, std::pair<long, long>>;
-    std::map<Key, std::pair<int, size_t>> edges;  // undirected edge -> count, first occurrence
-    std::vector<std::pair<Vec2, Vec2>> order;
-    for (const Tri& t : _tris) {
-        Vec2 pts[3] = {t.a, t.b, t.c};
+    std::vector<Edge> edges;
+    edges.reserve(_tris.size() * 3);
+    for (uint32_t t = 0; t < _tris.size(); ++t) {
+        const Tri& tri = _tris[t];
+        const Vec2 pts[3] = {tri.a, tri.b, tri.c};
         for (int e = 0; e < 3; ++e) {
             Vec2 p = pts[e], q = pts[(e + 1) % 3];
-            auto kp = key(p), kq = key(q);
-            if (kp == kq) continue;
-            Key k = kp < kq ? Key(kp, kq) : Key(kq, kp);
-            auto [it, inserted] = edges.try_emplace(k, 0, order.size());
-            if (inserted) order.emplace_back(p, q);
-            ++it->second.first;
+            int64_t px = snap(p.x), py = snap(p.y), qx = snap(q.x), qy = snap(q.y);
+            if (px == qx && py == qy) continue;
+            Edge ed;
+            if (std::pair(px, py) < std::pair(qx, qy)) {
+                ed.k[0] = px, ed.k[1] = py, ed.k[2] = qx, ed.k[3] = qy;
+            } else {
+                ed.k[0] = qx, ed.k[1] = qy, ed.k[2] = px, ed.k[3] = py;
+            }
+            ed.order = static_cast<uint32_t>(t * 3 + e);
+            edges.push_back(ed);
         }
     }
+    std::sort(edges.begin(), edges.end());
+    std::vector<uint32_t> single;  // occurrence of each edge met exactly once
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i + 1;
+        while (j < edges.size() && edges[j].SameKey(edges[i])) ++j;
+        if (j == i + 1) single.push_back(edges[i].order);
+        i = j;
+    }
+    std::sort(single.begin(), single.end());
     std::vector<std::pair<Vec2, Vec2>> outline;
-    std::vector<bool> keep(order.size(), false);
-    for (auto& [k, v] : edges)
-        if (v.first == 1) keep[v.second] = true;
-    for (size_t i = 0; i < order.size(); ++i)
-        if (keep[i]) outline.push_back(order[i]);
+    outline.reserve(single.size());
+    for (uint32_t o : single) {
+        const Tri& tri = _tris[o / 3];
+        const Vec2 pts[3] = {tri.a, tri.b, tri.c};
+        outline.emplace_back(pts[o % 3], pts[(o % 3 + 1) % 3]);
+    }
     return outline;
 }
 
