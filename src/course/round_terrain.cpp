@@ -29,7 +29,8 @@ MeshRenderer* AddRenderer(Node& n, std::shared_ptr<Mesh> mesh, const std::string
     auto* r = n.AddBehaviour<MeshRenderer>();
     r->mesh = std::move(mesh);
     r->material = std::make_shared<Material>(shader.empty() ? std::string("sprite") : shader);
-    r->material->color = tint;
+    // The renderer multiplies the material's colour into the vertex colours:
+    // the tint goes in once, or every surface comes out darker than its colour.
     r->color = tint;
     r->texture = sprite.empty() ? 0 : Textures::Load(sprite.name);
     r->repeat = true;
