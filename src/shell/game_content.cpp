@@ -2,6 +2,7 @@
 
 #include "course/course_templates.h"
 #include "course/entities.h"
+#include "editor/focus_overlay.h"
 #include "presentation/presentation_content.h"
 #include "shell/assets.h"
 #include "shell/main_menu_ui.h"
@@ -21,6 +22,7 @@ void InitializeGameContent() {
     RegisterMusic(a);
     RegisterPalettes(a);
     RegisterCloudTemplates(a);
+    RegisterCameraTemplates(a);
 }
 
 }  // namespace dg

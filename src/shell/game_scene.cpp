@@ -1,5 +1,6 @@
 #include "shell/game_scene.h"
 
+#include "editor/camera_controller.h"
 #include "platform/audio/music_source.h"
 #include "platform/audio/sound_source.h"
 #include "platform/render/camera.h"
@@ -25,6 +26,7 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
                       camera->tag = "MainCamera";
                       camera->localPosition = {0, 40, -10};
                       camera->AddBehaviour<Camera>();
+                      camera->AddBehaviour<CameraController>();
 
                       Node* canvas = r.CreateChild("UI");
                       Canvas* c = canvas->AddBehaviour<Canvas>();

@@ -57,12 +57,41 @@ void main() {
     o_color = vec4(c.rgb, c.a * mask);
 }
 )";
+const char* const kFocus = R"(
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+uniform sampler2D u_texture;
+uniform vec4 u_tint;
+uniform float u_Scale;    // 0 nothing, 1 focused, 500 covered
+uniform float u_Opening;  // the opening at 1, in half the quad's side
+const float PETALS = 5.0;
+const float DEPTH = 0.12;  // how far the rim dips between petals
+const float CORNER = 1.4142136 * 1.02 / (1.0 - 2.0 * DEPTH);  // every dip past the corners
+void main() {
+    // Drawn on a square quad: r is 1 at the middle of an edge.
+    vec2 p = v_uv - 0.5;
+    float r = 2.0 * length(p);
+    // Up to 1 the opening closes from past the corners onto u_Opening; past
+    // 1 it keeps shrinking, so 500 leaves a speck and the quad is covered.
+    float s = max(u_Scale, 0.0);
+    float opening = s < 1.0 ? mix(CORNER, u_Opening, s) : u_Opening / s;
+    // A petal points up, like the sprite sources' flowers.
+    float petal = cos(PETALS * (atan(p.y, p.x) - 1.5707963));
+    float rim = opening * (1.0 - DEPTH + DEPTH * petal);
+    float soft = 1.5 * fwidth(r);
+    float outside = smoothstep(rim - soft, rim + soft, r) * step(0.0001, s);
+    vec4 c = texture(u_texture, v_uv) * v_color * u_tint;
+    o_color = vec4(c.rgb, c.a * outside);
+}
+)";
 }  // namespace
 
 const ShaderSource kShaders[] = {
     {"sprite", kSprite},
     {"unlit", kSprite},
     {"overlay", kOverlay},
+    {"focus", kFocus},
 };
 const int kShaderCount = static_cast<int>(sizeof(kShaders) / sizeof(kShaders[0]));
 

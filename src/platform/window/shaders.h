@@ -18,6 +18,10 @@ extern const char* const kVertexShader;
 // "overlay": a rounded five-petal shape in the quad's own frame, so it turns
 // with its node; "_Scale" 0 draws nothing and 300 covers the whole quad.
 // "_Invert" 1 paints outside the shape instead (an opening that grows).
+// "focus": paints a square quad outside a five-petal opening at its centre;
+// "_Scale" 0 draws nothing, 0..1 closes the opening from past the corners
+// down to "_Opening" (in half the quad's side), and beyond 1 it
+// shrinks as 1 / "_Scale", so 500 covers the quad.
 extern const ShaderSource kShaders[];
 extern const int kShaderCount;
 
