@@ -75,6 +75,7 @@ class Behaviour {
     bool _created = false;
     bool _started = false;
     bool _startQueued = false;
+    size_t _pendingIndex = 0;  // its place in the scene's start queue while queued
     bool _ticking = false;
     bool _destroyed = false;
     LifeToken _life = NewLifeToken();

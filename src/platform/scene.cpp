@@ -81,7 +81,10 @@ void Scene::Unregister(Behaviour* b) {
     }
     _all.Remove(b->_id);
     // Only queued behaviours can be in these lists: skip the search otherwise.
-    if (b->_startQueued) std::erase(_pendingStart, b);
+    // A queued start leaves a blank behind: disposing many unstarted behaviours stays linear.
+    if (b->_startQueued && b->_pendingIndex < _pendingStart.size() &&
+        _pendingStart[b->_pendingIndex] == b)
+        _pendingStart[b->_pendingIndex] = nullptr;
     if (!b->_created) std::erase(_pendingCreate, b);
 }
 
@@ -96,6 +99,7 @@ void Scene::QueueStart(Behaviour* b) {
         !b->node().activeInHierarchy())
         return;
     b->_startQueued = true;
+    b->_pendingIndex = _pendingStart.size();
     _pendingStart.push_back(b);
 }
 
@@ -103,6 +107,7 @@ void Scene::RunPendingStarts() {
     // Starts may create nodes that queue more starts; run them all.
     for (size_t i = 0; i < _pendingStart.size(); ++i) {
         Behaviour* b = _pendingStart[i];
+        if (!b) continue;
         b->_startQueued = false;
         if (b->_started || !b->_enabled || !b->isAlive() || !b->node().activeInHierarchy())
             continue;
