@@ -26,7 +26,8 @@ void Halo(const Node& at, float radius) {
 
 void FriendlyMissile::OnStart() {
     _body = Ref<RigidBody>(node().GetBehaviour<RigidBody>());
-    if (sprite) sprite->SetSortingLayer("Default");
+    // Waiting on the course it lies on the ground; our "Default" layer is drawn below the terrain.
+    if (sprite) sprite->SetSortingLayer("OverTerrain");
 }
 
 void FriendlyMissile::Fire() {
