@@ -13,6 +13,7 @@
 #include "course/entities.h"
 #include "course/moving_platform.h"
 #include "course/round_terrain.h"
+#include "editor/camera_controller.h"
 #include "platform/input.h"
 #include "platform/node.h"
 #include "platform/render/camera.h"
@@ -105,31 +106,6 @@ nlohmann::json SectionSummary(const CourseSection& s, int index, bool boss) {
             {"objects", objects}};
 }
 
-// Drag with the pointer to pan, turn the wheel to zoom.
-class ViewerCameraControl : public Behaviour {
-  public:
-    ViewerCameraControl() { _hooks = kLateHook; }
-    Camera* camera = nullptr;
-    void OnLateFrame() override {
-        if (!camera) return;
-        Vec2 mouse = Input::mousePosition();
-        if (Input::GetMouseButton(kMouseLeft) && _dragging) {
-            Vec3 a = camera->ScreenToWorld(_last), b = camera->ScreenToWorld(mouse);
-            node().localPosition += Vec3(a.x - b.x, a.y - b.y, 0);
-        }
-        _dragging = Input::GetMouseButton(kMouseLeft);
-        _last = mouse;
-        float wheel = Input::mouseScrollDelta().y;
-        if (wheel != 0)
-            camera->orthographicSize = std::clamp(
-                camera->orthographicSize * (wheel > 0 ? 0.85f : 1.0f / 0.85f), 4.0f, 600.0f);
-    }
-
-  private:
-    bool _dragging = false;
-    Vec2 _last;
-};
-
 bool LoadPath(const std::string& path, CourseModel& model, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, bytes)) {
@@ -198,7 +174,11 @@ bool BuildCourseViewerScene(Scene& scene, const std::string& path, std::string& 
     cam->localPosition = {model.Width() * 0.5f, 40, -20};
     auto* camera = cam->AddBehaviour<Camera>();
     camera->orthographicSize = 45;
-    cam->AddBehaviour<ViewerCameraControl>()->camera = camera;
+    // Drag to pan, scroll to zoom, inside the course and a margin below and above it.
+    auto* control = cam->AddBehaviour<CameraController>();
+    control->ToNormalMode();
+    control->SetBounds(0, static_cast<float>(model.Width()), -25,
+                       static_cast<float>(model.Height()) + 40);
     return true;
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr float QUAD = 600;
 // World radius of the opening's petal tips at "_Scale" 1: the car and a
 // little road around it.
-constexpr float OPENING = 3.5f;
+constexpr float OPENING = 2.6f;
 // Each fainter child is a larger copy, so its opening is wider: the dark
 // deepens in steps away from the car. A half-petal turn interleaves them.
 constexpr int CHILD_COUNT = 4;
