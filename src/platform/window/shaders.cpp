@@ -85,6 +85,40 @@ void main() {
     o_color = vec4(c.rgb, c.a * outside);
 }
 )";
+
+// Surfaces that push the car: their pattern runs along the texture's v
+// axis, which the terrain mesh turns with the surface's direction.
+#define DG_SCROLLING_SURFACE(speed)                              \
+    "uniform sampler2D u_texture;\n"                             \
+    "uniform vec4 u_tint;\n"                                     \
+    "uniform float u_time;\n"                                    \
+    "in vec2 v_uv;\n"                                            \
+    "in vec4 v_color;\n"                                         \
+    "out vec4 o_color;\n"                                        \
+    "void main() {\n"                                            \
+    "    vec2 uv = vec2(v_uv.x, v_uv.y - u_time * " speed        \
+    ");\n"                                                       \
+    "    o_color = texture(u_texture, uv) * v_color * u_tint;\n" \
+    "}\n"
+const char* const kAcceleratorI = DG_SCROLLING_SURFACE("0.6");
+const char* const kAcceleratorII = DG_SCROLLING_SURFACE("1.2");
+const char* const kBoost = DG_SCROLLING_SURFACE("2.0");
+#undef DG_SCROLLING_SURFACE
+
+// Electricity hums: a quick, uneven brightening.
+const char* const kElectric = R"(
+uniform sampler2D u_texture;
+uniform vec4 u_tint;
+uniform float u_time;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    float hum = 0.5 + 0.25 * sin(u_time * 23.0) + 0.25 * sin(u_time * 37.0 + v_uv.x * 6.0);
+    vec4 c = texture(u_texture, v_uv) * v_color * u_tint;
+    o_color = vec4(mix(c.rgb, vec3(1.0), 0.18 * hum), c.a);
+}
+)";
 }  // namespace
 
 const ShaderSource kShaders[] = {
@@ -92,6 +126,11 @@ const ShaderSource kShaders[] = {
     {"unlit", kSprite},
     {"overlay", kOverlay},
     {"focus", kFocus},
+    {"accelerator_i", kAcceleratorI},
+    {"accelerator_ii", kAcceleratorII},
+    {"boost", kBoost},
+    {"slow", kSprite},
+    {"electric", kElectric},
 };
 const int kShaderCount = static_cast<int>(sizeof(kShaders) / sizeof(kShaders[0]));
 
