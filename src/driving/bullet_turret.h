@@ -1,6 +1,6 @@
 #pragma once
+#include "driving/car_fetcher.h"
 #include "platform/behaviour.h"
-#include "shell/fetcher.h"
 
 namespace dg {
 class CourseBehaviour;
@@ -39,7 +39,7 @@ class SeekingBulletTurret : public Behaviour {
     void OnFrame() override;
 
   private:
-    Fetcher<Car> _fetcher;
+    CarFetcher _fetcher;
     float _fireAt = 0;
     CourseBehaviour* _behaviour = nullptr;
 };

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "driving/car_fetcher.h"
 #include "driving/power_up_type.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/signal.h"
-#include "shell/fetcher.h"
 
 namespace dg {
 class Collider;
@@ -156,7 +156,7 @@ class Wheel : public Behaviour {
     void OnFrame() override;
 
   private:
-    Fetcher<Car> _fetcher;
+    CarFetcher _fetcher;
 };
 
 }  // namespace dg::driving

@@ -40,9 +40,7 @@ Area Measure(const Course* course) {
     return area;
 }
 
-}  // namespace
-
-bool InsideCourseArea(Vec2 p) {
+const Area& CurrentArea() {
     // Measured once per frame and physics step: the boss band moves, the rest
     // does not. The course is held by a weak reference, so a cache never
     // outlives its course.
@@ -52,7 +50,11 @@ bool InsideCourseArea(Vec2 p) {
     static double time = -1;
     static Area cached;
     const Scene* current = Scene::Current();
-    if (!current) return true;
+    if (!current) {
+        cached = Area();
+        scene = nullptr;
+        return cached;
+    }
     const bool fresh = current == scene && frame == GameClock::FrameCount() &&
                        time == GameClock::TimePrecise() && (!cached.bounded || course);
     if (!fresh) {
@@ -63,8 +65,27 @@ bool InsideCourseArea(Vec2 p) {
         frame = GameClock::FrameCount();
         time = GameClock::TimePrecise();
     }
-    if (!cached.bounded) return true;
-    return p.x >= cached.minX && p.x <= cached.maxX && p.y >= cached.minY && p.y <= cached.maxY;
+    return cached;
+}
+
+}  // namespace
+
+bool InsideCourseArea(Vec2 p) {
+    const Area& a = CurrentArea();
+    return !a.bounded || (p.x >= a.minX && p.x <= a.maxX && p.y >= a.minY && p.y <= a.maxY);
+}
+
+float LengthInsideCourseArea(Vec2 from, Vec2 direction, float length) {
+    const Area& a = CurrentArea();
+    if (!a.bounded || !InsideCourseArea(from)) return length;
+    // The nearest side of the box that the ray leaves through.
+    auto exit = [&length](float p, float d, float low, float high) {
+        if (d > 0) length = std::min(length, (high - p) / d);
+        if (d < 0) length = std::min(length, (low - p) / d);
+    };
+    exit(from.x, direction.x, a.minX, a.maxX);
+    exit(from.y, direction.y, a.minY, a.maxY);
+    return std::max(length, 0.0f);
 }
 
 }  // namespace dg::driving

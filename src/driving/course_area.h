@@ -8,4 +8,8 @@ namespace dg::driving {
 // (the boss band included). Without a course everything is inside.
 bool InsideCourseArea(Vec2 p);
 
+// How far a ray from `from` (inside the area) along the unit `direction`
+// stays in the area, at most `length`: beams need not be traced past it.
+float LengthInsideCourseArea(Vec2 from, Vec2 direction, float length);
+
 }  // namespace dg::driving

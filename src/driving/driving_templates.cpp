@@ -10,6 +10,7 @@
 #include "course/placed_object.h"
 #include "driving/bullet_turret.h"
 #include "driving/car.h"
+#include "driving/car_fetcher.h"
 #include "driving/disappear_tile.h"
 #include "driving/door.h"
 #include "driving/driving_sound.h"
@@ -35,7 +36,6 @@
 #include "platform/scene.h"
 #include "presentation/audio_manager.h"
 #include "shell/assets.h"
-#include "shell/fetcher.h"
 
 namespace dg::driving {
 
@@ -121,7 +121,9 @@ void BuildCar(Node& root) {
     root.layer = Layers::Get("Car");
     auto* body = root.AddBehaviour<RigidBody>();
     body->fixedRotation = true;
-    body->mass = 1;
+    // The car places itself; heavy, it is not knocked aside by the shots and
+    // crushers that meet it (only a dynamic body receives trigger events).
+    body->mass = 1000;
     Box(root, {2.7f, 1.4f}, false);
     auto* car = root.AddBehaviour<Car>();
     car->body = body;
@@ -429,7 +431,7 @@ void RegisterDrivingTemplates(Entities& e, Assets& a) {
 
     // The course finds the car and plays its sounds through these.
     Course::findCar = []() -> Node* {
-        static Fetcher<Car> fetcher;
+        static CarFetcher fetcher;
         Car* car = fetcher.Get();
         return car ? &car->node() : nullptr;
     };

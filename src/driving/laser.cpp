@@ -2,6 +2,7 @@
 
 #include "course/layer_tags.h"
 #include "driving/car.h"
+#include "driving/course_area.h"
 #include "platform/game_clock.h"
 #include "platform/layers.h"
 #include "platform/node.h"
@@ -28,6 +29,11 @@ Laser* Laser::Create(Node& origin, Vec2 direction, float length, Color color, bo
     return laser;
 }
 
+// Beams are traced no further than the course area: past it there is nothing to meet.
+float Laser::Reach(Vec2 from, Vec2 direction) const {
+    return LengthInsideCourseArea(from, direction, _length);
+}
+
 bool Laser::Aim(Vec2& from, Vec2& direction) const {
     Node* origin = _origin.get();
     if (!origin) return false;
@@ -39,8 +45,9 @@ bool Laser::Aim(Vec2& from, Vec2& direction) const {
 void Laser::Redraw(float width, Color color) {
     Vec2 from, direction;
     if (!Aim(from, direction)) return;
-    auto hit = Physics::Raycast(from, direction, _length, Layers::Mask(LayerTags::WALL_LAYER));
-    Vec2 end = hit ? hit->point : from + direction * _length;
+    const float reach = Reach(from, direction);
+    auto hit = Physics::Raycast(from, direction, reach, Layers::Mask(LayerTags::WALL_LAYER));
+    Vec2 end = hit ? hit->point : from + direction * reach;
     _renderer->SetPositions(_origin->WorldPosition(), Vec3(end, 0));
     _renderer->SetWidth(width);
     _renderer->SetColor(color);
@@ -50,7 +57,7 @@ void Laser::Resolve() {
     Vec2 from, direction;
     if (!Aim(from, direction)) return;
     unsigned mask = Layers::Mask(LayerTags::WALL_LAYER) | Layers::Mask("Car");
-    auto hit = Physics::Raycast(from, direction, _length, mask);
+    auto hit = Physics::Raycast(from, direction, Reach(from, direction), mask);
     if (!hit || !hit->collider) return;
     Car* car = hit->collider->node().GetBehaviourInParent<Car>();
     if (car && !car->Invulnerable()) car->Lose();

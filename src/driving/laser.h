@@ -31,6 +31,7 @@ class Laser : public Behaviour {
   private:
     void Resolve();
     bool Aim(Vec2& from, Vec2& direction) const;
+    float Reach(Vec2 from, Vec2 direction) const;
 
     float _startAt = 0;
     bool _maintain = false;

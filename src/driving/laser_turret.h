@@ -1,8 +1,8 @@
 #pragma once
+#include "driving/car_fetcher.h"
 #include "driving/laser.h"
 #include "platform/behaviour.h"
 #include "platform/color.h"
-#include "shell/fetcher.h"
 
 namespace dg {
 class CourseBehaviour;
@@ -48,7 +48,7 @@ class SeekingLaserTurret : public Behaviour {
   private:
     void TurnToward(const Car& car);
 
-    Fetcher<Car> _fetcher;
+    CarFetcher _fetcher;
     LaserGun _gun;
     CourseBehaviour* _behaviour = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
+#include "driving/car_fetcher.h"
 #include "platform/behaviour.h"
 #include "platform/ref.h"
-#include "shell/fetcher.h"
 
 namespace dg {
 class CourseBehaviour;
@@ -28,7 +28,7 @@ class MissileTurret : public Behaviour {
     Node* currentMissile() const { return _currentMissile.get(); }
 
   private:
-    Fetcher<Car> _fetcher;
+    CarFetcher _fetcher;
     Ref<Node> _currentMissile;
     bool _missileFired = false;
     float _fireAt = 0;

@@ -1,7 +1,7 @@
 #pragma once
+#include "driving/car_fetcher.h"
 #include "platform/behaviour.h"
 #include "platform/ref.h"
-#include "shell/fetcher.h"
 
 namespace dg {
 class RigidBody;
@@ -38,7 +38,7 @@ class Missile : public Behaviour {
 
   private:
     Ref<RigidBody> _rigid;
-    Fetcher<Car> _fetcher;
+    CarFetcher _fetcher;
 };
 
 }  // namespace dg::driving

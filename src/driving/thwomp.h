@@ -1,8 +1,9 @@
 #pragma once
+#include "driving/car_fetcher.h"
 #include "platform/behaviour.h"
+#include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/routine.h"
-#include "shell/fetcher.h"
 
 namespace dg {
 class RigidBody;
@@ -38,7 +39,7 @@ class Thwomp : public Behaviour {
     Routine FadeIn(SpriteRenderer* mark);
 
     Ref<RigidBody> _body;
-    Fetcher<Car> _fetcher;
+    CarFetcher _fetcher;
     bool _moving = false;
 };
 
