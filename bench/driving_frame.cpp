@@ -8,11 +8,10 @@
 
 #include "course/course.h"
 #include "course/course_model.h"
-#include "course/course_templates.h"
 #include "course/entities.h"
 #include "driving/car.h"
-#include "driving/driving_templates.h"
 #include "driving/projectile.h"
+#include "driving/standalone_content.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/loop.h"
@@ -23,20 +22,6 @@
 
 namespace dg::driving {
 namespace {
-
-void EnsureContent() {
-    static bool built = [] {
-        static Entities table;
-        static Assets assets;
-        Assets::assets = &assets;
-        RegisterDrivingTemplates(table, assets);
-        RegisterCourseTemplates(table);
-        Entities::Register(&table);
-        Entities::Initialize();
-        return true;
-    }();
-    (void)built;
-}
 
 constexpr int kLaneFrom = 33, kLaneTo = 47;  // kept clear for the car
 
@@ -151,7 +136,7 @@ size_t Shots(const Scene& scene) {
 }
 
 void BM_DrivingFrame(benchmark::State& state) {
-    EnsureContent();
+    EnsureStandaloneContent();
     auto run = std::make_unique<Run>();
     double shots = 0, frames = 0, rebuilds = 0;
     for (auto _ : state) {
@@ -176,7 +161,7 @@ BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMicrosecond);
 // The same frames taken apart: behaviours' physics hooks, the physics
 // engine's step, frame ticks, routines and late ticks with deferred destruction.
 void BM_DrivingFramePhases(benchmark::State& state) {
-    EnsureContent();
+    EnsureStandaloneContent();
     auto run = std::make_unique<Run>();
     using Clock = std::chrono::steady_clock;
     double physicsHooks = 0, engine = 0, frame = 0, routines = 0, rest = 0, ticks = 0;

@@ -3,10 +3,9 @@
 
 #include "course/course.h"
 #include "course/course_model.h"
-#include "course/course_templates.h"
 #include "course/entities.h"
 #include "driving/car.h"
-#include "driving/driving_templates.h"
+#include "driving/standalone_content.h"
 #include "platform/audio/sound_source.h"
 #include "platform/input.h"
 #include "platform/node.h"
@@ -20,27 +19,12 @@ namespace dg::testing {
 
 using driving::Car;
 
-// The catalog and asset table with every driving and course template, built once.
-inline void EnsureDrivingContent() {
-    static bool built = [] {
-        static Entities table;
-        static Assets assets;
-        Assets::assets = &assets;
-        driving::RegisterDrivingTemplates(table, assets);
-        RegisterCourseTemplates(table);
-        Entities::Register(&table);
-        Entities::Initialize();
-        return true;
-    }();
-    (void)built;
-}
-
 // A course drawn on a blank 80 x 360 model, then played with a car that a
 // test steers through the pointer.
 class DrivingFixture : public SceneFixture {
   public:
     DrivingFixture() : model(CourseModel::WIDTH, CourseModel::HEIGHT) {
-        EnsureDrivingContent();
+        driving::EnsureStandaloneContent();
         Screen::Set(1280, 720);
         Node* audio = scene->CreateNode("Audio");
         auto* manager = audio->AddBehaviour<AudioManager>();

@@ -2,10 +2,9 @@
 
 #include "course/course.h"
 #include "course/course_model.h"
-#include "course/course_templates.h"
 #include "course/entities.h"
 #include "driving/car.h"
-#include "driving/driving_templates.h"
+#include "driving/standalone_content.h"
 #include "platform/node.h"
 #include "platform/render/camera.h"
 #include "platform/scene.h"
@@ -84,13 +83,8 @@ CourseModel DemoModel() {
 }  // namespace
 
 void BuildDemoCourse(Scene& scene) {
-    static Entities table;
-    static Assets assets;
-    Assets::assets = &assets;
-    RegisterDrivingTemplates(table, assets);
-    RegisterCourseTemplates(table);
-    Entities::Register(&table);
-    Entities::Initialize();
+    EnsureStandaloneContent();
+    Assets& assets = *Assets::assets;
 
     Course* course = Course::Create(DemoModel());
     course->ClearEditorWidget();
