@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/behaviour.h"
 
 namespace dg::driving {
@@ -15,8 +17,11 @@ class RotatingBlade : public Behaviour {
     void OnFrame() override;
 
   private:
+    void Restart();
+
     float _startAt = 0;
     float _startAngle = 0;
+    int64_t _lastFrame = -2;  // the frame it last turned in: a gap means it was switched off
 };
 
 }  // namespace dg::driving

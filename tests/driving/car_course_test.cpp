@@ -93,6 +93,19 @@ INSTANTIATE_TEST_SUITE_P(Fatal, FatalTest,
                              return s;
                          });
 
+TEST_F(CarCourseTest, AfterAWinNoWallKillsAndAfterALossNoFinishWins) {
+    Road();
+    ground()(36, 40) = Entities::FINISH;
+    Fill(above(), 30, 49, 49, 52, Entities::WALL);  // right past the finish
+    Play();
+    NoPointer();
+    Run(6);
+    EXPECT_EQ(wins, 1);
+    EXPECT_EQ(deaths, 0);
+    car->Lose();
+    EXPECT_EQ(deaths, 0) << "the first of win and loss stands";
+}
+
 TEST_F(CarCourseTest, AGateCrossedInItsDirectionIsHarmless) {
     Road();
     above()(36, 40) = Entities::ONEWAY;  // placed facing up: lets the car through upward

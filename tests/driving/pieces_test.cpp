@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "course/course_behaviour.h"
 #include "course/layer_tags.h"
 #include "driving/disappear_tile.h"
 #include "driving/key.h"
@@ -169,6 +170,22 @@ TEST_F(PiecesTest, BladesSweepAtEightyOneDegreesASecondEachTheirWay) {
     Run(0.5);
     EXPECT_NEAR(DeltaAngle(a0, blades[0]->node().WorldRotation()), 40.5f, 0.5f);
     EXPECT_NEAR(DeltaAngle(b0, blades[1]->node().WorldRotation()), -40.5f, 0.5f);
+}
+
+TEST_F(PiecesTest, APausedBladeSweepsOnFromWhereItStopped) {
+    Road();
+    above()(20, 100) = Entities::ROTATING_BLADE_LEFT;
+    Play();
+    car->SetEnabled(false);
+    auto* blade = scene->FindAll<driving::RotatingBlade>().front();
+    Run(0.5);
+    for (auto* b : scene->FindAll<CourseBehaviour>()) b->Deactivate();
+    float stopped = blade->node().WorldRotation();
+    Run(2);
+    EXPECT_EQ(blade->node().WorldRotation(), stopped);
+    for (auto* b : scene->FindAll<CourseBehaviour>()) b->Activate();
+    Frame();
+    EXPECT_NEAR(DeltaAngle(stopped, blade->node().WorldRotation()), 0, 2) << "no jump";
 }
 
 TEST_F(PiecesTest, ASpentShotPopsAwayOverSixTenthsOfASecond) {

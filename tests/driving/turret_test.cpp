@@ -2,6 +2,7 @@
 
 #include "course/course_behaviour.h"
 #include "course/layer_tags.h"
+#include "driving/bullet_turret.h"
 #include "driving/friendly_missile.h"
 #include "driving/laser_turret.h"
 #include "driving/missile_turret.h"
@@ -110,6 +111,58 @@ TEST_F(TurretTest, AMissileTurretKeepsOneMissileInFlight) {
         most = std::max(most, scene->FindAll<Missile>().size());
     }
     EXPECT_EQ(most, 1u);
+}
+
+// When a missile turret holds its fire.
+struct HoldCase {
+    const char* name;
+    int id;      // placed at (39, 60), the car coming up the road from row 10
+    bool wall;   // a wall across the road between them
+    int carRow;  // where the car stands still
+};
+
+class MissileHoldTest : public TurretTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(MissileHoldTest, HoldsItsFire) {
+    const HoldCase& c = GetParam();
+    Road(300);
+    above()(39, 60) = c.id;
+    if (c.wall) Fill(above(), 30, 40, 49, 41, Entities::WALL);
+    Play({40, static_cast<float>(c.carRow)});
+    car->SetEnabled(false);
+    Run(2);
+    EXPECT_TRUE(scene->FindAll<Missile>().empty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, MissileHoldTest,
+    ::testing::Values(HoldCase{"car_behind_it", Entities::MISSILE_TURRET, false, 20},
+                      HoldCase{"wall_between", Entities::MISSILE_TURRET + 4, true, 20},
+                      HoldCase{"beyond_120", Entities::MISSILE_TURRET + 4, false, -70}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TurretTest, ASeekingBulletTurretAimsWithinSixtyAndFiresWithinForty) {
+    Road(300);
+    above()(69, 9) = Entities::SEEKING_BULLET_TURRET;    // 30 to the right of the car
+    above()(69, 109) = Entities::SEEKING_BULLET_TURRET;  // 50 to the right and 90 up: out of reach
+    above()(9, 59) = Entities::SEEKING_BULLET_TURRET;    // 50 away: aims, holds its fire
+    Play();
+    car->SetEnabled(false);
+    Run(0.2);
+    auto at = [this](float x, float y) -> Node& {
+        for (auto* t : scene->FindAll<driving::SeekingBulletTurret>())
+            if (Distance(t->node().WorldPosition().xy(), {x, y}) < 0.5f) return t->node();
+        ADD_FAILURE() << "no turret at " << x << ", " << y;
+        return car->node();
+    };
+    // Turned toward the car: its up now points at (40, 10).
+    EXPECT_NEAR(at(70, 10).WorldRotation(), 90, 3);
+    EXPECT_NEAR(at(70, 110).WorldRotation(), 0, 1e-4f) << "beyond 60 it freezes";
+    Node& far = at(10, 60);
+    Vec2 toCar = (carAt() - far.WorldPosition().xy()).Normalized();
+    EXPECT_NEAR(Dot(far.Up(), toCar), 1, 1e-3f);
+    size_t shots = Shots();
+    EXPECT_EQ(shots, 1u) << "only the near one fires";
 }
 
 // When the beam crosses the road, and what it meets.
@@ -243,6 +296,10 @@ TEST_F(TurretTest, SixFriendlyMissileHitsBeatTheBoss) {
     EXPECT_NEAR(Course::activateBossAt, firstHitAt + 0.6, 0.05);
     EXPECT_TRUE(scene->FindAll<driving::FriendlyMissile>().empty());
     EXPECT_EQ(deaths, 0);
+    // A chime for each launch and a bang for each hit.
+    EXPECT_EQ(sound->playCount(), 12);
+    ASSERT_TRUE(sound->lastClip());
+    EXPECT_EQ(sound->lastClip()->name, Assets::assets->explosionClip);
 }
 
 TEST_F(TurretTest, AFriendlyMissileTouchedTwiceIsLaunchedOnce) {
