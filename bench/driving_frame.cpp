@@ -1,5 +1,6 @@
-// One frame of a crowded course: every object family at its cap (doors as
-// many as fit), 200 shots in flight and the car driving up a clear lane.
+// One frame of a crowded course: every object family at its cap (doors a
+// quarter of theirs, which is what fits beside the rest), 200 shots in flight
+// and the car driving up a clear lane.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,24 +27,26 @@ namespace {
 constexpr int kLaneFrom = 33, kLaneTo = 47;  // kept clear for the car
 
 // Places up to `count` objects of a family at random free spots off the lane.
-void Scatter(CourseModel& m, std::vector<char>& used, Random& random, int id, int directions,
-             int size, int count) {
+int Scatter(CourseModel& m, std::vector<char>& used, Random& random, int id, int directions,
+            int width, int height, int count) {
     Grid& above = *m.aboveLayer->ids;
-    for (int placed = 0, tries = 0; placed < count && tries < 20000; ++tries) {
-        int x = random.Range(2, CourseModel::WIDTH - 2 - size);
-        int y = random.Range(12, CourseModel::HEIGHT - 1 - size);
-        if (x + size > kLaneFrom && x < kLaneTo) continue;
+    int placed = 0;
+    for (int tries = 0; placed < count && tries < 20000; ++tries) {
+        int x = random.Range(2, CourseModel::WIDTH - 2 - width);
+        int y = random.Range(12, CourseModel::HEIGHT - 1 - height);
+        if (x + width > kLaneFrom && x < kLaneTo) continue;
         bool free = true;
-        for (int i = x; i < x + size && free; ++i)
-            for (int j = y; j < y + size && free; ++j)
+        for (int i = x; i < x + width && free; ++i)
+            for (int j = y; j < y + height && free; ++j)
                 free = !used[static_cast<size_t>(i) * CourseModel::HEIGHT + j];
         if (!free) continue;
-        for (int i = x; i < x + size; ++i)
-            for (int j = y; j < y + size; ++j)
+        for (int i = x; i < x + width; ++i)
+            for (int j = y; j < y + height; ++j)
                 used[static_cast<size_t>(i) * CourseModel::HEIGHT + j] = 1;
         above(x, y) = id + (directions > 1 ? random.Range(0, directions) : 0);
         ++placed;
     }
+    return placed;
 }
 
 CourseModel CrowdedModel() {
@@ -63,37 +66,41 @@ CourseModel CrowdedModel() {
     for (int k = 0; k < 4; ++k) above(39, 20 + 6 * k) = Entities::KEY_1 + k;
     for (int y = 14; y < 340; y += 30) above(38, y) = Entities::INVULNERABILITY_POWER_UP;
     Random random(2024);
+    // The large ones first, while there is room; each footprint is reserved
+    // whole, so that no object clears another.
     struct Family {
-        int id, directions, size, cap;
+        int id, directions, width, height, cap;
     } families[] = {
-        {Entities::DIRECTION_THWOMP, 8, 5, 50},
-        {Entities::THWOMP, 7, 3, 50},
-        {Entities::FLIGHT_POWER_UP, 1, 4, 80},
-        {Entities::STASIS_POWER_UP, 1, 4, 80},
-        {Entities::INVULNERABILITY_POWER_UP, 1, 4, 80 - 12},
-        {Entities::ONEWAY, 1, 8, 80},  // facing up: 8 x 2, kept square here for room
-        {Entities::KEY_1, 1, 2, 80 - 1},
-        {Entities::KEY_2, 1, 2, 80 - 1},
-        {Entities::KEY_3, 1, 2, 80 - 1},
-        {Entities::KEY_MULTI, 1, 2, 80 - 1},
-        {Entities::PULL_MAGNET, 1, 2, 50},
-        {Entities::PUSH_MAGNET, 1, 2, 50},
-        {Entities::BULLET_TURRET, 8, 2, 50},
-        {Entities::MISSILE_TURRET, 8, 2, 50},
-        {Entities::LASER_TURRET, 8, 2, 20},
-        {Entities::SEEKING_BULLET_TURRET, 1, 2, 50},
-        {Entities::SEEKING_LASER_TURRET, 8, 2, 20},
-        {Entities::MINE, 1, 2, 80},
-        {Entities::ROTATING_BLADE_LEFT, 8, 1, 50},
-        {Entities::ROTATING_BLADE_RIGHT, 8, 1, 50},
-        {Entities::FRIENDLY_BULLET, 1, 2, 50},
-        // No room is left for 80 doors of each colour; these fill what remains.
-        {Entities::DOOR_1, 1, 8, 80},
-        {Entities::DOOR_2, 1, 8, 80},
-        {Entities::DOOR_3, 1, 8, 80},
-        {Entities::DOOR_MULTI, 1, 8, 80},
+        // 80 doors of each colour would cover most of the course: a quarter of each.
+        {Entities::DOOR_1, 1, 8, 8, 20},
+        {Entities::DOOR_2, 1, 8, 8, 20},
+        {Entities::DOOR_3, 1, 8, 8, 20},
+        {Entities::DOOR_MULTI, 1, 8, 8, 20},
+        {Entities::DIRECTION_THWOMP, 8, 5, 5, 50},
+        {Entities::THWOMP, 7, 3, 3, 50},
+        {Entities::FLIGHT_POWER_UP, 1, 4, 4, 80},
+        {Entities::STASIS_POWER_UP, 1, 4, 4, 80},
+        {Entities::INVULNERABILITY_POWER_UP, 1, 4, 4, 80 - 12},
+        {Entities::ONEWAY, 1, 8, 2, 80},  // facing up, so its footprint is 8 x 2
+        {Entities::KEY_1, 1, 2, 2, 80 - 1},
+        {Entities::KEY_2, 1, 2, 2, 80 - 1},
+        {Entities::KEY_3, 1, 2, 2, 80 - 1},
+        {Entities::KEY_MULTI, 1, 2, 2, 80 - 1},
+        {Entities::PULL_MAGNET, 1, 2, 2, 50},
+        {Entities::PUSH_MAGNET, 1, 2, 2, 50},
+        {Entities::BULLET_TURRET, 8, 2, 2, 50},
+        {Entities::MISSILE_TURRET, 8, 2, 2, 50},
+        {Entities::LASER_TURRET, 8, 2, 2, 20},
+        {Entities::SEEKING_BULLET_TURRET, 1, 2, 2, 50},
+        {Entities::SEEKING_LASER_TURRET, 8, 2, 2, 20},
+        {Entities::MINE, 1, 2, 2, 80},
+        {Entities::ROTATING_BLADE_LEFT, 8, 1, 1, 50},
+        {Entities::ROTATING_BLADE_RIGHT, 8, 1, 1, 50},
+        {Entities::FRIENDLY_BULLET, 1, 2, 2, 50},
     };
-    for (const Family& f : families) Scatter(m, used, random, f.id, f.directions, f.size, f.cap);
+    for (const Family& f : families)
+        Scatter(m, used, random, f.id, f.directions, f.width, f.height, f.cap);
+
     for (int x = 4; x < 30; ++x)
         for (int y = 300; y < 320; ++y)
             if (!used[static_cast<size_t>(x) * CourseModel::HEIGHT + y])

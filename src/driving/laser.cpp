@@ -42,25 +42,54 @@ bool Laser::Aim(Vec2& from, Vec2& direction) const {
     return direction.SqrLength() > 0;
 }
 
-void Laser::Redraw(float width, Color color) {
-    Vec2 from, direction;
-    if (!Aim(from, direction)) return;
-    const float reach = Reach(from, direction);
-    auto hit = Physics::Raycast(from, direction, reach, Layers::Mask(LayerTags::WALL_LAYER));
-    Vec2 end = hit ? hit->point : from + direction * reach;
+void Laser::Draw(Vec2 end, float width, Color color) {
     _renderer->SetPositions(_origin->WorldPosition(), Vec3(end, 0));
     _renderer->SetWidth(width);
     _renderer->SetColor(color);
 }
 
-void Laser::Resolve() {
+void Laser::Redraw(float width, Color color) {
     Vec2 from, direction;
     if (!Aim(from, direction)) return;
-    unsigned mask = Layers::Mask(LayerTags::WALL_LAYER) | Layers::Mask("Car");
-    auto hit = Physics::Raycast(from, direction, Reach(from, direction), mask);
-    if (!hit || !hit->collider) return;
-    Car* car = hit->collider->node().GetBehaviourInParent<Car>();
-    if (car && !car->Invulnerable()) car->Lose();
+    Draw(from + direction * TraceToWall(from, direction), width, color);
+}
+
+float Laser::TraceToWall(Vec2 from, Vec2 direction) {
+    const float reach = Reach(from, direction);
+    auto hit = Physics::Raycast(from, direction, reach, Layers::Mask(LayerTags::WALL_LAYER));
+    _traced = hit ? hit->distance : reach;
+    _tracedFrame = GameClock::FrameCount();
+    return _traced;
+}
+
+void Laser::RedrawSight() {
+    Vec2 from, direction;
+    if (!Aim(from, direction)) return;
+    // An aiming line only shows the way: it turns with its turret every frame
+    // but finds its wall every other frame, which halves the rays of a
+    // crowded course (the lethal beam traces every frame). Half of the lines
+    // trace on even frames, half on odd ones.
+    const int64_t frame = GameClock::FrameCount();
+    const bool fresh = _tracedFrame >= 0 && frame - _tracedFrame < 2 &&
+                       (frame + static_cast<int64_t>(id())) % 2 != 0;
+    float length = fresh ? _traced : TraceToWall(from, direction);
+    Draw(from + direction * length, 0.35f, _color);
+}
+
+void Laser::RedrawAndResolve(float width, Color color) {
+    Vec2 from, direction;
+    if (!Aim(from, direction)) return;
+    const float reach = Reach(from, direction);
+    const unsigned mask = Layers::Mask(LayerTags::WALL_LAYER) | Layers::Mask("Car");
+    auto hit = Physics::Raycast(from, direction, reach, mask);
+    Car* car = hit && hit->collider ? hit->collider->node().GetBehaviourInParent<Car>() : nullptr;
+    if (!car) {
+        // The first thing met is a wall (or nothing): the beam ends there.
+        Draw(hit ? hit->point : from + direction * reach, width, color);
+        return;
+    }
+    Redraw(width, color);  // drawn on through the car to the wall behind it
+    if (!car->Invulnerable()) car->Lose();
 }
 
 void Laser::OnFrame() {
@@ -70,12 +99,11 @@ void Laser::OnFrame() {
     }
     const float t = GameClock::Time() - _startAt;
     if (_maintain) {
-        Redraw(0.35f, _color);
+        RedrawSight();
     } else if (t < WARNING) {
         Redraw(0.2f + (1 - 0.5f * t) * 0.8f, _color.WithAlpha(0.25f));
     } else if (t < END) {
-        Redraw(0.7f, _color);
-        Resolve();
+        RedrawAndResolve(0.7f, _color);
     } else {
         node().Destroy();
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/behaviour.h"
 #include "platform/color.h"
 #include "platform/math.h"
@@ -29,7 +31,12 @@ class Laser : public Behaviour {
     LineRenderer* renderer() const { return _renderer; }
 
   private:
-    void Resolve();
+    // The lethal beam: one ray against walls and the car both draws and judges.
+    void RedrawAndResolve(float width, Color color);
+    void Draw(Vec2 end, float width, Color color);
+    void RedrawSight();
+    // How far the beam reaches before a wall; remembered for the aiming line.
+    float TraceToWall(Vec2 from, Vec2 direction);
     bool Aim(Vec2& from, Vec2& direction) const;
     float Reach(Vec2 from, Vec2 direction) const;
 
@@ -40,6 +47,8 @@ class Laser : public Behaviour {
     float _length = 0;
     Color _color;
     LineRenderer* _renderer = nullptr;
+    float _traced = 0;
+    int64_t _tracedFrame = -1;
 };
 
 // The shared life of both laser turrets: the aiming line shown while no
