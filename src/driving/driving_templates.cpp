@@ -153,7 +153,8 @@ Template KeyTemplate(const char* name, int value, Color color, const char* sprit
                 Box(root, {2, 2}, true);
                 root.AddBehaviour<Key>()->value = value;
                 Shadow(root, sprite, {2.2f, 2.2f});
-                Sprite(root, sprite, {2.2f, 2.2f}, color, "OverParticle", 4);
+                // Under the car that carries it, over everything on the ground.
+                Sprite(root, sprite, {2.2f, 2.2f}, color, "Particle", 4);
             }};
 }
 
