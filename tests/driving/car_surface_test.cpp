@@ -134,6 +134,25 @@ TEST_F(CarSurfaceTest, FlightEndsByCappingTheSpeedToCruise) {
     EXPECT_EQ(deaths, 0);
 }
 
+// A second power-up during a flight: immunity leaves the flight running,
+// stasis ends it at once without cutting the speed.
+TEST_F(CarSurfaceTest, ImmunityKeepsAFlightAndStasisEndsIt) {
+    Road(359);
+    above()(38, 16) = Entities::FLIGHT_POWER_UP;
+    above()(38, 60) = Entities::INVULNERABILITY_POWER_UP;
+    above()(38, 140) = Entities::STASIS_POWER_UP;
+    Play();
+    NoPointer();
+    while (!car->Invulnerable() && GameClock::Time() < 6) Frame();
+    ASSERT_TRUE(car->Invulnerable());
+    EXPECT_EQ(car->GetPowerUpType(), driving::PowerUpType::FLIGHT);
+    while (car->GetPowerUpType() != driving::PowerUpType::STASIS && GameClock::Time() < 8) Frame();
+    ASSERT_EQ(car->GetPowerUpType(), driving::PowerUpType::STASIS);
+    EXPECT_GT(car->speed().Length(), 30) << "stasis keeps the flying speed";
+    EXPECT_TRUE(car->Grounded());
+    EXPECT_EQ(deaths, 0);
+}
+
 TEST_F(CarSurfaceTest, StasisTurnsTheCarOnTheSpot) {
     Road();
     above()(38, 20) = Entities::STASIS_POWER_UP;
