@@ -2,6 +2,7 @@
 
 #include "course/course_templates.h"
 #include "course/entities.h"
+#include "driving/driving_templates.h"
 #include "editor/focus_overlay.h"
 #include "presentation/presentation_content.h"
 #include "shell/assets.h"
@@ -15,6 +16,7 @@ void InitializeGameContent() {
     // Layer indices are fixed by the order in which they are first named.
     RegisterCourseLayers();
     RegisterCourseTemplates(*Entities::entities);
+    driving::RegisterDrivingTemplates(*Entities::entities, a);
     RegisterCourseAssets(a);
     a.overlayUI = OverlayUI::Template_();
     a.mainMenuUI = MainMenuUI::Template_();
