@@ -63,7 +63,9 @@ struct Affine {
     float tz = 0, sz = 1;
 
     static Affine Compose(Vec3 position, float degrees, Vec3 scale) {
-        float cs = std::cos(degrees * kDeg2Rad), sn = std::sin(degrees * kDeg2Rad);
+        return Compose(position, std::cos(degrees * kDeg2Rad), std::sin(degrees * kDeg2Rad), scale);
+    }
+    static Affine Compose(Vec3 position, float cs, float sn, Vec3 scale) {
         Affine m;
         m.a = cs * scale.x;
         m.b = sn * scale.x;

@@ -93,7 +93,16 @@ class Node {
     void RemoveBehaviour(Behaviour* b);  // deferred to the end of the frame
 
     // Transforms.
-    Affine LocalMatrix() const { return Affine::Compose(localPosition, localRotation, localScale); }
+    Affine LocalMatrix() const {
+        // World matrices are composed often (physics sync, drawing); the
+        // trigonometry is redone only when the rotation changed.
+        if (localRotation != _cachedRotation) {
+            _cachedRotation = localRotation;
+            _cachedCos = std::cos(localRotation * kDeg2Rad);
+            _cachedSin = std::sin(localRotation * kDeg2Rad);
+        }
+        return Affine::Compose(localPosition, _cachedCos, _cachedSin, localScale);
+    }
     Affine WorldMatrix() const;
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 p);
@@ -127,6 +136,7 @@ class Node {
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroyRequested = false;
+    mutable float _cachedRotation = 0, _cachedCos = 1, _cachedSin = 0;
     bool _deleting = false;      // unregistered, leaves its parent's list this round
     bool _sweepPending = false;  // some child of this node is leaving
     LifeToken _life = NewLifeToken();
