@@ -87,7 +87,8 @@ TEST_F(PiecesTest, DisappearPopsThenShrinksByTheXScaleAndDestroys) {
     Frame();
     Key::Disappear(*b, 0.6f);
     float most = 0;
-    while (n->isAlive() && GameClock::Time() < 2) {
+    Ref<Node> alive(n);  // the node is deleted once it has shrunk away
+    while (alive && alive->isAlive() && GameClock::Time() < 2) {
         most = std::max(most, n->localScale.x);
         EXPECT_EQ(n->localScale.x, n->localScale.y);
         EXPECT_EQ(n->localScale.x, n->localScale.z);
