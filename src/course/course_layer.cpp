@@ -51,7 +51,9 @@ CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
             if (e->id < 0 || e->id >= static_cast<int>(_idToTerrain.size())) continue;
             Node* n = scene.CreateNode(NodeNameOf(e->name), _layerGO);
             auto* t = n->AddBehaviour<RoundTerrain>();
-            t->Initialize(_grid, e->id);
+            // On the boss band its ground is the boss's body: solid, so that
+            // the friendly missiles launched at it strike it.
+            t->Initialize(_grid, e->id, isBoss && e->id == Entities::BOSS_GROUND);
             _idToTerrain[static_cast<size_t>(e->id)] = t;
         }
     }

@@ -89,9 +89,10 @@ void RoundTerrainSection::Regenerate(int changeId) {
     if (_border) builder.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
 }
 
-void RoundTerrain::Initialize(const Grid* ids, int id) {
+void RoundTerrain::Initialize(const Grid* ids, int id, bool solid) {
     _ids = ids;
     _id = id;
+    _solid = solid;
     _xSectionCount = ids ? ids->Width() / SECTION_WIDTH : 0;
     _ySectionCount = ids ? ids->Height() / SECTION_HEIGHT : 0;
     _sections.assign(static_cast<size_t>(_xSectionCount) * _ySectionCount, nullptr);
@@ -123,6 +124,7 @@ void RoundTerrain::_Regenerate(int sx, int sy, int changeId) {
         slot = n->AddBehaviour<RoundTerrainSection>();
         slot->Initialize(sx * SECTION_WIDTH, sy * SECTION_HEIGHT, SECTION_WIDTH, SECTION_HEIGHT,
                          _ids, _id);
+        if (_solid) slot->collider()->blocking = true;
     }
     if (slot) slot->Regenerate(changeId);
 }

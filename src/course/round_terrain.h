@@ -58,8 +58,9 @@ class RoundTerrain : public Behaviour {
 
     RoundTerrain() { _hooks = 0; }
 
-    // `ids` is shared with the layer and must outlive this terrain.
-    void Initialize(const Grid* ids, int id);
+    // `ids` is shared with the layer and must outlive this terrain. A solid
+    // terrain's outline stops bodies and rays, as walls do.
+    void Initialize(const Grid* ids, int id, bool solid = false);
     // Every section that exists or holds a cell of the id.
     void Regenerate();
     // The sections under the points, each once, in order of first appearance.
@@ -79,6 +80,7 @@ class RoundTerrain : public Behaviour {
 
     const Grid* _ids = nullptr;
     int _id = 0;
+    bool _solid = false;
     int _xSectionCount = 0, _ySectionCount = 0;
     std::vector<RoundTerrainSection*> _sections;
 };

@@ -369,13 +369,16 @@ void RegisterDrivingLayers() {
     const int waiting = Layers::Get(LayerTags::FRIENDLY_PROJECTILE);
     const int armed = Layers::Get(LayerTags::FRIENDLY_PROJECTILE_ARMED);
     for (int other = 0; other < 32; ++other) {
-        LayerMatrix::SetCollision(projectile, other,
-                                  other == wall || other == boss || other == car || other == 0);
+        LayerMatrix::SetCollision(projectile, other, other == wall || other == car || other == 0);
         if (other != projectile) {
             LayerMatrix::SetCollision(waiting, other, other == car);
             LayerMatrix::SetCollision(armed, other, other == boss);
         }
     }
+    // The boss band's solid outline is there for launched friendly missiles
+    // alone: the car passes under it, boss turrets shoot out of it
+    // and its crushers fall out of it.
+    for (int other = 0; other < 32; ++other) LayerMatrix::SetCollision(boss, other, other == armed);
     LayerMatrix::SetCollision(waiting, waiting, false);
     LayerMatrix::SetCollision(armed, armed, false);
     LayerMatrix::SetCollision(car, wall, false);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "course/course_behaviour.h"
+#include "course/course_section.h"
 #include "course/layer_tags.h"
 #include "driving/bullet_turret.h"
 #include "driving/friendly_missile.h"
@@ -21,6 +22,11 @@ using driving::Projectile;
 
 class TurretTest : public DrivingFixture {
   protected:
+    // The boss band's body: the model's top rows, hovering ahead of the car in a fight.
+    void BossGround(int x0 = 2, int x1 = 77) {
+        Fill(ground(), x0, CourseModel::HEIGHT - Course::FIGHT_BOSS_SIZE + 2, x1,
+             CourseModel::HEIGHT - 2, Entities::BOSS_GROUND);
+    }
     size_t Shots() const { return scene->FindAll<Projectile>().size(); }
     // Plays the course with no car at all.
     void Arm() {
@@ -275,14 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurretTest, SixFriendlyMissileHitsBeatTheBoss) {
+    model.isFight = true;
     Road(300);
+    BossGround();
     for (int i = 0; i < 6; ++i) above()(39, 20 + 5 * i) = Entities::FRIENDLY_BULLET;
     Play();
-    // A stand-in for the boss band's body, high above the road.
-    Node* boss = scene->CreateNode("Boss");
-    boss->layer = Layers::Get(LayerTags::BOSS_LAYER);
-    boss->localPosition = {40, 200, 0};
-    boss->AddBehaviour<BoxCollider>()->size = {80, 4, 1};
+    ASSERT_TRUE(course->bossSection());
     NoPointer();
     double firstHitAt = -1;
     while (GameClock::Time() < 8) {
@@ -300,6 +304,44 @@ TEST_F(TurretTest, SixFriendlyMissileHitsBeatTheBoss) {
     EXPECT_EQ(sound->playCount(), 12);
     ASSERT_TRUE(sound->lastClip());
     EXPECT_EQ(sound->lastClip()->name, Assets::assets->explosionClip);
+}
+
+TEST_F(TurretTest, BossTurretsShootOutOfTheBossBand) {
+    model.isFight = true;
+    BossGround();
+    // Facing down the course, in the middle of the boss's ground.
+    above()(39, CourseModel::HEIGHT - 30) = Entities::BULLET_TURRET + 4;
+    Arm();
+    Course::HitBoss();
+    Run(0.7);
+    ASSERT_EQ(Shots(), 1u);
+    const float bandBottom = course->bossSection()->node().WorldPosition().y;
+    Run(5);  // 7.2 units a second: about 32 units down, out of the band
+    auto shots = scene->FindAll<Projectile>();
+    ASSERT_FALSE(shots.empty()) << "the boss's own outline stopped its bullet";
+    EXPECT_LT(shots.front()->node().WorldPosition().y, bandBottom);
+}
+
+TEST_F(TurretTest, TheCarPassesUnderTheBossBandUnhindered) {
+    model.isFight = true;
+    Road(300);
+    BossGround(2, 40);  // its right edge runs under the middle of the car
+    Play();
+    // Without a car to follow the band stays at 120, right across the road.
+    auto findCar = Course::findCar;
+    Course::findCar = nullptr;
+    NoPointer();
+    const float band = course->bossSection()->node().WorldPosition().y;
+    float drift = 0;
+    while (carAt().y < band + 70 && GameClock::Time() < 30 && deaths == 0) {
+        Frame();
+        drift = std::max(drift, std::fabs(carAt().x - 40));
+    }
+    Course::findCar = findCar;
+    EXPECT_EQ(deaths, 0);
+    EXPECT_GT(carAt().y, band + 70);
+    EXPECT_LT(drift, 0.01f) << "shoved aside by the boss's outline";
+    EXPECT_NEAR(car->node().WorldRotation(), 90, 0.01f);
 }
 
 TEST_F(TurretTest, AFriendlyMissileTouchedTwiceIsLaunchedOnce) {

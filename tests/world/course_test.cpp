@@ -7,9 +7,11 @@
 #include "course/course_behaviour.h"
 #include "course/course_section.h"
 #include "course/entities.h"
+#include "course/layer_tags.h"
 #include "course/moving_platform.h"
 #include "course/position_control.h"
 #include "course/round_terrain.h"
+#include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/random.h"
@@ -133,6 +135,39 @@ TEST_F(CourseTest, DestructionErasesFortySquaresWithFourExplosions) {
     int after = boss->CountEntity(Entities::BOSS_GROUND, Entities::BOSS_GROUND);
     EXPECT_LT(after, before);
     EXPECT_GE(after, before - 40 * 49);
+}
+
+TEST_F(CourseTest, BossGroundHasASolidOutlineThatRidesTheBand) {
+    Node* car = scene->CreateNode("Car");
+    car->localPosition = {40, 100, -1};
+    Course::findCar = [car] { return car; };
+    CourseModel m = Fight(360);
+    Fill(*m.groundLayer->ids, 10, 310, 69, 340, Entities::BOSS_GROUND);
+    Course* course = Course::Create(m);
+    Node& band = course->bossSection()->node();
+    const unsigned boss = Layers::Mask(LayerTags::BOSS_LAYER);
+    auto underside = [&](float x) -> std::optional<float> {
+        auto hit = PhysicsWorld::For(*scene).Raycast({x, 0}, {0, 1}, 1000, boss);
+        if (!hit) return std::nullopt;
+        return hit->point.y;
+    };
+    // Band row 10 is the lowest boss row; a ray from below meets its edge there.
+    ASSERT_TRUE(underside(40));
+    EXPECT_NEAR(*underside(40), band.WorldPosition().y + 10, 0.6f);
+    EXPECT_FALSE(underside(5)) << "no boss ground in this column";
+    // It rides the spring with the band.
+    car->localPosition.y = 150;
+    Run(5);
+    EXPECT_NEAR(band.WorldPosition().y, 230, 0.5f);
+    ASSERT_TRUE(underside(40));
+    EXPECT_NEAR(*underside(40), band.WorldPosition().y + 10, 0.6f);
+    // Erased ground takes its outline with it.
+    course->bossSection()->Clear(40, 10, 3, Shape::SQUARE);
+    ASSERT_TRUE(underside(40));
+    EXPECT_NEAR(*underside(40), band.WorldPosition().y + 14, 0.6f);
+    // The outline is the boss's alone: rays for walls pass it.
+    EXPECT_FALSE(PhysicsWorld::For(*scene).Raycast({40, 0}, {0, 1}, 1000,
+                                                   Layers::Mask(LayerTags::WALL_LAYER)));
 }
 
 TEST_F(CourseTest, ActivateArmsObjectsAndClearEditorWidgetMakesPlatforms) {
