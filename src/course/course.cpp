@@ -151,9 +151,9 @@ Routine Course::_DestructionRoutine() {
             ++_explosions;
             if (playSound) playSound(Assets::assets ? Assets::assets->explosionClip : "explosion");
         }
-        Vec3 at = _bossSection->node().WorldPosition() +
-                  Vec3(static_cast<float>(a), static_cast<float>(b), 0);
-        HaloEffect::Create(&node(), at, Color{1, 1, 1, 1}, 20, true);
+        Vec2 at = _bossSection->node().WorldPosition().xy() +
+                  Vec2{static_cast<float>(a), static_cast<float>(b)};
+        HaloEffect::Create(at, Color{1, 1, 1, 1}, HaloEffect::PLEASANT_RADIUS, true, &node());
         co_await Seconds(0.03);
     }
 }

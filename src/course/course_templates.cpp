@@ -3,6 +3,7 @@
 #include <string>
 
 #include "course/entities.h"
+#include "course/halo_effect.h"
 #include "course/layer_tags.h"
 #include "course/placed_object.h"
 #include "course/position_control.h"
@@ -192,6 +193,7 @@ void RegisterCourseTemplates(Entities& e) {
 }
 
 void RegisterCourseAssets(Assets& a) {
+    a.halo = HaloEffect::Template_();
     a.bossParticle = {"BossParticle", [](Node& root) {
                           auto* p = root.AddBehaviour<ParticleSystem>();
                           p->emissionRate = 30;

@@ -1,40 +1,62 @@
 #include "course/halo_effect.h"
 
+#include <algorithm>
+
 #include "platform/game_clock.h"
 #include "platform/node.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene.h"
+#include "shell/assets.h"
 
 namespace dg {
 
-HaloEffect* HaloEffect::Create(Node* parent, Vec3 worldPosition, Color color, float radius,
-                               bool outward) {
+Template HaloEffect::Template_() {
+    return {"Halo", [](Node& root) {
+                auto* ring = root.AddBehaviour<SpriteRenderer>();
+                ring->SetSprite("ring");
+                ring->size = {1, 1};
+                ring->SetSortingLayer("Particle");
+                root.AddBehaviour<HaloEffect>()->sprite = ring;
+            }};
+}
+
+HaloEffect* HaloEffect::Create(Vec2 position, Color color, float radius, bool outward,
+                               Node* parent) {
     Scene* scene = parent ? &parent->scene() : Scene::Current();
     if (!scene) return nullptr;
-    Node* n = scene->CreateNode("Halo", parent);
-    n->SetWorldPosition(worldPosition);
-    auto* h = n->AddBehaviour<HaloEffect>();
-    h->_sprite = n->AddBehaviour<SpriteRenderer>();
-    h->_sprite->SetSprite("ring");
-    h->_sprite->SetSortingLayer("Particle");
+    static const Template plain = Template_();
+    const Template& tmpl = Assets::assets && Assets::assets->halo ? Assets::assets->halo : plain;
+    Node* n = scene->Instantiate(tmpl, parent);
+    n->SetWorldPosition(Vec3(position, DEPTH));
+    // Nothing shows before its first tick sizes it.
+    n->localScale = {0, 0, 0};
+    auto* h = n->GetBehaviour<HaloEffect>();
+    if (!h) {
+        n->Destroy();
+        return nullptr;
+    }
     h->_color = color;
     h->_radius = radius;
     h->_outward = outward;
-    h->_startAt = GameClock::TimePrecise();
-    h->OnFrame();
     return h;
 }
 
+HaloEffect* HaloEffect::Create(Node* parent, Vec3 worldPosition, Color color, float radius,
+                               bool outward) {
+    return Create(worldPosition.xy(), color, radius, outward, parent);
+}
+
+void HaloEffect::OnStart() {
+    _startAt = GameClock::TimePrecise();
+}
+
 void HaloEffect::OnFrame() {
-    float t = static_cast<float>((GameClock::TimePrecise() - _startAt) / DURATION);
-    if (t >= 1) {
-        node().Destroy();
-        return;
-    }
-    float grow = _outward ? t : 1 - t;
-    float d = 2 * _radius * (0.2f + 0.8f * grow);
-    _sprite->size = {d, d};
-    _sprite->color = _color.WithAlpha(_color.a * (1 - t));
+    float p = static_cast<float>((GameClock::TimePrecise() - _startAt) / DURATION);
+    // Fully opaque for the first third, then fading out.
+    if (sprite) sprite->color = _color.WithAlpha(std::clamp(1.5f - 1.5f * p, 0.0f, 1.0f));
+    float s = _radius * (_outward ? p : 1 - p);
+    node().localScale = {s, s, s};
+    if (p > 1) node().Destroy();
 }
 
 }  // namespace dg

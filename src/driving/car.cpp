@@ -434,7 +434,7 @@ void Car::DriftMovement(bool mayDrift, bool mustDrift, float k, const DriftStat&
 // --- Pick-ups, doors and shoves ---
 
 void Car::Halo(Vec2 at) const {
-    HaloEffect::Create(nullptr, Vec3(at, -2.5f), kWhite, 20, true);
+    HaloEffect::Create(at, kWhite, HaloEffect::PLEASANT_RADIUS, true);
 }
 
 void Car::PlayInteraction() const {

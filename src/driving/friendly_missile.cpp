@@ -20,7 +20,7 @@ namespace {
 constexpr Color kWhite{1, 1, 1, 1};
 
 void Halo(const Node& at, float radius) {
-    HaloEffect::Create(nullptr, Vec3(at.WorldPosition().xy(), -2.5f), kWhite, radius, true);
+    HaloEffect::Create(at.WorldPosition().xy(), kWhite, radius, true);
 }
 }  // namespace
 
@@ -42,7 +42,7 @@ void FriendlyMissile::Fire() {
     node().GetBehavioursInChildren(colliders, true);
     for (Collider* c : colliders) c->Refresh();
     if (sprite) sprite->SetSortingLayer("OverParticle");
-    Halo(node(), 20);
+    Halo(node(), HaloEffect::PLEASANT_RADIUS);
 }
 
 void FriendlyMissile::OnTriggerEnter(Collider& other) {
@@ -53,7 +53,7 @@ void FriendlyMissile::OnTriggerEnter(Collider& other) {
     }
     _dead = true;
     PlayExplosionSound();
-    Halo(node(), 20);
+    Halo(node(), HaloEffect::PLEASANT_RADIUS);
     Halo(node(), 10);
     Halo(node(), 40);
     Course::HitBoss();

@@ -51,7 +51,7 @@ Routine Magnet::HaloRoutine() {
         co_await Seconds(2);
         const Entities* e = Entities::entities;
         Color color = e ? (pull ? e->pullMagnetColor : e->pushMagnetColor) : Color{};
-        HaloEffect::Create(nullptr, Vec3(node().WorldPosition().xy(), -2.5f), color, 18, !pull);
+        HaloEffect::Create(node().WorldPosition().xy(), color, 18, !pull);
     }
 }
 

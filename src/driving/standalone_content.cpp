@@ -14,6 +14,7 @@ void EnsureStandaloneContent() {
         Assets::assets = &assets;
         RegisterDrivingTemplates(table, assets);
         RegisterCourseTemplates(table);
+        RegisterCourseAssets(assets);
         Entities::Register(&table);
         Entities::Initialize();
         return true;
