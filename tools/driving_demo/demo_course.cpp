@@ -5,6 +5,7 @@
 #include "course/entities.h"
 #include "driving/car.h"
 #include "driving/standalone_content.h"
+#include "editor/camera_controller.h"
 #include "platform/node.h"
 #include "platform/render/camera.h"
 #include "platform/scene.h"
@@ -14,18 +15,9 @@ namespace dg::driving {
 
 namespace {
 
-// Keeps the car in view, a little below the middle so that the road ahead shows.
-class FollowCamera : public Behaviour {
-  public:
-    FollowCamera() { _hooks = kLateHook; }
-    Ref<Node> target;
-    void OnLateFrame() override {
-        if (Node* t = target.get()) {
-            Vec3 p = t->WorldPosition();
-            node().localPosition = {p.x, p.y + 5, -20};
-        }
-    }
-};
+// Half the view's height in world units: the tracking camera keeps the car
+// 25 units below the middle, so the view must reach past that.
+constexpr float kViewHalfHeight = 34;
 
 void Fill(Grid& g, int x0, int y0, int x1, int y1, int id) {
     for (int x = x0; x <= x1; ++x)
@@ -98,9 +90,14 @@ void BuildDemoCourse(Scene& scene) {
     Node* eye = scene.CreateNode("Camera");
     eye->tag = "MainCamera";
     auto* camera = eye->AddBehaviour<Camera>();
-    camera->orthographicSize = 16;
+    camera->orthographicSize = kViewHalfHeight;
     camera->clearColor = Color::Hex(0x3FA7D6);
-    eye->AddBehaviour<FollowCamera>()->target = Ref<Node>(carNode);
+    // The game's own camera, set up as for a run: it follows the car up the
+    // course's middle column and keeps the view on the course.
+    auto* controller = eye->AddBehaviour<CameraController>();
+    controller->SetBounds(0, 80, -25, 400);
+    controller->ToTrackMode();
+    controller->ResetPosition(40);
 }
 
 }  // namespace dg::driving

@@ -1,6 +1,6 @@
 // driving_demo: a busy course with the car driving it, in a window (or with
 // --headless), driven by an input script whose screenshots show the pieces.
-//   driving_demo [--script FILE] [--frames N] [--size WxH] [--headless]
+//   driving_demo [--script FILE] [--frames N] [--size WxH (540x960)] [--headless]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     dg::RunOptions options;
     dg::BackendConfig config;
     config.title = "Driftgrid driving demo";
+    // A phone held upright: in a landscape window the course's width leaves
+    // the tracking camera too little height to show the car.
+    config.width = 540;
+    config.height = 960;
     std::string error;
     if (const std::string* script = valueOf("--script");
         script && !options.script.Load(*script, error)) {
