@@ -13,6 +13,7 @@
 #include "course/round_terrain.h"
 #include "platform/layers.h"
 #include "platform/log.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/random.h"
 #include "world_support.h"
@@ -155,6 +156,11 @@ TEST_F(CourseTest, BossGroundHasASolidOutlineThatRidesTheBand) {
     ASSERT_TRUE(underside(40));
     EXPECT_NEAR(*underside(40), band.WorldPosition().y + 10, 0.6f);
     EXPECT_FALSE(underside(5)) << "no boss ground in this column";
+    // Point queries (the wheel ray) still meet the ground's mesh alone.
+    auto hits = PhysicsWorld::For(*scene).QueryPoint({45, band.WorldPosition().y + 25, -1}, boss);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].collider->kind(), ColliderKind::MESH);
+    EXPECT_NEAR(hits[0].depth, -1.55f, 1e-4f);
     // It rides the spring with the band.
     car->localPosition.y = 150;
     Run(5);
