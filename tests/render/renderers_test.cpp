@@ -59,19 +59,19 @@ TEST_F(RenderersTest, SpriteFlipsSwapTextureCoordinates) {
 }
 
 TEST_F(RenderersTest, SortingLayerThenOrderThenDepthDecideDrawOrder) {
-    struct Spec {
+    struct Placed {
         const char* layer;
         int order;
         float z;
     };
     // Submitted in scrambled order; expected draw order is the index in `want`.
-    const Spec specs[] = {{"Foreground", 0, 0},
-                          {"Default", 1, 0},
-                          {"Default", 0, -2},
-                          {"Background", 5, 0},
-                          {"Default", 0, 3}};
-    const int want[] = {4, 3, 2, 0, 1};  // draw position of each spec
-    for (const Spec& sp : specs) {
+    const Placed sprites[] = {{"Foreground", 0, 0},
+                              {"Default", 1, 0},
+                              {"Default", 0, -2},
+                              {"Background", 5, 0},
+                              {"Default", 0, 3}};
+    const int want[] = {4, 3, 2, 0, 1};  // draw position of each sprite
+    for (const Placed& sp : sprites) {
         Node* n = scene->CreateNode(sp.layer);
         n->localPosition.z = sp.z;
         auto* s = n->AddBehaviour<SpriteRenderer>();
