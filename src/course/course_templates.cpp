@@ -29,36 +29,19 @@ const Color kRailColor = Color::Hex(0x6C6F7F);
 const Color kClampColor = Color::Hex(0xF4A261);
 const Color kArrowColor = Color::Hex(0xFFC93C);
 
-SpriteRenderer* Sprite(Node& n, const char* sprite, Vec2 size, Color color, const char* layer,
-                       int order = 0) {
-    auto* s = n.AddBehaviour<SpriteRenderer>();
-    s->SetSprite(sprite);
-    s->size = size;
-    s->color = color;
-    s->SetSortingLayer(layer);
-    s->order = order;
-    return s;
-}
-
-Node* Child(Node& parent, const char* name, Vec3 at, float rotation = 0) {
-    Node* c = parent.scene().CreateNode(name, &parent);
-    c->localPosition = at;
-    c->localRotation = rotation;
-    return c;
-}
-
 // An 8 x 8 pad the car can stand on, with the four arrows that move it in the editor.
 void BuildPad(Node& root, const char* tag, bool checkered) {
     root.tag = tag;
     root.layer = Layers::Get(LayerTags::TERRAIN_LAYER);
-    Sprite(root, "round_rect_small", {8, 8}, checkered ? kFinishColor : kStartColor, "OverTerrain");
+    AddSprite(root, "round_rect_small", {8, 8}, checkered ? kFinishColor : kStartColor,
+              "OverTerrain");
     if (checkered) {
         // A band of checks across the middle of the pad.
         for (int i = 0; i < 8; ++i)
             for (int j = 0; j < 2; ++j)
                 if ((i + j) % 2 == 0) {
-                    Node* c = Child(root, "check", {i - 3.5f, j - 0.5f, -0.01f});
-                    Sprite(*c, "square", {1, 1}, kCheckColor, "OverTerrain", 1);
+                    Node* c = root.CreateChild("check", {i - 3.5f, j - 0.5f, -0.01f});
+                    AddSprite(*c, "square", {1, 1}, kCheckColor, "OverTerrain", 1);
                 }
     }
     auto* box = root.AddBehaviour<BoxCollider>();
@@ -66,7 +49,7 @@ void BuildPad(Node& root, const char* tag, bool checkered) {
     box->isTrigger = true;
 
     auto* positionable = root.AddBehaviour<Positionable>();
-    Node* control = Child(root, "control", {0, 0, -0.5f});
+    Node* control = root.CreateChild("control", {0, 0, -0.5f});
     auto* pc = control->AddBehaviour<PositionControl>();
     positionable->control = pc;
     struct Arrow {
@@ -79,10 +62,10 @@ void BuildPad(Node& root, const char* tag, bool checkered) {
                   {"down", {0, -5.5f}, 180, &pc->downButton},
                   {"right", {5.5f, 0}, -90, &pc->rightButton}};
     for (const Arrow& a : arrows) {
-        Node* n = Child(*control, a.name, Vec3(a.at, 0), a.rotation);
-        Sprite(*n, "circle", {2.4f, 2.4f}, kArrowColor, "Foreground");
-        Node* glyph = Child(*n, "glyph", {0, 0, -0.01f});
-        Sprite(*glyph, "icon_arrow_up", {1.8f, 1.8f}, kCheckColor, "Foreground", 1);
+        Node* n = control->CreateChild(a.name, Vec3(a.at, 0), a.rotation);
+        AddSprite(*n, "circle", {2.4f, 2.4f}, kArrowColor, "Foreground");
+        Node* glyph = n->CreateChild("glyph", {0, 0, -0.01f});
+        AddSprite(*glyph, "icon_arrow_up", {1.8f, 1.8f}, kCheckColor, "Foreground", 1);
         auto* button = n->AddBehaviour<ArrowButton>();
         button->size = {2.4f, 2.4f};
         *a.slot = button;
@@ -95,39 +78,39 @@ Template PadTemplate(const char* name, const char* tag, bool checkered) {
 
 Template RailTemplate() {
     return {"Rail", [](Node& root) {
-                Sprite(root, "round_rect_small", {0.8f, 0.8f}, kRailColor, "Default");
-                Node* core = Child(root, "core", {0, 0, -0.01f});
-                Sprite(*core, "circle", {0.3f, 0.3f}, kRailColor.Scaled(0.7f), "Default", 1);
+                AddSprite(root, "round_rect_small", {0.8f, 0.8f}, kRailColor, "Default");
+                Node* core = root.CreateChild("core", {0, 0, -0.01f});
+                AddSprite(*core, "circle", {0.3f, 0.3f}, kRailColor.Scaled(0.7f), "Default", 1);
             }};
 }
 
 // turn: 0 plain, +1 counter-clockwise, -1 clockwise.
 Template ClampTemplate(const char* name, int turn) {
     return {name, [=](Node& root) {
-                Sprite(root, "circle", {1.4f, 1.4f}, kClampColor.Scaled(0.7f), "OverTerrain");
-                Node* face = Child(root, "face", {0, 0, -0.01f});
-                Sprite(*face, "circle", {1.1f, 1.1f}, kClampColor, "OverTerrain", 1);
+                AddSprite(root, "circle", {1.4f, 1.4f}, kClampColor.Scaled(0.7f), "OverTerrain");
+                Node* face = root.CreateChild("face", {0, 0, -0.01f});
+                AddSprite(*face, "circle", {1.1f, 1.1f}, kClampColor, "OverTerrain", 1);
                 if (turn != 0) {
                     // A small marker off the centre shows the turning sense.
-                    Node* mark = Child(root, "turn", {0.3f * turn, 0.3f, -0.02f});
-                    Sprite(*mark, "circle", {0.35f, 0.35f}, kWhite, "OverTerrain", 2);
+                    Node* mark = root.CreateChild("turn", {0.3f * turn, 0.3f, -0.02f});
+                    AddSprite(*mark, "circle", {0.35f, 0.35f}, kWhite, "OverTerrain", 2);
                 }
             }};
 }
 
 Template ObjectTemplate(const std::string& name, int categoryId, int width, int height,
                         Color color) {
-    return {
-        name, [=](Node& root) {
-            auto* mark = root.AddBehaviour<PlacedObject>();
-            mark->categoryId = categoryId;
-            mark->width = width;
-            mark->height = height;
-            Sprite(root, "round_rect_small", {width * 0.9f, height * 0.9f}, color, "OverTerrain");
-            // The facing: a dot toward the template's up.
-            Node* nose = Child(root, "facing", {0, height * 0.3f, -0.01f});
-            Sprite(*nose, "circle", {0.5f, 0.5f}, kWhite, "OverTerrain", 1);
-        }};
+    return {name, [=](Node& root) {
+                auto* mark = root.AddBehaviour<PlacedObject>();
+                mark->categoryId = categoryId;
+                mark->width = width;
+                mark->height = height;
+                AddSprite(root, "round_rect_small", {width * 0.9f, height * 0.9f}, color,
+                          "OverTerrain");
+                // The facing: a dot toward the template's up.
+                Node* nose = root.CreateChild("facing", {0, height * 0.3f, -0.01f});
+                AddSprite(*nose, "circle", {0.5f, 0.5f}, kWhite, "OverTerrain", 1);
+            }};
 }
 
 }  // namespace
@@ -212,8 +195,8 @@ void RegisterCourseAssets(Assets& a) {
     a.bossText = {"BossText", [](Node& root) {
                       // Six hit marks in a row above the boss band.
                       for (int i = 0; i < 6; ++i) {
-                          Node* c = Child(root, "hp", {(i - 2.5f) * 1.6f, 0, 0});
-                          Sprite(*c, "circle", {1.2f, 1.2f}, Color::Hex(0xFF6B6B), "Foreground");
+                          Node* c = root.CreateChild("hp", {(i - 2.5f) * 1.6f, 0, 0});
+                          AddSprite(*c, "circle", {1.2f, 1.2f}, Color::Hex(0xFF6B6B), "Foreground");
                       }
                   }};
 }

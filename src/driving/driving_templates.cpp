@@ -46,24 +46,6 @@ const Color kShadow{0, 0, 0, 0.28f};
 
 // --- Small builders ---
 
-SpriteRenderer* Sprite(Node& n, const std::string& sprite, Vec2 size, Color color,
-                       const char* layer, int order = 0) {
-    auto* s = n.AddBehaviour<SpriteRenderer>();
-    s->SetSprite(sprite);
-    s->size = size;
-    s->color = color;
-    s->SetSortingLayer(layer);
-    s->order = order;
-    return s;
-}
-
-Node* Child(Node& parent, const char* name, Vec3 at = {}, float rotation = 0) {
-    Node* c = parent.scene().CreateNode(name, &parent);
-    c->localPosition = at;
-    c->localRotation = rotation;
-    return c;
-}
-
 BoxCollider* Box(Node& n, Vec2 size, bool trigger) {
     auto* box = n.AddBehaviour<BoxCollider>();
     box->size = {size.x, size.y, 0.1f};
@@ -75,7 +57,7 @@ BoxCollider* Box(Node& n, Vec2 size, bool trigger) {
 // its own, seen by the wheel rays (layer "Terrain") but by neither laser
 // beams nor lines of sight, and stopping no shot.
 Node* Hazard(Node& parent, Vec2 size, Vec3 at = {}) {
-    Node* h = Child(parent, "hazard", at);
+    Node* h = parent.CreateChild("hazard", at);
     h->tag = LayerTags::WALL_TAG;
     h->layer = Layers::Get(LayerTags::TERRAIN_LAYER);
     Box(*h, size, true);
@@ -84,8 +66,8 @@ Node* Hazard(Node& parent, Vec2 size, Vec3 at = {}) {
 
 // A soft shadow under a piece so that it stands off the ground.
 void Shadow(Node& parent, const std::string& sprite, Vec2 size, Vec2 offset = {0.12f, -0.18f}) {
-    Node* s = Child(parent, "shadow", Vec3(offset, 0.01f));
-    Sprite(*s, sprite, size, kShadow, "OverTerrain", -1);
+    Node* s = parent.CreateChild("shadow", Vec3(offset, 0.01f));
+    AddSprite(*s, sprite, size, kShadow, "OverTerrain", -1);
 }
 
 template <class B>
@@ -132,16 +114,18 @@ void BuildCar(Node& root) {
     // Wheels under the body; the front pair turns with the steering.
     for (int i = 0; i < 4; ++i) {
         Vec2 w = Car::WHEELS[static_cast<size_t>(i)];
-        Node* wheel = Child(root, i < 2 ? "front wheel" : "rear wheel", Vec3(w.x, w.y * 1.3f, 0));
-        Sprite(*wheel, "round_rect_small", {0.8f, 0.36f}, Color::Hex(0x2B2B33), "OverParticle", 1);
+        Node* wheel =
+            root.CreateChild(i < 2 ? "front wheel" : "rear wheel", Vec3(w.x, w.y * 1.3f, 0));
+        AddSprite(*wheel, "round_rect_small", {0.8f, 0.36f}, Color::Hex(0x2B2B33), "OverParticle",
+                  1);
         if (i == 0) car->rightFrontWheel = wheel;
         if (i == 1) car->leftFrontWheel = wheel;
     }
-    Node* chassis = Child(root, "body", {0, 0, -0.01f});
-    car->mainRenderer = Sprite(*chassis, "car_body", {3.2f, 1.8f}, kWhite, "OverParticle", 2);
+    Node* chassis = root.CreateChild("body", {0, 0, -0.01f});
+    car->mainRenderer = AddSprite(*chassis, "car_body", {3.2f, 1.8f}, kWhite, "OverParticle", 2);
     // The power-up's time left: a bar across the car's tail that shrinks.
-    Node* bar = Child(root, "power up", {-1.75f, 0, -0.02f}, 90);
-    Sprite(*bar, "round_rect_small", {1.5f, 0.3f}, Color::Hex(0xFFD23F), "OverParticle", 3);
+    Node* bar = root.CreateChild("power up", {-1.75f, 0, -0.02f}, 90);
+    AddSprite(*bar, "round_rect_small", {1.5f, 0.3f}, Color::Hex(0xFFD23F), "OverParticle", 3);
     car->powerUpProgress = bar;
 }
 
@@ -154,7 +138,7 @@ Template KeyTemplate(const char* name, int value, Color color, const char* sprit
                 root.AddBehaviour<Key>()->value = value;
                 Shadow(root, sprite, {2.2f, 2.2f});
                 // Under the car that carries it, over everything on the ground.
-                Sprite(root, sprite, {2.2f, 2.2f}, color, "Particle", 4);
+                AddSprite(root, sprite, {2.2f, 2.2f}, color, "Particle", 4);
             }};
 }
 
@@ -165,7 +149,7 @@ Template DoorTemplate(const char* name, int value, const char* sprite) {
                 Box(root, {8, 8}, true);
                 root.AddBehaviour<Door>()->value = value;
                 Shadow(root, sprite, {8, 8}, {0.2f, -0.3f});
-                Sprite(root, sprite, {8, 8}, kWhite, "OverTerrain", 2);
+                AddSprite(root, sprite, {8, 8}, kWhite, "OverTerrain", 2);
             }};
 }
 
@@ -177,11 +161,11 @@ Template PowerUpTemplate(const char* name, PowerUpType type, const char* sprite,
                 p->type = type;
                 Shadow(root, sprite, {3.4f, 3.4f}, {0.2f, -0.45f});
                 // A slowly turning ring of the power-up's colour behind its badge.
-                Node* ring = Child(root, "ring", {0, 0, 0.005f});
-                Sprite(*ring, "power_up_ring", {4, 4}, glow, "OverTerrain", 3);
+                Node* ring = root.CreateChild("ring", {0, 0, 0.005f});
+                AddSprite(*ring, "power_up_ring", {4, 4}, glow, "OverTerrain", 3);
                 ring->AddBehaviour<Rotator>()->degreePerSecond = 60;
-                Node* badge = Child(*ring, "badge", {0, 0, -0.01f});
-                Sprite(*badge, sprite, {3.4f, 3.4f}, kWhite, "OverTerrain", 4);
+                Node* badge = ring->CreateChild("badge", {0, 0, -0.01f});
+                AddSprite(*badge, sprite, {3.4f, 3.4f}, kWhite, "OverTerrain", 4);
                 badge->AddBehaviour<RorationCancel>();
             }};
 }
@@ -190,7 +174,7 @@ Template MagnetTemplate(const char* name, bool pull, const char* sprite) {
     return {name, [=](Node& root) {
                 Armed(root, root.AddBehaviour<Magnet>())->pull = pull;
                 Shadow(root, sprite, {2.4f, 2.4f});
-                Sprite(root, sprite, {2.4f, 2.4f}, kWhite, "OverTerrain", 3);
+                AddSprite(root, sprite, {2.4f, 2.4f}, kWhite, "OverTerrain", 3);
             }};
 }
 
@@ -204,8 +188,8 @@ void BuildOneway(Node& root) {
     // gate's middle line, so the gate reaches from that line back to the side
     // it lets cars in from; a wheel that arrives from the far side dies at once.
     Box(root, {8, 1}, true)->center = {0, 0.5f, 0};
-    Node* face = Child(root, "face", {0, 0, -0.01f}, 180);
-    Sprite(*face, "oneway", {8, 2}, kWhite, "OverTerrain", 2);
+    Node* face = root.CreateChild("face", {0, 0, -0.01f}, 180);
+    AddSprite(*face, "oneway", {8, 2}, kWhite, "OverTerrain", 2);
 }
 
 // --- Turrets ---
@@ -216,10 +200,10 @@ struct TurretLook {
 };
 
 TurretTube* Tube(Node& root, Color muzzle) {
-    Node* tube = Child(root, "tube", {0, 0.55f, 0.1f});
+    Node* tube = root.CreateChild("tube", {0, 0.55f, 0.1f});
     auto* t = tube->AddBehaviour<TurretTube>();
-    Sprite(*tube, "turret_tube", {0.8f, 1.5f}, kWhite, "OverTerrain", 2);
-    Node* mouth = Child(*tube, "muzzle", {0, 0.8f, -0.02f});
+    AddSprite(*tube, "turret_tube", {0.8f, 1.5f}, kWhite, "OverTerrain", 2);
+    Node* mouth = tube->CreateChild("muzzle", {0, 0.8f, -0.02f});
     t->particles = Puff(*mouth, muzzle, 10, false);
     return t;
 }
@@ -227,7 +211,7 @@ TurretTube* Tube(Node& root, Color muzzle) {
 void TurretBody(Node& root, const TurretLook& look) {
     Hazard(root, {1.7f, 1.7f});
     Shadow(root, look.sprite, {2.2f, 2.2f});
-    Sprite(root, look.sprite, {2.2f, 2.2f}, kWhite, "OverTerrain", 3);
+    AddSprite(root, look.sprite, {2.2f, 2.2f}, kWhite, "OverTerrain", 3);
 }
 
 template <class T>
@@ -244,8 +228,8 @@ Template LaserTurretTemplate(const char* name, TurretLook look, Color beam) {
     return {name, [=](Node& root) {
                 auto* t = Armed(root, root.AddBehaviour<T>());
                 t->laserColor = beam;
-                Node* lens = Child(root, "lens", {0, 0.75f, 0.1f});
-                Sprite(*lens, "turret_tube", {0.7f, 0.9f}, beam, "OverTerrain", 2);
+                Node* lens = root.CreateChild("lens", {0, 0.75f, 0.1f});
+                AddSprite(*lens, "turret_tube", {0.7f, 0.9f}, beam, "OverTerrain", 2);
                 TurretBody(root, look);
             }};
 }
@@ -255,7 +239,7 @@ Template LaserTurretTemplate(const char* name, TurretLook look, Color beam) {
 void BuildMine(Node& root) {
     Hazard(root, {1.5f, 1.5f});
     Shadow(root, "mine", {2, 2});
-    Sprite(root, "mine", {2, 2}, kWhite, "OverTerrain", 3);
+    AddSprite(root, "mine", {2, 2}, kWhite, "OverTerrain", 3);
 }
 
 Template ThwompTemplate(const char* name, float size, bool onlyDown, const char* sprite) {
@@ -274,8 +258,8 @@ Template ThwompTemplate(const char* name, float size, bool onlyDown, const char*
                 t->onlyDown = onlyDown;
                 Hazard(root, {size - 0.1f, size - 0.1f});
                 Shadow(root, sprite, {size, size}, {0.2f, -0.35f});
-                Node* face = Child(root, "face", {0, 0, -0.01f}, onlyDown ? 180.0f : 0.0f);
-                Sprite(*face, sprite, {size, size}, kWhite, "OverTerrain", 3);
+                Node* face = root.CreateChild("face", {0, 0, -0.01f}, onlyDown ? 180.0f : 0.0f);
+                AddSprite(*face, sprite, {size, size}, kWhite, "OverTerrain", 3);
                 struct Mark {
                     SpriteRenderer** slot;
                     Vec2 at;
@@ -286,9 +270,9 @@ Template ThwompTemplate(const char* name, float size, bool onlyDown, const char*
                              {&t->right, {size * 0.5f + 0.7f, 0}, -90}};
                 for (const Mark& m : marks) {
                     if (onlyDown && m.slot != &t->down) continue;
-                    Node* n = Child(root, "mark", Vec3(m.at, -0.02f), m.rotation);
-                    *m.slot = Sprite(*n, "thwomp_mark", {1.4f, 1.4f}, Color{1, 1, 1, 0},
-                                     "OverTerrain", 4);
+                    Node* n = root.CreateChild("mark", Vec3(m.at, -0.02f), m.rotation);
+                    *m.slot = AddSprite(*n, "thwomp_mark", {1.4f, 1.4f}, Color{1, 1, 1, 0},
+                                        "OverTerrain", 4);
                 }
             }};
 }
@@ -299,7 +283,7 @@ Template BladeTemplate(const char* name, bool isLeft) {
                 Hazard(root, {4.2f, 0.55f});
                 const char* sprite = isLeft ? "blade_left" : "blade_right";
                 Shadow(root, sprite, {4.6f, 4.6f});
-                Sprite(root, sprite, {4.6f, 4.6f}, kWhite, "OverParticle", 2);
+                AddSprite(root, sprite, {4.6f, 4.6f}, kWhite, "OverParticle", 2);
             }};
 }
 
@@ -313,8 +297,8 @@ void BuildFriendlyMissile(Node& root, Color color) {
     Box(root, {1.4f, 2}, true);
     auto* m = Armed(root, root.AddBehaviour<FriendlyMissile>());
     Shadow(root, "friendly_missile", {2, 2});
-    m->sprite = Sprite(root, "friendly_missile", {2, 2}, color, "OverTerrain", 3);
-    Node* exhaust = Child(root, "exhaust", {0, -1, 0.01f}, 180);
+    m->sprite = AddSprite(root, "friendly_missile", {2, 2}, color, "OverTerrain", 3);
+    Node* exhaust = root.CreateChild("exhaust", {0, -1, 0.01f}, 180);
     m->particles = Puff(*exhaust, Color::Hex(0xFFD166), 6, true);
 }
 
@@ -326,7 +310,7 @@ void BuildEphemeral(Node& root, Color color) {
     mark->categoryId = Entities::EPHEMERAL;
     mark->width = mark->height = 1;
     Box(root, {1, 1}, true);
-    Sprite(root, "ephemeral_tile", {1.04f, 1.04f}, color, "Terrain", 20);
+    AddSprite(root, "ephemeral_tile", {1.04f, 1.04f}, color, "Terrain", 20);
     root.AddBehaviour<DisappearTile>();
 }
 
@@ -341,8 +325,8 @@ Node* ShotCore(Node& root, const char* sprite, Vec2 size, Vec2 box) {
     body->mass = 0.05f;
     Box(root, box, false);
     root.AddBehaviour<Projectile>();
-    Node* look = Child(root, "look");
-    Sprite(*look, sprite, size, kWhite, "Particle", 5);
+    Node* look = root.CreateChild("look");
+    AddSprite(*look, sprite, size, kWhite, "Particle", 5);
     look->AddBehaviour<GrowOnStart>();
     return look;
 }
@@ -354,7 +338,7 @@ void BuildBullet(Node& root) {
 void BuildMissile(Node& root) {
     ShotCore(root, "missile", {1.8f, 0.9f}, {1.2f, 0.5f});
     root.AddBehaviour<Missile>();
-    Node* trail = Child(root, "trail", {-0.9f, 0, 0.01f}, 90);
+    Node* trail = root.CreateChild("trail", {-0.9f, 0, 0.01f}, 90);
     Puff(*trail, Color{0.85f, 0.85f, 0.9f, 0.8f}, 0, true)->Play();
 }
 

@@ -39,6 +39,13 @@ class Node {
     int childCount() const { return static_cast<int>(_children.size()); }
     Node* child(int i) const { return _children[i].get(); }
     Node* CreateChild(const std::string& childName);
+    // A child placed at `at`, turned by `rotation` degrees: how templates lay out parts.
+    Node* CreateChild(const std::string& childName, Vec3 at, float rotation = 0) {
+        Node* c = CreateChild(childName);
+        c->localPosition = at;
+        c->localRotation = rotation;
+        return c;
+    }
     // Moves the node under `newParent` (nullptr: a scene root). With
     // `keepWorld` its world transform is kept, else its local one.
     void SetParent(Node* newParent, bool keepWorld = true);

@@ -22,4 +22,15 @@ void SpriteRenderer::Submit(DrawList& list) {
     list.AddQuad(Command(texture, false, m.tz), corners, m.tz, uvs, color);
 }
 
+SpriteRenderer* AddSprite(Node& node, const std::string& sprite, Vec2 size, Color color,
+                          const char* sortingLayer, int order) {
+    auto* s = node.AddBehaviour<SpriteRenderer>();
+    s->SetSprite(sprite);
+    s->size = size;
+    s->color = color;
+    s->SetSortingLayer(sortingLayer);
+    s->order = order;
+    return s;
+}
+
 }  // namespace dg

@@ -22,4 +22,8 @@ class SpriteRenderer : public WorldRenderer {
     void Submit(DrawList& list) override;
 };
 
+// Adds a sprite to `node`: the way templates give a node its picture.
+SpriteRenderer* AddSprite(Node& node, const std::string& sprite, Vec2 size, Color color,
+                          const char* sortingLayer, int order = 0);
+
 }  // namespace dg
