@@ -5,7 +5,7 @@
 #include "presentation/course_background.h"
 #include "presentation/menu_background.h"
 #include "presentation/presentation_content.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/node.h"
 #include "platform/random.h"
 #include "platform/scene.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg::driving {
 namespace {

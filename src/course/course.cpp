@@ -18,7 +18,7 @@
 #include "platform/physics/collider.h"
 #include "platform/random.h"
 #include "platform/scene.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

@@ -15,7 +15,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/textures.h"
 #include "platform/scene.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

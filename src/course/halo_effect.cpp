@@ -6,7 +6,7 @@
 #include "platform/node.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

@@ -6,7 +6,7 @@
 #include "driving/turret_tube.h"
 #include "platform/game_clock.h"
 #include "platform/node.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg::driving {
 

@@ -2,7 +2,7 @@
 
 #include "driving/car.h"
 #include "platform/scene.h"
-#include "shell/fetcher.h"
+#include "services/fetcher.h"
 
 namespace dg::driving {
 

@@ -1,7 +1,7 @@
 #include "driving/driving_sound.h"
 
 #include "presentation/audio_manager.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg::driving {
 

@@ -35,7 +35,7 @@
 #include "platform/render/textures.h"
 #include "platform/scene.h"
 #include "presentation/audio_manager.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg::driving {
 

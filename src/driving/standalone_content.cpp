@@ -3,7 +3,7 @@
 #include "course/course_templates.h"
 #include "course/entities.h"
 #include "driving/driving_templates.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg::driving {
 

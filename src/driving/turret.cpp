@@ -4,7 +4,7 @@
 
 #include "course/course_behaviour.h"
 #include "platform/node.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg::driving::turret {
 

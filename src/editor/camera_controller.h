@@ -2,7 +2,7 @@
 #include "platform/behaviour.h"
 #include "platform/math.h"
 #include "platform/ref.h"
-#include "shell/fetcher.h"
+#include "services/fetcher.h"
 
 namespace dg {
 

@@ -8,7 +8,7 @@
 #include "platform/render/material.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/value_animator.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

@@ -7,7 +7,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene.h"
 #include "presentation/value_animator.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

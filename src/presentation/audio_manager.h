@@ -4,7 +4,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/behaviour.h"
 #include "platform/ref.h"
-#include "presentation/music_model.h"
+#include "services/music_model.h"
 
 namespace dg {
 

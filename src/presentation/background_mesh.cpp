@@ -8,9 +8,9 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
-#include "presentation/background_palette.h"
 #include "presentation/course_background.h"
 #include "presentation/point_convex_model.h"
+#include "services/background_palette.h"
 
 namespace dg {
 

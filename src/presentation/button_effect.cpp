@@ -5,7 +5,7 @@
 #include "platform/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

@@ -10,9 +10,9 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene.h"
 #include "presentation/background_mesh.h"
-#include "presentation/background_palette.h"
 #include "presentation/poisson_disc.h"
-#include "shell/assets.h"
+#include "services/assets.h"
+#include "services/background_palette.h"
 
 namespace dg {
 

@@ -4,7 +4,7 @@
 
 #include "course/course_asset.h"
 #include "presentation/audio_manager.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 #include "story/course_tile.h"
 
 namespace dg {

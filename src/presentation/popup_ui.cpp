@@ -11,8 +11,8 @@
 #include "presentation/press_button.h"
 #include "presentation/value_animator.h"
 #include "presentation/widget_style.h"
-#include "shell/assets.h"
-#include "shell/colors.h"
+#include "services/assets.h"
+#include "services/colors.h"
 
 namespace dg {
 

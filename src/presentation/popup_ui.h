@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/behaviour.h"
 #include "platform/template.h"
-#include "shell/popup_model.h"
+#include "services/popup_model.h"
 
 namespace dg {
 

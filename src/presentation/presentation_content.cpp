@@ -5,7 +5,7 @@
 #include "presentation/button_effect.h"
 #include "presentation/cloud.h"
 #include "presentation/popup_ui.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

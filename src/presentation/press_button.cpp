@@ -9,7 +9,7 @@
 #include "platform/ui/rect_transform.h"
 #include "presentation/audio_manager.h"
 #include "presentation/button_effect.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

@@ -1,7 +1,7 @@
 #include "presentation/report_button.h"
 
 #include "platform/ui/image.h"
-#include "shell/colors.h"
+#include "services/colors.h"
 
 namespace dg {
 

@@ -1,4 +1,4 @@
-#include "shell/overlay_ui.h"
+#include "screens/overlay_ui.h"
 
 #include "platform/game_clock.h"
 #include "platform/node.h"
@@ -9,7 +9,7 @@
 #include "presentation/easing.h"
 #include "presentation/material_image.h"
 #include "presentation/value_animator.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

@@ -1,7 +1,7 @@
-#include "shell/screen_manager.h"
+#include "screens/screen_manager.h"
 
-#include "shell/context.h"
-#include "shell/overlay_ui.h"
+#include "screens/overlay_ui.h"
+#include "services/context.h"
 
 namespace dg {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/routine.h"
-#include "shell/screen_controller.h"
+#include "screens/screen_controller.h"
 
 namespace dg {
 

@@ -1,4 +1,4 @@
-#include "shell/android_back_mapper.h"
+#include "services/android_back_mapper.h"
 
 #include "platform/behaviour.h"
 #include "platform/game_clock.h"

@@ -5,8 +5,8 @@
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/template.h"
-#include "presentation/background_palette.h"
-#include "presentation/music_model.h"
+#include "services/background_palette.h"
+#include "services/music_model.h"
 
 namespace dg {
 

@@ -1,5 +1,5 @@
 #include "platform/physics/rigid_body.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

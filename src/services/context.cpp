@@ -1,4 +1,4 @@
-#include "shell/context.h"
+#include "services/context.h"
 
 #include "platform/log.h"
 #include "platform/scene.h"

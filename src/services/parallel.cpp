@@ -1,4 +1,4 @@
-#include "shell/parallel.h"
+#include "services/parallel.h"
 
 #include <memory>
 

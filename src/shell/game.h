@@ -4,7 +4,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/signal.h"
-#include "shell/screen_manager.h"
+#include "screens/screen_manager.h"
 
 namespace dg {
 

@@ -5,9 +5,9 @@
 #include "driving/driving_templates.h"
 #include "editor/focus_overlay.h"
 #include "presentation/presentation_content.h"
-#include "shell/assets.h"
+#include "screens/overlay_ui.h"
+#include "services/assets.h"
 #include "shell/main_menu_ui.h"
-#include "shell/overlay_ui.h"
 
 namespace dg {
 

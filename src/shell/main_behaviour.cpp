@@ -1,7 +1,7 @@
 #include "shell/main_behaviour.h"
 
 #include "platform/application.h"
-#include "shell/context.h"
+#include "services/context.h"
 #include "shell/game_content.h"
 
 namespace dg {

@@ -1,8 +1,8 @@
 #pragma once
 #include "course/entities.h"
 #include "platform/behaviour.h"
-#include "shell/assets.h"
-#include "shell/colors.h"
+#include "services/assets.h"
+#include "services/colors.h"
 #include "story/courses.h"
 
 namespace dg {

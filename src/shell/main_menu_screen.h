@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/ref.h"
-#include "shell/screen_controller.h"
+#include "screens/screen_controller.h"
 
 namespace dg {
 

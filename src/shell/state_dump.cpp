@@ -5,8 +5,8 @@
 #include "platform/game_clock.h"
 #include "platform/screen.h"
 #include "platform/ui/ui_query.h"
+#include "screens/overlay_ui.h"
 #include "shell/game.h"
-#include "shell/overlay_ui.h"
 
 namespace dg {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "course/course_templates.h"
-#include "course/course_viewer.h"
 #include "course/entities.h"
 #include "platform/app_runner.h"
 #include "platform/backend.h"
 #include "platform/scene.h"
+#include "shell/course_viewer.h"
 
 namespace dg {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/analytics.h"
+#include "services/analytics.h"
 #include "story/courses.h"
 #include "story/save.h"
 

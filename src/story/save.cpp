@@ -1,7 +1,7 @@
 #include "story/save.h"
 
 #include "platform/log.h"
-#include "shell/analytics.h"
+#include "services/analytics.h"
 
 namespace dg {
 

@@ -12,7 +12,7 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "presentation/audio_manager.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 #include "support/scene_fixture.h"
 
 namespace dg::testing {

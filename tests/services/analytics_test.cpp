@@ -1,4 +1,4 @@
-#include "shell/analytics.h"
+#include "services/analytics.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

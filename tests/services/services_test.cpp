@@ -2,11 +2,11 @@
 
 #include "platform/input.h"
 #include "platform/physics/rigid_body.h"
-#include "shell/android_back_mapper.h"
-#include "shell/assets.h"
-#include "shell/fetcher.h"
-#include "shell/lock.h"
-#include "shell/parallel.h"
+#include "services/android_back_mapper.h"
+#include "services/assets.h"
+#include "services/fetcher.h"
+#include "services/lock.h"
+#include "services/parallel.h"
 #include "support/scene_fixture.h"
 
 namespace dg {

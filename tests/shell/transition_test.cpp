@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/game_clock.h"
-#include "shell/context.h"
+#include "screens/overlay_ui.h"
+#include "services/context.h"
 #include "shell/main_menu_screen.h"
-#include "shell/overlay_ui.h"
 #include "support/game_fixture.h"
 
 namespace dg {

@@ -9,7 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/settings_store.h"
-#include "shell/analytics.h"
+#include "services/analytics.h"
 #include "story/courses.h"
 
 namespace dg::test {

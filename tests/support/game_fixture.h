@@ -2,11 +2,11 @@
 #include <memory>
 
 #include "platform/settings_store.h"
-#include "shell/analytics.h"
+#include "screens/screen_manager.h"
+#include "services/analytics.h"
 #include "shell/command_line.h"
 #include "shell/game.h"
 #include "shell/game_scene.h"
-#include "shell/screen_manager.h"
 #include "support/scene_fixture.h"
 
 namespace dg::testing {

@@ -10,7 +10,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/music_selection_manager.h"
 #include "presentation/presentation_content.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 #include "story/course_tile.h"
 #include "story/save.h"
 #include "support/scene_fixture.h"

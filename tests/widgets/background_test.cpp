@@ -6,14 +6,14 @@
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/background_mesh.h"
-#include "presentation/background_palette.h"
 #include "presentation/cloud.h"
 #include "presentation/course_background.h"
 #include "presentation/menu_background.h"
 #include "presentation/point_convex_model.h"
 #include "presentation/poisson_disc.h"
 #include "presentation/presentation_content.h"
-#include "shell/assets.h"
+#include "services/assets.h"
+#include "services/background_palette.h"
 #include "support/scene_fixture.h"
 
 namespace dg {

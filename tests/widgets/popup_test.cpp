@@ -5,8 +5,8 @@
 #include "platform/ui/rect_transform.h"
 #include "presentation/popup_ui.h"
 #include "presentation/press_button.h"
-#include "shell/context.h"
-#include "shell/overlay_ui.h"
+#include "screens/overlay_ui.h"
+#include "services/context.h"
 #include "support/game_fixture.h"
 
 namespace dg {

@@ -12,8 +12,8 @@
 #include "platform/ui/ui_builder.h"
 #include "presentation/audio_manager.h"
 #include "presentation/presentation_content.h"
-#include "shell/assets.h"
-#include "shell/colors.h"
+#include "services/assets.h"
+#include "services/colors.h"
 #include "support/scene_fixture.h"
 
 namespace dg::testing {

@@ -1,4 +1,4 @@
-#include "course/course_viewer.h"
+#include "shell/course_viewer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "course/course_model.h"
 #include "course/course_templates.h"
 #include "course/entities.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 #include "support/scene_fixture.h"
 
 namespace dg::testing {

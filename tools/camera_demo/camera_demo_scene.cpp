@@ -16,7 +16,7 @@
 #include "platform/screen.h"
 #include "presentation/course_background.h"
 #include "presentation/presentation_content.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg {
 

@@ -9,7 +9,7 @@
 #include "platform/node.h"
 #include "platform/render/camera.h"
 #include "platform/scene.h"
-#include "shell/assets.h"
+#include "services/assets.h"
 
 namespace dg::driving {
 
