@@ -7,9 +7,6 @@
 #include "platform/audio/sound_source.h"
 #include "platform/game_clock.h"
 #include "platform/scene.h"
-#include "shell/game.h"
-#include "story/save.h"
-#include "story/state_manager.h"
 
 namespace dg {
 
@@ -97,13 +94,10 @@ void AudioManager::PlaySound(const std::string& clipName) {
     if (AudioManager* m = instance(); m && m->soundSource) PlaySound(Audio::LoadSound(clipName));
 }
 
-void AudioManager::CheckIfOn() {
+void AudioManager::CheckIfOn(bool audioOff) {
     AudioManager* m = instance();
     if (!m) return;
-    // Before the saved state exists the flag is read from the store itself.
-    bool off = Game::state ? Game::state->HasFlag(Save::NO_AUDIO_FLAG)
-                           : Save("test").HasFlag(Save::NO_AUDIO_FLAG);
-    if (off) {
+    if (audioOff) {
         if (m->musicSource) m->musicSource->SetEnabled(false);
         if (m->soundSource) m->soundSource->SetEnabled(false);
         return;

@@ -32,8 +32,9 @@ class AudioManager : public Behaviour {
     static void PlayMusic(const MusicModel* music, bool fade);
     static void PlaySound(const ClipRef& clip);
     static void PlaySound(const std::string& clipName);
-    // Applies the saved "NO_AUDIO_FLAG": silences or restores both sources.
-    static void CheckIfOn();
+    // Applies the saved "NO_AUDIO_FLAG", read by the caller: silences or
+    // restores both sources.
+    static void CheckIfOn(bool audioOff);
 
     void OnFrame() override;
     void OnDestroy() override;

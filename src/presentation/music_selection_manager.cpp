@@ -5,7 +5,6 @@
 #include "course/course_asset.h"
 #include "presentation/audio_manager.h"
 #include "services/assets.h"
-#include "story/course_tile.h"
 
 namespace dg {
 
@@ -33,14 +32,14 @@ void MusicSelectionManager::SignalMainMenu() {
 void MusicSelectionManager::SignalTutorial() {
     Fade(CourseMusic(0));
 }
-void MusicSelectionManager::SignalPlayCourse(const CourseTile& tile) {
+void MusicSelectionManager::SignalPlayCourse(const CourseAsset* course, bool isFinal) {
     if (!Table()) return;
-    bool fight = tile.course && tile.course->isFight;
-    if (tile.isFinal || fight) {
+    bool fight = course && course->isFight;
+    if (isFinal || fight) {
         Fade(&Table()->bossMusic);
         return;
     }
-    Fade(CourseMusic(tile.course ? tile.course->background.palette : 0));
+    Fade(CourseMusic(course ? course->background.palette : 0));
 }
 void MusicSelectionManager::SignalPlayFinal() {
     if (Table()) Fade(&Table()->bossMusic);

@@ -2,7 +2,7 @@
 
 namespace dg {
 
-struct CourseTile;
+class CourseAsset;
 
 // Which music goes with which moment of the game. Every signal fades.
 class MusicSelectionManager {
@@ -10,7 +10,9 @@ class MusicSelectionManager {
     static void SignalOpen();
     static void SignalMainMenu();
     static void SignalTutorial();
-    static void SignalPlayCourse(const CourseTile& tile);
+    // A story course: the boss music for the final course and fights, else
+    // the music of its background (`course` may be null for a missing one).
+    static void SignalPlayCourse(const CourseAsset* course, bool isFinal);
     static void SignalPlayFinal();
     static void SignalOpenEditor();
     static void SignalPlayOnline();

@@ -25,7 +25,7 @@ void Game::OnStart() {
     _state = std::make_unique<StateManager>(save, autoComplete);
     state = _state.get();
     if (autoComplete) state->SetFlag(Save::TUTORIAL);
-    AudioManager::CheckIfOn();
+    AudioManager::CheckIfOn(state->HasFlag(Save::NO_AUDIO_FLAG));
     _screenManager = std::make_unique<ScreenManager>();
     _screenManager->TransitionTo<MainMenuScreen>();
     _subscriptions.push_back(ServerAPI::onPanic.Connect([] { HandlePanic(); }));

@@ -97,9 +97,11 @@ void MainMenuScreen::HandleBackClick() {
 }
 
 void MainMenuScreen::HandleAudioClick() {
-    if (StateManager* s = state())
-        s->SetFlag(Save::NO_AUDIO_FLAG, !s->HasFlag(Save::NO_AUDIO_FLAG));
-    AudioManager::CheckIfOn();
+    StateManager* s = state();
+    if (s) s->SetFlag(Save::NO_AUDIO_FLAG, !s->HasFlag(Save::NO_AUDIO_FLAG));
+    // Before the saved state exists the flag is read from the store itself.
+    AudioManager::CheckIfOn(s ? s->HasFlag(Save::NO_AUDIO_FLAG)
+                              : Save("test").HasFlag(Save::NO_AUDIO_FLAG));
     ShowAudioState();
 }
 

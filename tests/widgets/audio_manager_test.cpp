@@ -11,8 +11,6 @@
 #include "presentation/music_selection_manager.h"
 #include "presentation/presentation_content.h"
 #include "services/assets.h"
-#include "story/course_tile.h"
-#include "story/save.h"
 #include "support/scene_fixture.h"
 
 namespace dg {
@@ -133,8 +131,7 @@ TEST_F(AudioManagerTest, WithoutFadeTheSwitchIsImmediateAtFullVolume) {
 }
 
 TEST_F(AudioManagerTest, AudioOffKeepsTheStateAndOnRestartsTheCurrentClip) {
-    Save("test").SetFlag(Save::NO_AUDIO_FLAG, true);
-    AudioManager::CheckIfOn();
+    AudioManager::CheckIfOn(true);
     EXPECT_FALSE(music->enabled());
     EXPECT_FALSE(sound->enabled());
 
@@ -145,8 +142,7 @@ TEST_F(AudioManagerTest, AudioOffKeepsTheStateAndOnRestartsTheCurrentClip) {
     EXPECT_FALSE(music->isPlaying());
     EXPECT_EQ(sound->playCount(), 0);
 
-    Save("test").SetFlag(Save::NO_AUDIO_FLAG, false);
-    AudioManager::CheckIfOn();
+    AudioManager::CheckIfOn(false);
     EXPECT_TRUE(music->isPlaying());
     EXPECT_EQ(playing(), "main_menu");
     EXPECT_DOUBLE_EQ(music->time(), 0);
@@ -171,7 +167,7 @@ TEST(AudioManagerWithoutScene, StaticCallsDoNothing) {
     MusicModel menu{"main_menu", 0};
     AudioManager::PlayMusic(&menu, true);
     AudioManager::PlaySound("button");
-    AudioManager::CheckIfOn();
+    AudioManager::CheckIfOn(true);
     SUCCEED();
 }
 
@@ -204,20 +200,17 @@ TEST_F(MusicSelection, StoryTilesPickBossOrPaletteMusic) {
     fight.isFight = true;
     plain.background.palette = 3;
     struct Case {
-        CourseTile tile;
+        const CourseAsset* course;
+        bool isFinal;
         const char* clip;
     };
-    CourseTile finalTile;
-    finalTile.isFinal = true;
-    finalTile.course = &plain;
-    CourseTile fightTile;
-    fightTile.course = &fight;
-    CourseTile plainTile;
-    plainTile.course = &plain;
-    const Case cases[] = {{finalTile, "boss"}, {fightTile, "boss"}, {plainTile, "course_storm"}};
+    const Case cases[] = {{&plain, true, "boss"},
+                          {&fight, false, "boss"},
+                          {&plain, false, "course_storm"},
+                          {nullptr, false, "course_lagoon"}};
     for (const Case& c : cases) {
         AudioManager::PlayMusic(&table.editorMusic, false);
-        MusicSelectionManager::SignalPlayCourse(c.tile);
+        MusicSelectionManager::SignalPlayCourse(c.course, c.isFinal);
         EXPECT_EQ(manager->next()->name, c.clip);
     }
 }
