@@ -21,6 +21,7 @@ if grep -rlE '#include\s*[<"](SDL|epoxy|GL/|box2d|curl/|sqlite3|imgui)' src \
     echo "only src/platform/ may include SDL, GL, Box2D, curl, SQLite or ImGui" >&2
     exit 1
 fi
+"$root/scripts/check_layers.sh"
 
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

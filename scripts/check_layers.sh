@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Fails when a file under src/ includes a project header of a folder that it
+# may not depend on. docs/architecture.md explains the layers; this table is
+# the rule itself. Each line: a folder, then the folders it may include
+# besides itself. Files directly in src/ (the program entry point) may
+# include anything.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+read -r -d '' allowed <<'EOF' || true
+platform
+services     platform
+course       services platform
+presentation course services platform
+driving      presentation course services platform
+editor       driving presentation course services platform
+screens      editor driving presentation course services platform
+story        screens editor driving presentation course services platform
+online       story screens editor driving presentation course services platform
+shell        online story screens editor driving presentation course services platform
+EOF
+
+mapfile -t files < <(git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' | sort -u)
+[ "${#files[@]}" -gt 0 ] || exit 0
+
+awk -v table="$allowed" '
+BEGIN {
+    n = split(table, rows, "\n")
+    for (i = 1; i <= n; i++) {
+        m = split(rows[i], f, " ")
+        if (m == 0) continue
+        known[f[1]] = 1
+        may[f[1]] = ""
+        for (j = 2; j <= m; j++) {
+            ok[f[1], f[j]] = 1
+            may[f[1]] = may[f[1]] (j > 2 ? " " : "") f[j]
+        }
+    }
+    failed = 0
+}
+FNR == 1 {
+    folder = (split(FILENAME, p, "/") > 2) ? p[2] : ""
+    if (folder != "" && !(folder in known) && !(folder in reported)) {
+        printf "%s: src/%s/ has no line in the table of layers in scripts/check_layers.sh\n",
+            FILENAME, folder > "/dev/stderr"
+        reported[folder] = 1
+        failed = 1
+    }
+}
+/^[ \t]*#[ \t]*include[ \t]*"/ {
+    if (folder == "" || !(folder in known)) next
+    inc = $0
+    sub(/^[^"]*"/, "", inc)
+    sub(/".*$/, "", inc)
+    if (index(inc, "/") == 0) next  # a header beside the file
+    target = substr(inc, 1, index(inc, "/") - 1)
+    if (target == folder || !(target in known)) next
+    if (!ok[folder, target]) {
+        allowedText = (may[folder] == "") ? "no other folder" : may[folder]
+        printf "%s:%d: includes \"%s\": %s/ may not include %s/ (it may include: %s)\n",
+            FILENAME, FNR, inc, folder, target, allowedText > "/dev/stderr"
+        failed = 1
+    }
+}
+END { exit failed }
+' "${files[@]}" || {
+    echo "Game folders depend only downwards: see docs/architecture.md" >&2
+    exit 1
+}
