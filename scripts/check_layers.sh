@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a file under src/ includes a project header of a folder that it
-# may not depend on. docs/architecture.md explains the layers; this table is
+# Fails when a file under src/ includes a project header (quoted, or in
+# angle brackets) of a folder that it may not depend on. docs/architecture.md explains the layers; this table is
 # the rule itself. Each line: a folder, then the folders it may include
 # besides itself. Files directly in src/ (the program entry point) may
 # include anything.
@@ -48,11 +48,11 @@ FNR == 1 {
         failed = 1
     }
 }
-/^[ \t]*#[ \t]*include[ \t]*"/ {
+/^[ \t]*#[ \t]*include[ \t]*["<]/ {
     if (folder == "" || !(folder in known)) next
     inc = $0
-    sub(/^[^"]*"/, "", inc)
-    sub(/".*$/, "", inc)
+    sub(/^[^"<]*["<]/, "", inc)
+    sub(/[">].*$/, "", inc)
     if (index(inc, "/") == 0) next  # a header beside the file
     target = substr(inc, 1, index(inc, "/") - 1)
     if (target == folder || !(target in known)) next
