@@ -109,7 +109,7 @@ SettingsStore::OpenResult SettingsStore::Open() {
     // Another process may hold the file for a moment: wait instead of failing.
     sqlite3_busy_timeout(_db, kBusyTimeoutMs);
     // A rollback journal with full syncs: a returned write is on disk.
-    if (!Exec("PRAGMA synchronous=FULL")) return Fail("cannot set it up", OpenResult::Unavailable);
+    if (!Exec("PRAGMA synchronous=FULL")) return Fail("cannot read", OpenResult::Unavailable);
     std::string verdict;
     {
         Stmt check(_db, "PRAGMA quick_check");

@@ -245,11 +245,11 @@ TEST_F(SettingsStoreFile, AStoreThatCannotBeOpenedIsLeftAlone) {
             EXPECT_EQ(s.GetInt("NO_AUDIO_FLAG"), 1);
         }
         EXPECT_EQ(Others(), std::vector<std::string>{});
-        chmod(path.c_str(), 0600);
         if (fs::is_directory(path)) {
             EXPECT_EQ(ReadAll(path + "/inside"), "kept");
             fs::remove_all(path);
         } else {
+            chmod(path.c_str(), 0600);
             EXPECT_TRUE(ReadAll(path) == before) << "the store's bytes changed";
         }
     }
