@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/signal.h"
 
 namespace dg {
@@ -10,6 +12,8 @@ struct AppEvents {
     static inline Signal<bool> onFocus;  // true: gained
     static inline Signal<bool> onPause;  // true: paused (sent to the background)
     static inline bool quitRequested = false;
+    // A script's "state" command, headless runs only; the game interprets it.
+    static inline Signal<const std::string&> onStateCommand;
 };
 
 }  // namespace dg

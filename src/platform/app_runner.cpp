@@ -21,7 +21,10 @@ int RunApp(Backend& backend, Scene& scene, RunOptions& options) {
         for (const ScriptEvent& e : options.script.EventsAt(frame)) {
             if (e.kind == ScriptEvent::Kind::Screenshot || e.kind == ScriptEvent::Kind::Dump)
                 after.push_back(&e);
-            else
+            else if (e.kind == ScriptEvent::Kind::State) {
+                // Writes saved state behind the player's back: never in a window.
+                if (backend.headless()) AppEvents::onStateCommand.Emit(e.text);
+            } else
                 ApplyInputEvent(e, Screen::height());
         }
         if (AppEvents::quitRequested) {

@@ -190,6 +190,12 @@ bool InputScript::Parse(const std::string& source, std::string& error) {
             e.kind = Kind::Phone;
             e.id = what == "on";
             add.push_back(e);
+        } else if (verb == "state") {
+            std::string word;
+            while (in >> word) e.text += (e.text.empty() ? "" : " ") + word;
+            if (e.text.empty()) return fail("expected the state command");
+            e.kind = Kind::State;
+            add.push_back(e);
         } else {
             return fail("unknown command " + verb);
         }
@@ -273,6 +279,7 @@ void ApplyInputEvent(const ScriptEvent& e, int screenHeight) {
             break;
         case Kind::Screenshot:
         case Kind::Dump:
+        case Kind::State:
             break;  // the runner handles these
     }
 }

@@ -18,6 +18,8 @@ namespace dg {
 //   <frame> focus lost|gained         <frame> pause   <frame> resume   <frame> quit
 //   <frame> screenshot PATH           <frame> dump
 //   <frame> phone on|off
+//   <frame> state WORDS...            headless only: a saved-state command for the
+//                                     game (tests drive the real save path with it)
 // Blank lines and lines starting with # are ignored. Frames count from 0.
 struct ScriptEvent {
     enum class Kind {
@@ -39,13 +41,14 @@ struct ScriptEvent {
         Quit,
         Screenshot,
         Dump,
-        Phone
+        Phone,
+        State
     };
     Kind kind = Kind::Dump;
     float x = 0, y = 0;
     int id = 0;  // mouse button, finger id, or phone flag
     Key key = Key::Unknown;
-    std::string text;  // typed text or screenshot path
+    std::string text;  // typed text, screenshot path or state command
     int line = 0;
 };
 

@@ -31,53 +31,113 @@ std::string AsidePath(const std::string& path) {
         candidate = path + ".corrupt-" + std::to_string(n);
     return candidate;
 }
+
+// SQLite's own verdict that a file holds no usable database.
+bool IsDamage(int code) {
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings("
+    "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ivalue INTEGER, svalue TEXT)";
 }  // namespace
 
 SettingsStore::SettingsStore(const std::string& path) : _path(path) {
-    if (Open()) return;
-    // The file exists but is no store we can use: keep it for the player and start afresh.
-    std::string aside = AsidePath(_path);
-    Log::Error("settings store " + _path + " is unreadable; kept as " + aside +
-               " and replaced by a fresh store");
-    if (_db) sqlite3_close(_db);
-    _db = nullptr;
-    std::error_code ec;
-    std::filesystem::rename(_path, aside, ec);
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        std::filesystem::remove(_path + suffix, ec);
-    _recovered = true;
-    if (!Open()) {
-        Log::Error("settings store " + _path + " cannot be created; settings live in memory");
-        if (_db) sqlite3_close(_db);
-        _db = nullptr;
-        _path = ":memory:";
-        Open();
+    if (_path == ":memory:") {
+        OpenInMemory();
+        return;
     }
+    OpenResult result = Open();
+    if (result == OpenResult::Ok) {
+        if (sqlite3_db_readonly(_db, "main") != 1) return;
+        Log::Warning("settings store " + _path +
+                     " is read-only; it is left untouched and this session's settings are "
+                     "kept in memory only");
+        OpenInMemory();
+        return;
+    }
+    if (result == OpenResult::Corrupt) {
+        // Kept for the player, its journals beside it under the names SQLite
+        // pairs with the new name, then replaced by a fresh store.
+        std::string aside = AsidePath(_path);
+        std::error_code ec;
+        std::filesystem::rename(_path, aside, ec);
+        if (!ec) {
+            for (const char* suffix : kJournalSuffixes) {
+                std::error_code jec;
+                if (std::filesystem::exists(_path + suffix, jec))
+                    std::filesystem::rename(_path + suffix, aside + suffix, jec);
+            }
+            Log::Error("settings store " + _path + " is damaged (" + _failure + "); kept as " +
+                       aside + " and replaced by a fresh store");
+            _recovered = true;
+            result = Open();
+            if (result == OpenResult::Ok) return;
+        } else {
+            _failure += "; it cannot be moved aside: " + ec.message();
+        }
+    }
+    Log::Warning("settings store " + _path + " cannot be used (" + _failure +
+                 "); it is left untouched and this session's settings are kept in memory only");
+    OpenInMemory();
 }
 
 SettingsStore::~SettingsStore() {
-    if (_db) sqlite3_close(_db);
+    if (_db) sqlite3_close_v2(_db);
 }
 
-bool SettingsStore::Open() {
-    if (_path != ":memory:") {
-        std::error_code ec;
-        auto parent = std::filesystem::path(_path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+SettingsStore::OpenResult SettingsStore::Fail(const std::string& why, OpenResult result) {
+    _failure = why;
+    if (_db && result != OpenResult::Corrupt) {
+        _failure += std::string(": ") + sqlite3_errmsg(_db);
+        if (IsDamage(sqlite3_extended_errcode(_db))) result = OpenResult::Corrupt;
     }
-    if (sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
-        return false;
-    sqlite3_busy_timeout(_db, 2000);
+    sqlite3_close_v2(_db);
+    _db = nullptr;
+    return result;
+}
+
+SettingsStore::OpenResult SettingsStore::Open() {
+    std::error_code ec;
+    auto parent = std::filesystem::path(_path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    int rc =
+        sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return Fail("cannot open", OpenResult::Unavailable);
+    // Another process may hold the file for a moment: wait instead of failing.
+    sqlite3_busy_timeout(_db, kBusyTimeoutMs);
     // A rollback journal with full syncs: a returned write is on disk.
-    if (!Exec("PRAGMA synchronous=FULL")) return false;
-    if (!Exec("CREATE TABLE IF NOT EXISTS settings("
-              "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ivalue INTEGER, svalue TEXT)"))
-        return false;
-    Stmt check(_db, "PRAGMA quick_check");
-    if (!check || sqlite3_step(check.s) != SQLITE_ROW) return false;
-    const unsigned char* verdict = sqlite3_column_text(check.s, 0);
-    return verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok";
+    if (!Exec("PRAGMA synchronous=FULL")) return Fail("cannot read", OpenResult::Unavailable);
+    std::string verdict;
+    {
+        Stmt check(_db, "PRAGMA quick_check");
+        if (!check || sqlite3_step(check.s) != SQLITE_ROW)
+            return Fail("cannot read", OpenResult::Unavailable);
+        const unsigned char* text = sqlite3_column_text(check.s, 0);
+        verdict = text ? reinterpret_cast<const char*>(text) : "no verdict";
+    }
+    if (verdict != "ok") return Fail("integrity check: " + verdict, OpenResult::Corrupt);
+    // A read-only store that lacks the table is as empty as a fresh one.
+    if (!Exec(kCreateTable) && sqlite3_db_readonly(_db, "main") != 1)
+        return Fail("cannot create the table", OpenResult::Unavailable);
+    return OpenResult::Ok;
+}
+
+void SettingsStore::OpenInMemory() {
+    sqlite3* file = _db;
+    _db = nullptr;
+    _inMemory = true;
+    if (sqlite3_open(":memory:", &_db) == SQLITE_OK && file) {
+        // What the player has saved stays visible this session.
+        if (sqlite3_backup* copy = sqlite3_backup_init(_db, "main", file, "main")) {
+            sqlite3_backup_step(copy, -1);
+            sqlite3_backup_finish(copy);
+        }
+    }
+    if (file) sqlite3_close_v2(file);
+    Exec(kCreateTable);
 }
 
 bool SettingsStore::Exec(const char* sql) {

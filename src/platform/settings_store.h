@@ -14,8 +14,13 @@ namespace dg {
 class SettingsStore {
   public:
     // Opens (or creates) the store at `path`; ":memory:" gives a private
-    // in-memory store. A file that is not a readable store is reported once,
-    // moved aside as "<path>.corrupt" (or ".corrupt-N") and replaced.
+    // in-memory store. A store another process is writing is waited for (a
+    // few seconds). Only a file that SQLite reports as no database or as
+    // damaged is moved aside as "<path>.corrupt" (or ".corrupt-N", its
+    // journals with it) and replaced. A store that cannot be opened for any
+    // other reason (permissions, a directory in its place, still locked) is
+    // left alone: the game runs on an in-memory store, with one warning.
+    // A store that can be read but not written is copied into memory.
     explicit SettingsStore(const std::string& path);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -31,6 +36,7 @@ class SettingsStore {
 
     const std::string& path() const { return _path; }
     bool recovered() const { return _recovered; }  // the file was corrupt and replaced
+    bool inMemory() const { return _inMemory; }    // nothing written will outlive the process
 
     // The store the game uses; created on first use in the data directory
     // unless one was installed (tests install an in-memory store).
@@ -38,14 +44,22 @@ class SettingsStore {
     static void SetMain(std::unique_ptr<SettingsStore> store);
     static std::string DefaultPath();
 
+    // How long a store held by another process is waited for.
+    static constexpr int kBusyTimeoutMs = 5000;
+
   private:
-    bool Open();
+    enum class OpenResult { Ok, Corrupt, Unavailable };
+    OpenResult Open();
+    OpenResult Fail(const std::string& why, OpenResult result);
+    void OpenInMemory();  // a copy of the open file, if any
     bool Exec(const char* sql);
     bool Put(const std::string& key, const int64_t* ivalue, const std::string* svalue);
 
     std::string _path;
     sqlite3* _db = nullptr;
     bool _recovered = false;
+    bool _inMemory = false;
+    std::string _failure;  // why the last Open failed
 };
 
 }  // namespace dg

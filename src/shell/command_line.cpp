@@ -69,6 +69,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             if (!value(o.scriptPath)) return false;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return false;
+            // An empty directory would quietly mean the default one in HOME.
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a directory, not an empty path";
+                return false;
+            }
         } else if (a == "--view") {
             if (!value(o.viewPath)) return false;
         } else if (a == "--seed") {

@@ -1,5 +1,9 @@
 #include "shell/game.h"
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+
 #include "online/server_api.h"
 #include "platform/app_events.h"
 #include "platform/input.h"
@@ -32,6 +36,8 @@ void Game::OnStart() {
     _subscriptions.push_back(AppEvents::onQuit.Connect([this] { HandlePause(); }));
     _subscriptions.push_back(AppEvents::onFocus.Connect([this](bool) { HandlePause(); }));
     _subscriptions.push_back(AppEvents::onPause.Connect([this](bool) { HandlePause(); }));
+    _subscriptions.push_back(
+        AppEvents::onStateCommand.Connect([](const std::string& c) { RunStateCommand(c); }));
     MusicSelectionManager::SignalOpen();
 }
 
@@ -60,6 +66,27 @@ void Game::HandlePanic() {
 void Game::HandlePause() {
     if (noSaveOnExit || !state) return;
     state->Save();
+}
+
+void Game::RunStateCommand(const std::string& command) {
+    if (!state) return;
+    std::istringstream in(command);
+    std::string verb, name, rest;
+    in >> verb >> name;
+    bool ok = !name.empty() && !(in >> rest);
+    if (ok && verb == "clear") {
+        state->courseProgress.SetLastCourseCleared(name);
+        state->Save();
+    } else if (ok && verb == "flag") {
+        if (std::find(std::begin(Save::FLAGS), std::end(Save::FLAGS), name) !=
+            std::end(Save::FLAGS))
+            state->SetFlag(name);
+        else
+            Log::Warning("state command: no flag named " + name);
+    } else {
+        Log::Warning("state command: expected \"clear ID\" or \"flag NAME\", not \"" + command +
+                     "\"");
+    }
 }
 
 StateManager* ScreenController::state() {

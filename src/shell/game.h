@@ -31,6 +31,10 @@ class Game : public Behaviour {
     }
 
     static void HandlePanic();
+    // A headless script's "state" command, through the same save path as play:
+    // "clear ID" marks a story course cleared and saves the progress,
+    // "flag NAME" sets one of the saved flags.
+    static void RunStateCommand(const std::string& command);
     void HandlePause();
 
     ScreenManager* screenManager() const { return _screenManager.get(); }

@@ -46,6 +46,8 @@ void Courses::Initialize(const StoryMap& map) {
     _width = 0;
     for (const auto& line : _map.gridDefinition)
         _width = std::max(_width, static_cast<int>(line.size()));
+    std::vector<std::string> storyIds;  // each id of the map once, in map order
+    std::vector<std::string> missing;
     _tiles.clear();
     _tiles.reserve(static_cast<size_t>(_width) * static_cast<size_t>(_height));
     _grid.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0);
@@ -59,7 +61,11 @@ void Courses::Initialize(const StoryMap& map) {
                                       [&](const CourseAsset& asset) { return asset.id == id; });
             CourseTile tile;
             tile.course = found == courseList.end() ? nullptr : &*found;
-            if (id != StoryMap::EMPTY && !tile.course) Log::Warning("Course " + id + " is missing");
+            if (id != StoryMap::EMPTY &&
+                std::find(storyIds.begin(), storyIds.end(), id) == storyIds.end()) {
+                storyIds.push_back(id);
+                if (!tile.course) missing.push_back(id);
+            }
             tile.x = x;
             tile.y = y;
             tile.isUnlockedAtStart = id == _map.startId;
@@ -71,7 +77,19 @@ void Courses::Initialize(const StoryMap& map) {
             _tiles.push_back(tile);
         }
     }
+    if (!missing.empty()) WarnMissing(missing, storyIds.size());
     AssignCourseNumbers();
+}
+
+void Courses::WarnMissing(const std::vector<std::string>& missing, size_t storyCount) {
+    // One line for the lot; the ids only while they are few enough to read.
+    constexpr size_t kListed = 10;
+    std::string line = std::to_string(missing.size()) + " of " + std::to_string(storyCount) +
+                       " story courses are missing";
+    if (missing.size() <= kListed) {
+        for (size_t i = 0; i < missing.size(); ++i) line += (i == 0 ? ": " : ", ") + missing[i];
+    }
+    Log::Warning(line);
 }
 
 const CourseTile* Courses::GetTile(int x, int y) const {

@@ -30,8 +30,8 @@ class Courses {
     Courses& operator=(const Courses&) = delete;
 
     // Builds the game's story map from `courseList` and registers this table.
-    // Ids of the map without a course in the list are logged and behave as
-    // empty cells.
+    // Ids of the map without a course in the list behave as empty cells; they
+    // are reported in one warning ("N of M story courses are missing").
     void Initialize();
     // The same with another map (tools and tests).
     void Initialize(const StoryMap& map);
@@ -55,6 +55,7 @@ class Courses {
     std::vector<CourseAsset> courseList;
 
   private:
+    static void WarnMissing(const std::vector<std::string>& missing, size_t storyCount);
     bool IsNonFinalBoss(const CourseTile& tile) const;
     CourseTile* Mutable(const CourseTile* tile) {
         return tile ? &_tiles[static_cast<size_t>(tile - _tiles.data())] : nullptr;

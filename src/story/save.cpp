@@ -8,9 +8,7 @@ namespace dg {
 Save::Save(std::string key, SettingsStore* store) : _key(std::move(key)), _store(store) {}
 
 void Save::Clear() {
-    for (const char* flag :
-         {TUTORIAL, REVEAL_CINEMATIC, END_CINEMATIC, NO_AUDIO_FLAG, EDITOR_TUTORIAL})
-        Store().SetInt(flag, 0);
+    for (const char* flag : FLAGS) Store().SetInt(flag, 0);
     GetProgressSerializer().Clear();
 }
 
@@ -23,6 +21,8 @@ void Save::SaveProgress(const StringList& coursesCleared) {
 }
 
 std::optional<StringList> Save::LoadProgress() {
+    // Nothing saved yet is a first start, not a failed load.
+    if (!Store().HasKey(ProgressKey())) return std::nullopt;
     StreamResult<StringList> result = GetProgressSerializer().LoadResult();
     if (result) return std::move(result.value);
     std::string text = Store().GetString(ProgressKey());

@@ -17,6 +17,8 @@ class Save {
     static constexpr const char* END_CINEMATIC = "END_CINEMATIC";
     static constexpr const char* NO_AUDIO_FLAG = "NO_AUDIO_FLAG";
     static constexpr const char* EDITOR_TUTORIAL = "EDITOR_TUTORIAL";
+    static constexpr const char* FLAGS[] = {TUTORIAL, REVEAL_CINEMATIC, END_CINEMATIC,
+                                            NO_AUDIO_FLAG, EDITOR_TUTORIAL};
 
     // `key` prefixes the progress entry; the game uses "test". Without a
     // store, the game's main settings store is used.
@@ -28,7 +30,7 @@ class Save {
     Serializer<StringList> GetProgressSerializer() const;
     std::string ProgressKey() const { return _key + "_progress"; }
     void SaveProgress(const StringList& coursesCleared);
-    // The stored list, or nothing when it is missing or unreadable. An
+    // The stored list, or nothing when it is missing (silently) or unreadable. An
     // unreadable entry is first copied to "<key>_progress_backup" (or
     // "..._backup_2" and so on when that one holds other text), so that the
     // next save cannot destroy it.

@@ -82,21 +82,33 @@ TEST_F(CoursesTest, NumbersFollowTheInitialPathThenTheWalk) {
     EXPECT_EQ(*numbers.rbegin(), 116);
 }
 
-TEST_F(CoursesTest, MissingCoursesAreWarnedAndBehaveAsEmptyCells) {
+TEST_F(CoursesTest, MissingCoursesAreWarnedOnceAndBehaveAsEmptyCells) {
     LogCapture log;
     MakeCourses({}, {"142", "097", "155", "014"});
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Course 142 is missing"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Course 014 is missing"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0].text;
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+    EXPECT_EQ(line.rfind("4 of 118 story courses are missing: ", 0), 0u) << line;
+    for (const char* id : {"142", "097", "155", "014"})
+        EXPECT_NE(line.find(id), std::string::npos) << line;
     EXPECT_EQ(courses->Get("142"), nullptr);
     EXPECT_TRUE(courses->GetTile(5, 4)->isUnlockedAtStart);
     EXPECT_EQ(courses->Get("141")->courseNumber, 1);
 
-    // No course data at all: the map still builds.
+    // No course data at all: the map still builds, and says so in one line.
+    log.Clear();
     Courses none;
     none.Initialize();
     EXPECT_EQ(none.Tiles().size(), 180u);
     EXPECT_EQ(none.BossCount(), 0);
     EXPECT_EQ(Courses::courses, &none);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "118 of 118 story courses are missing");
+
+    // Every course present: nothing to say.
+    log.Clear();
+    MakeCourses({});
+    EXPECT_EQ(log.lines().size(), 0u);
 }
 
 TEST_F(CoursesTest, DuplicateIdsAreWarnedOnceAndTheFirstTileWins) {

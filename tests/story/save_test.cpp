@@ -19,6 +19,8 @@ TEST_F(SaveTest, FreshInstallHasNoFlagsAndNoProgress) {
     for (const char* flag : kFlags) EXPECT_FALSE(save.HasFlag(flag)) << flag;
     EXPECT_FALSE(save.LoadProgress());
     EXPECT_FALSE(SettingsStore::Main().HasKey("test_progress_backup"));
+    // Nothing saved yet is no failure: a first start says nothing.
+    EXPECT_EQ(log.lines().size(), 0u) << log.lines()[0].text;
 }
 
 TEST_F(SaveTest, OnlyOneCountsAsSet) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -11,6 +12,25 @@
 namespace dg {
 
 namespace {
+// ALSA prints its own lines straight to stderr while SDL probes for a card
+// ("ALSA lib confmisc.c:855:(parse_card) cannot find card '0'" and more);
+// SDL's error already says what failed, so those lines are dropped. The
+// library is the one SDL uses (same soname); without it there is nothing
+// to silence.
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void DropAlsaLine(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY);  // kept loaded: it holds our handler
+    if (!alsa) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(DropAlsaLine);
+}
+
 bool TryOpen() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
@@ -28,9 +48,10 @@ int MixVolume(float v) {
 bool SdlMixerDevice::Open() {
     if (_open) return true;
     Mix_Init(MIX_INIT_OGG);
+    SilenceAlsa();
     if (!TryOpen()) {
         Log::Warning(std::string("no sound device (") + SDL_GetError() +
-                     "); playing into SDL's dummy driver");
+                     "); the game runs without sound");
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!TryOpen()) {
             Log::Warning(std::string("the dummy sound driver failed too: ") + SDL_GetError());
