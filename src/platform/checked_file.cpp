@@ -69,14 +69,15 @@ std::string ByteSizeText(size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit,
-                                         std::string& error) {
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit, std::string& error,
+                                         std::string_view what) {
+    std::string name = what.empty() ? path : std::string(what) + " " + path;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open " + path + ": " + Reason();
+        error = "cannot read " + name + ": " + Reason();
         return std::nullopt;
     }
-    auto content = ReadDescriptor(fd, path, limit, error);
+    auto content = ReadDescriptor(fd, name, limit, error);
     ::close(fd);
     return content;
 }

@@ -11,9 +11,12 @@ namespace dg {
 // larger than the caller allows or a full disk comes back as a message that
 // names the path and the reason, for the caller to print and exit on.
 
-// The whole file, or nothing with `error` set. Reads at most `limit` bytes,
-// so an endless source such as /dev/zero stops with an error.
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit, std::string& error);
+// The whole file, or nothing with `error` set ("cannot read WHAT PATH:
+// reason", `what` saying what the file should be, such as "input script").
+// Reads at most `limit` bytes, so an endless source such as /dev/zero stops
+// with an error.
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit, std::string& error,
+                                         std::string_view what = {});
 // The same for standard input ("-" on a command line).
 std::optional<std::string> ReadStandardInput(size_t limit, std::string& error);
 

@@ -205,12 +205,8 @@ bool InputScript::Parse(const std::string& source, std::string& error) {
 }
 
 bool InputScript::Load(const std::string& path, std::string& error) {
-    auto source = ReadWholeFile(path, kMaxFileBytes, error);
-    if (!source) {
-        error = "input script: " + error;
-        return false;
-    }
-    return Parse(*source, error);
+    auto source = ReadWholeFile(path, kMaxFileBytes, error, "input script");
+    return source && Parse(*source, error);
 }
 
 const std::vector<ScriptEvent>& InputScript::EventsAt(int frame) const {

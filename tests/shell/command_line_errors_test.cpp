@@ -95,7 +95,7 @@ TEST_F(ProgramTest, BadPathsGiveAMessageAndTheirExitCode) {
         {kCourse, "info course.bin --to json", 2, "unknown option '--to'"},
         {kCourse, "render course.bin x.png --scale 0", 2, "--scale takes a number from 1 to 64"},
         // driftgrid: 2 for a bad script or argument.
-        {kGame, "--headless --script .", 2, "input script: cannot read .: it is a directory"},
+        {kGame, "--headless --script .", 2, "cannot read input script .: it is a directory"},
         {kGame, "--headless --script /proc/self/mem", 2, "/proc/self/mem: Input/output error"},
         {kGame, "--headless --script " + missing, 2, "No such file or directory"},
         {kGame, "--headless --script /dev/zero", 2, "/dev/zero: it is larger than 16 MB"},
