@@ -111,6 +111,10 @@ TEST_F(ProgramTest, BadPathsGiveAMessageAndTheirExitCode) {
         {kGame, "--headless --view /proc/self/mem", 1, "Input/output error"},
         {kGame, "--headless --view " + missing, 1, "No such file or directory"},
         {kGame, "--headless --view /dev/zero", 1, "it is larger than 64 MB"},
+        // The other tools check their writes too.
+        {kBuild + "/tools/ui_preview/ui_preview", "--out /dev/full", 1,
+         "cannot write /dev/full: No space left on device"},
+        {kBuild + "/tools/ui_preview/ui_preview", "--size 10", 2, "--size takes WIDTHxHEIGHT"},
         // The demos read their scripts alike.
         {kBuild + "/tools/gfx_demo/gfx_demo", "--headless --script .", 2, "it is a directory"},
         {kBuild + "/tools/driving_demo/driving_demo", "--headless --script /dev/zero", 2,
