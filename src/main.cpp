@@ -5,6 +5,7 @@
 
 #include "platform/app_runner.h"
 #include "platform/application.h"
+#include "platform/checked_file.h"
 #include "platform/headless_backend.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -21,7 +22,9 @@
 
 using namespace dg;
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     GameOptions options;
     std::string error;
     if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
     RunOptions run;
     run.frames = options.frames;
     run.dumpFrames = options.dumpFrames;
+    run.fixedDt = options.fixedDt;
     if (!options.scriptPath.empty() && !run.script.Load(options.scriptPath, error)) {
         std::fprintf(stderr, "driftgrid: %s\n", error.c_str());
         return 2;
@@ -78,4 +82,17 @@ int main(int argc, char** argv) {
     };
     BuildGameScene(scene, options);
     return RunApp(*backend, scene, run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int code = Run(argc, argv);
+    // Dumps and summaries must have reached their reader: a full disk is no success.
+    std::string error;
+    if (!FlushStandardOutput(error)) {
+        std::fprintf(stderr, "driftgrid: %s\n", error.c_str());
+        if (code == 0) code = 4;
+    }
+    return code;
 }

@@ -1,5 +1,8 @@
 #include "platform/app_runner.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/app_events.h"
 #include "platform/backend.h"
 #include "platform/input.h"
@@ -10,11 +13,20 @@
 
 namespace dg {
 
+int FramesToRun(const RunOptions& options, bool headless) {
+    if (options.frames >= 0 || !headless) return options.frames;
+    int last = options.script.lastFrame();
+    if (!options.dumpFrames.empty()) last = std::max(last, *options.dumpFrames.rbegin());
+    return last >= 0 ? last + 1 : kHeadlessFrames;
+}
+
 int RunApp(Backend& backend, Scene& scene, RunOptions& options) {
     Loop loop(scene);
     int exitCode = 0;
+    const int frames = FramesToRun(options, backend.headless());
     backend.FrameSeconds();  // starts the frame timer
-    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    int frame = 0;
+    for (; frames < 0 || frame < frames; ++frame) {
         Input::BeginFrame();
         backend.PollEvents();
         std::vector<const ScriptEvent*> after;
@@ -31,7 +43,8 @@ int RunApp(Backend& backend, Scene& scene, RunOptions& options) {
             AppEvents::onQuit.Emit();
             break;
         }
-        loop.Frame(static_cast<float>(backend.FrameSeconds()));
+        double seconds = backend.FrameSeconds();
+        loop.Frame(static_cast<float>(options.fixedDt > 0 ? options.fixedDt : seconds));
         backend.Render(scene);
         for (const ScriptEvent* e : after) {
             if (e->kind == ScriptEvent::Kind::Dump) {
@@ -47,7 +60,18 @@ int RunApp(Backend& backend, Scene& scene, RunOptions& options) {
         if (options.dumpFrames.count(frame) && options.dump) options.dump(frame);
         backend.LimitFrameRate(options.fps);
     }
-    if (!AppEvents::quitRequested) AppEvents::onQuit.Emit();
+    if (!AppEvents::quitRequested) {
+        AppEvents::onQuit.Emit();
+        if (options.frames < 0 && frames >= 0)
+            std::fprintf(
+                stderr,
+                "%s: headless run stopped after frame %d, the last one %s; "
+                "--frames N runs longer\n",
+                options.program.c_str(), frame - 1,
+                frames == kHeadlessFrames && options.script.empty() && options.dumpFrames.empty()
+                    ? "of the default length"
+                    : "that the script or --dump-at names");
+    }
     return exitCode;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/input_script.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/app_events.h"
+#include "platform/checked_file.h"
 
 namespace dg {
 
@@ -66,6 +66,10 @@ bool InputScript::Parse(const std::string& source, std::string& error) {
     };
     while (std::getline(lines, line)) {
         ++number;
+        if (line.size() > kMaxLineBytes) {
+            line = line.substr(0, 40) + "...";
+            return fail("longer than " + ByteSizeText(kMaxLineBytes));
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
@@ -207,14 +211,8 @@ bool InputScript::Parse(const std::string& source, std::string& error) {
 }
 
 bool InputScript::Load(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot read input script " + path;
-        return false;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return Parse(ss.str(), error);
+    auto source = ReadWholeFile(path, kMaxFileBytes, error, "input script");
+    return source && Parse(*source, error);
 }
 
 const std::vector<ScriptEvent>& InputScript::EventsAt(int frame) const {

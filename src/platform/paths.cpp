@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace dg {
 
@@ -41,14 +42,33 @@ std::string Paths::DataDir() {
     return g_dataDir;
 }
 
+std::vector<std::string> Paths::AssetCandidates(const std::string& exeDir) {
+    namespace fs = std::filesystem;
+    fs::path dir(exeDir);
+    return {(dir / "assets").lexically_normal().string(),
+            (dir / ".." / "assets").lexically_normal().string(),
+            (dir / ".." / ".." / "assets").lexically_normal().string(),
+            (dir / ".." / "share" / "driftgrid" / "assets").lexically_normal().string()};
+}
+
 std::string Paths::AssetDir() {
     if (!g_assetDir.empty()) return g_assetDir;
     std::string env = FromEnv("DRIFTGRID_ASSETS");
     if (!env.empty()) return g_assetDir = env;
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return g_assetDir = (exe.parent_path() / "assets").string();
-    return g_assetDir = "assets";
+    if (ec) return g_assetDir = "assets";
+    // The build puts the assets in build/assets, tools sit two folders down
+    // (build/tools/NAME) and an install keeps them in PREFIX/share/driftgrid.
+    // A folder counts only when it holds generated assets: the source tree
+    // has an assets folder of text sources too.
+    std::vector<std::string> candidates = AssetCandidates(exe.parent_path().string());
+    for (const std::string& dir : candidates) {
+        if (std::filesystem::exists(dir + "/sprites/manifest.txt", ec) ||
+            std::filesystem::exists(dir + "/audio/manifest.txt", ec))
+            return g_assetDir = dir;
+    }
+    return g_assetDir = candidates.front();
 }
 
 }  // namespace dg

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace dg {
 
@@ -9,8 +10,12 @@ class Paths {
   public:
     static std::string DataDir();             // created on first use
     static void SetDataDir(std::string dir);  // command line and tests override it
-    // Generated assets: $DRIFTGRID_ASSETS, else "assets" beside the executable.
+    // Generated assets: $DRIFTGRID_ASSETS, else the first of AssetCandidates
+    // (from the running executable's folder) that holds generated assets.
     static std::string AssetDir();
+    // Where a built or installed program looks for its assets, in order:
+    // DIR/assets, DIR/../assets, DIR/../../assets, DIR/../share/driftgrid/assets.
+    static std::vector<std::string> AssetCandidates(const std::string& exeDir);
     static void SetAssetDir(std::string dir);
     static std::string Asset(const std::string& relative) { return AssetDir() + "/" + relative; }
 };

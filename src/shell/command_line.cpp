@@ -1,14 +1,12 @@
 #include "shell/command_line.h"
 
-#include <charconv>
+#include "platform/command_options.h"
 
 namespace dg {
 
 namespace {
 bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && out >= min && out <= max;
+    return ParseWholeNumber(text, min, max, out);
 }
 }  // namespace
 
@@ -16,9 +14,13 @@ const char* CommandLineHelp() {
     return "Usage: driftgrid [options]\n"
            "\n"
            "  --headless            run without window, GPU or sound on a simulated 60 fps clock\n"
-           "  --frames N            stop after N frames\n"
+           "  --frames N            stop after N frames (headless without it: after the last\n"
+           "                        frame the script or --dump-at names, else after 600)\n"
            "  --script FILE         play the input script FILE (frame-stamped input)\n"
-           "  --dump-at F[,F...]    print the live state as JSON after these frames\n"
+           "  --dump-at F[,F...]    print the live state as JSON after these frames (each\n"
+           "                        below --frames)\n"
+           "  --fixed-dt SECONDS    simulate each frame as SECONDS (such as 1/60), so that a\n"
+           "                        windowed run draws the same pictures every time\n"
            "  --data-dir DIR        keep settings and analytics in DIR\n"
            "  --size WxH            window (or simulated screen) size, default 1280x720\n"
            "  --fullscreen          start in fullscreen (F11 toggles)\n"
@@ -98,6 +100,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
                 if (comma == std::string::npos) break;
                 start = comma + 1;
             }
+        } else if (a == "--fixed-dt") {
+            if (!value(v)) return false;
+            if (!ParseFrameSeconds(v, o.fixedDt)) {
+                error =
+                    "--fixed-dt takes seconds above 0 and at most 1, such as 0.02 or 1/60, "
+                    "not '" +
+                    v + "'";
+                return false;
+            }
         } else if (a == "--size") {
             if (!value(v)) return false;
             size_t x = v.find('x');
@@ -113,6 +124,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             error = "unknown option '" + a + "' (see --help)";
             return false;
         }
+    }
+    // A dump past the end would never be printed.
+    if (o.frames >= 0 && !o.dumpFrames.empty() && *o.dumpFrames.rbegin() >= o.frames) {
+        error = "--dump-at " + std::to_string(*o.dumpFrames.rbegin()) +
+                " is past the end of the run: --frames " + std::to_string(o.frames) +
+                (o.frames ? " runs frames 0 to " + std::to_string(o.frames - 1)
+                          : std::string(" runs none"));
+        return false;
     }
     return true;
 }

@@ -20,6 +20,7 @@ struct GameOptions {
     bool fullscreen = false;
     unsigned seed = 1;
     std::string viewPath;
+    double fixedDt = 0;  // seconds per simulated frame; 0: the real clock
     bool help = false;
     bool version = false;
 };

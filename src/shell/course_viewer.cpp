@@ -1,14 +1,11 @@
 #include "shell/course_viewer.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 
-#include "course/base64.h"
 #include "course/course.h"
+#include "course/course_file.h"
 #include "course/course_section.h"
-#include "course/course_stream.h"
 #include "course/course_templates.h"
 #include "course/entities.h"
 #include "course/moving_platform.h"
@@ -29,22 +26,6 @@ void EnsureCatalog() {
     RegisterCourseTemplates(table);
     Entities::Register(&table);
     Entities::Initialize();
-}
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-std::string Trimmed(const std::vector<uint8_t>& bytes) {
-    std::string s(bytes.begin(), bytes.end());
-    auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-    while (!s.empty() && space(s.back())) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && space(s[i])) ++i;
-    return s.substr(i);
 }
 
 nlohmann::json LayerSummary(const CourseLayer& layer, const char* name) {
@@ -106,36 +87,29 @@ nlohmann::json SectionSummary(const CourseSection& s, int index, bool boss) {
             {"objects", objects}};
 }
 
-bool LoadPath(const std::string& path, CourseModel& model, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes)) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return LoadCourseFile(bytes, model, error);
-}
-
-}  // namespace
-
-bool LoadCourseFile(const std::vector<uint8_t>& bytes, CourseModel& model, std::string& error) {
-    EnsureCatalog();
-    StreamResult<CourseModel> read = ReadCourseStream(bytes);
-    if (!read) {
-        // Not a stream: perhaps its base64 text.
-        std::string text = Trimmed(bytes);
-        if (auto decoded = Base64Decode(text)) read = ReadCourseStream(*decoded);
-    }
-    if (!read) {
-        error = read.error.empty() ? "not a course file" : read.error;
-        return false;
-    }
-    model = std::move(*read.value);
+// Validates as the game does before it builds a course.
+bool Accept(std::optional<CourseModel> read, CourseModel& model, std::string& error) {
+    if (!read) return false;
+    model = std::move(*read);
     if (!model.Validate(*Entities::entities)) {
         const char* why = model.InvalidReason();
         error = std::string("invalid course: ") + (why ? why : "");
         return false;
     }
     return true;
+}
+
+bool LoadPath(const std::string& path, CourseModel& model, std::string& error) {
+    EnsureCatalog();
+    return Accept(ReadCourseFile(path, Entities::entities, error), model, error);
+}
+
+}  // namespace
+
+bool LoadCourseFile(const std::vector<uint8_t>& bytes, CourseModel& model, std::string& error) {
+    EnsureCatalog();
+    std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return Accept(DecodeCourseFile(content, Entities::entities, error), model, error);
 }
 
 nlohmann::json SummarizeCourse(const Course& course) {

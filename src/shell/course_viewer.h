@@ -12,7 +12,8 @@ namespace dg {
 class Course;
 class Scene;
 
-// Reads a course file: the stream's bytes, or its base64 text. Returns false
+// Decodes a course file in any of its three forms (see course_file.h) and
+// validates it as the game does. Returns false
 // (with a reason) when it cannot be decoded or is not valid.
 bool LoadCourseFile(const std::vector<uint8_t>& bytes, CourseModel& model, std::string& error);
 

@@ -67,6 +67,94 @@ TEST_F(CourseToolTest, ExitCodesTellScriptsWhatWentWrong) {
     EXPECT_EQ(Run("info " + P("missing.bin")), 3);
     EXPECT_EQ(Run("new -o " + P("no/such/dir/a.bin")), 4);
     EXPECT_EQ(Run("--help"), 0);
+    // Rendering refuses an invalid course as validate does.
+    EXPECT_EQ(Run("render " + P("bad.json") + " " + P("bad.png")), 1);
+    EXPECT_NE(Read("out.txt").find("the course is invalid"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "bad.png"));
+}
+
+TEST_F(CourseToolTest, OutputsMayBeNamedWithoutDashO) {
+    ASSERT_EQ(Run("new " + P("a.b64")), 0);
+    ASSERT_EQ(Run("convert " + P("a.b64") + " " + P("a.json")), 0);
+    ASSERT_EQ(Run("convert " + P("a.json") + " " + P("a.bin")), 0);
+    ASSERT_EQ(Run("new -o " + P("b.bin")), 0);
+    EXPECT_EQ(Read("a.bin"), Read("b.bin"));
+    EXPECT_EQ(Read("a.json").substr(0, 1), "{");
+    ASSERT_EQ(Run("render " + P("a.json") + " " + P("a.png") + " --scale 1"), 0);
+    EXPECT_EQ(Read("a.png").substr(1, 3), "PNG");
+    EXPECT_EQ(Run("convert " + P("a.bin") + " " + P("x.json") + " -o " + P("y.json")), 2);
+}
+
+TEST_F(CourseToolTest, EachCommandHasItsOwnHelp) {
+    for (const char* command : {"new", "info", "validate", "convert", "render"}) {
+        ASSERT_EQ(Run(std::string(command) + " --help"), 0) << command;
+        EXPECT_EQ(Read("out.txt").rfind(std::string("usage: driftgrid-course ") + command, 0), 0u)
+            << Read("out.txt");
+    }
+    EXPECT_EQ(Run("info --frobnicate"), 2);
+    EXPECT_NE(Read("out.txt").find("driftgrid-course info --help"), std::string::npos);
+}
+
+// Hand-written JSON: a slip is named, never read as a default.
+TEST_F(CourseToolTest, HandWrittenJsonMistakesAreNamed) {
+    const std::string ground = R"("groundLayer": {"cells": [CELL]}, "aboveLayer": {"cells": []},
+        "railLayer": {"cells": []}, "railClamp": {"cells": []})";
+    auto course = [&](const std::string& cell, const std::string& extra = "") {
+        std::string text = ground;
+        text.replace(text.find("CELL"), 4, cell);
+        return "{" + extra + text + "}";
+    };
+    struct Case {
+        std::string json;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {course(R"({"x": 36, "y": 5, "id": 1, "name": "start"})"), 0, "start (1): 1"},
+        {course(R"({"x": 36, "y": 5, "id": 1, "name": "finish"})"), 3,
+         R"(groundLayer.cells[0]: "name" is "finish" but id 1 is "start")"},
+        {course(R"({"x": 36, "y": 5, "id": 149, "name": "start"})"), 3,
+         R"(but id 149 is no known entity)"},
+        {course(R"({"y": 5, "id": 1})"), 3, R"(groundLayer.cells[0] has no "x")"},
+        {course(R"({"x": 3, "y": 5})"), 3, R"(has no "id")"},
+        {course(R"({"x": 3, "y": 5, "id": 1, "kind": 2})"), 3, R"(unknown key "kind")"},
+        {course("", R"("isfight": true, )"), 3,
+         R"(the course: unknown key "isfight" (did you mean "isFight"?))"},
+        {R"({"groundlayer": {"cells": []}})", 3, R"(unknown key "groundlayer")"},
+        {R"({"groundLayer": {"cells": [], "cachedwidth": 3}})", 3,
+         R"(groundLayer: unknown key "cachedwidth")"},
+        {R"({"railLayer": {"cells": [], "cachedWidth": 3}})", 3,
+         R"(railLayer: unknown key "cachedWidth")"},
+        {"\xEF\xBB\xBF" + course(R"({"x": 36, "y": 5, "id": 1})"), 0, "start (1): 1"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "c.json", std::ios::binary) << c.json;
+        EXPECT_EQ(Run("info " + P("c.json")), c.exitCode) << c.json << "\n" << Read("out.txt");
+        EXPECT_NE(Read("out.txt").find(c.message), std::string::npos) << c.json << "\n"
+                                                                      << Read("out.txt");
+    }
+}
+
+TEST_F(CourseToolTest, ByteOrderMarkBeforeBase64IsIgnored) {
+    ASSERT_EQ(Run("new " + P("a.b64")), 0);
+    std::ofstream(dir / "bom.b64", std::ios::binary) << "\xEF\xBB\xBF" << Read("a.b64");
+    ASSERT_EQ(Run("convert " + P("bom.b64") + " " + P("b.bin")), 0) << Read("out.txt");
+    ASSERT_EQ(Run("new " + P("a.bin")), 0);
+    EXPECT_EQ(Read("a.bin"), Read("b.bin"));
+}
+
+// The game's viewer reads every form the tool writes.
+TEST_F(CourseToolTest, TheViewerReadsEveryForm) {
+    for (const char* name : {"v.bin", "v.b64", "v.json"}) {
+        ASSERT_EQ(Run(std::string("new ") + P(name)), 0);
+        std::string game = (fs::path(DRIFTGRID_BINARY_DIR) / "driftgrid").string();
+        std::string command =
+            game + " --headless --view " + P(name) + " >" + P("view.txt") + " 2>&1";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << Read("view.txt");
+        EXPECT_NE(Read("view.txt").find("\"sectionCount\":1"), std::string::npos)
+            << name << Read("view.txt");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "course/course_model.h"
 #include "course/course_stream.h"
 #include "course/entities.h"
+#include "platform/checked_file.h"
+#include "platform/command_options.h"
 
 namespace {
 
@@ -124,22 +126,28 @@ CourseModel Busy(int height, bool fight) {
 
 bool Write(const std::string& path, const CourseModel& m) {
     std::vector<uint8_t> bytes = dg::WriteCourseStream(m);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    std::string error;
+    if (dg::WriteWholeFile(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                           error))
+        return true;
+    std::fprintf(stderr, "driftgrid-course-samples: %s\n", error.c_str());
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-        return 2;
-    }
-    const std::string dir = argv[1];
+    std::vector<std::string> words;
+    dg::CommandOptions options("driftgrid-course-samples",
+                               "usage: driftgrid-course-samples OUT_DIR\n\n"
+                               "Writes OUT_DIR/busy.bin (every terrain kind, walls, rails, "
+                               "platforms,\nobjects) and OUT_DIR/fight.bin (the same as a fight "
+                               "course), as course\nstream bytes for 'driftgrid --view'.\n");
+    if (int code = options.Parse(argc, argv, 1, &words); code != dg::CommandOptions::kContinue)
+        return code;
+    if (words.size() != 1) return options.Fail("expected one output folder");
+    const std::string& dir = words[0];
     bool ok = Write(dir + "/busy.bin", Busy(CourseModel::HEIGHT, false)) &&
               Write(dir + "/fight.bin", Busy(CourseModel::HEIGHT, true));
-    if (!ok) std::fprintf(stderr, "could not write into %s\n", dir.c_str());
-    return ok ? 0 : 1;
+    return ok ? 0 : 4;
 }

@@ -1,12 +1,11 @@
 #include "course_render.h"
 
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "course/entities.h"
+#include "platform/render/png_writer.h"
 
 namespace dg {
 
@@ -65,9 +64,8 @@ class Canvas {
             }
         }
     }
-    bool Write(const std::string& path) const {
-        int w = _width * _scale, h = _height * _scale;
-        return stbi_write_png(path.c_str(), w, h, 3, _pixels.data(), w * 3) != 0;
+    bool Write(const std::string& path, std::string& error) const {
+        return WritePngFile(path, _pixels.data(), _width * _scale, _height * _scale, 3, error);
     }
 
   private:
@@ -145,11 +143,7 @@ bool RenderCoursePng(const CourseModel& course, const Entities& entities, int sc
     if (course.railClamp) PaintCells(canvas, *course.railClamp, kClamp);
     if (ground) PaintObjects(canvas, *ground, entities);
     if (above) PaintObjects(canvas, *above, entities);
-    if (!canvas.Write(path)) {
-        error = "could not write " + path;
-        return false;
-    }
-    return true;
+    return canvas.Write(path, error);
 }
 
 }  // namespace dg

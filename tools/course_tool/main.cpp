@@ -8,6 +8,8 @@
 #include "course/entities.h"
 #include "course_files.h"
 #include "course_render.h"
+#include "platform/checked_file.h"
+#include "platform/command_options.h"
 
 namespace dg {
 namespace {
@@ -22,24 +24,65 @@ constexpr int kWriteFailed = 4;  // the output could not be written
 constexpr const char* kHelp = R"(usage: driftgrid-course <command> [arguments]
 
 Commands:
-  new [-o FILE] [--to bytes|base64|json]
+  new [FILE] [--to bytes|base64|json]
         Write the default new course (start, finish, 45 s). Default: bytes to standard output.
   info FILE
         Size, fight flag, time limit, start and finish, and how many cells of each entity kind.
   validate FILE
         Say whether the game would accept the course; list the ids it would clear.
-  convert FILE -o OUT [--to bytes|base64|json]
+  convert FILE OUT [--to bytes|base64|json]
         Convert between the stream bytes, its base64 text (the server's form) and readable JSON.
         Without --to, the form follows OUT's extension (.json, .b64/.txt, else bytes).
-  render FILE -o OUT.png [--scale N]
+  render FILE OUT.png [--scale N]
         Draw a preview: N pixels per cell (default 4), terrain in its colours, objects outlined.
 
-FILE may be any of the three forms (told apart by content) or "-" for standard input.
-OUT may be "-" for standard output.
+An output may also be given as -o OUT. FILE may be any of the three forms (told apart by
+content, a UTF-8 byte order mark allowed) or "-" for standard input; OUT may be "-" for
+standard output. 'driftgrid-course COMMAND --help' describes one command.
 
-Exit codes: 0 done, 1 course invalid (validate), 2 wrong arguments, 3 input is not a course,
-4 output could not be written.
+Exit codes: 0 done, 1 course invalid (validate, render), 2 wrong arguments, 3 input is not a
+course, 4 output could not be written.
 )";
+
+struct Command {
+    const char* name;
+    int inputs;         // input files the command reads (0 or 1)
+    bool output;        // writes a file
+    bool outputNeeded;  // and must be told where
+    const char* help;
+};
+
+const Command kCommands[] = {
+    {"new", 0, true, false, R"(usage: driftgrid-course new [FILE | -o FILE] [--to bytes|base64|json]
+
+Writes the default new course: a start, a finish and a 45 s time limit. Without FILE, the
+stream bytes go to standard output; with FILE, the form follows its extension (.json,
+.b64/.txt, else bytes) unless --to names one.
+)"},
+    {"info", 1, false, false, R"(usage: driftgrid-course info FILE
+
+Prints the course's size, fight flag, time limit, start and finish cells and how many cells
+of each entity kind it holds. FILE is bytes, base64 or JSON, or "-" for standard input.
+)"},
+    {"validate", 1, false, false, R"(usage: driftgrid-course validate FILE
+
+Says whether the game would accept the course (exit 0) or replace it with the empty course
+(exit 1), and lists the ids of unknown entities the game would clear.
+)"},
+    {"convert", 1, true, true, R"(usage: driftgrid-course convert FILE OUT [--to bytes|base64|json]
+       driftgrid-course convert FILE -o OUT [--to bytes|base64|json]
+
+Converts between the stream bytes, its base64 text (the course server's form) and readable
+JSON. Without --to, the form follows OUT's extension (.json, .b64/.txt, else bytes). OUT
+may be "-" for standard output.
+)"},
+    {"render", 1, true, true, R"(usage: driftgrid-course render FILE OUT.png [--scale N]
+       driftgrid-course render FILE -o OUT.png [--scale N]
+
+Draws a PNG preview, N pixels per cell (1 to 64, default 4): terrain in its colours, objects
+as outlined footprints. An invalid course is not drawn (exit 1).
+)"},
+};
 
 int Usage(const std::string& message) {
     std::cerr << "driftgrid-course: " << message << "\nRun 'driftgrid-course --help' for usage.\n";
@@ -48,26 +91,36 @@ int Usage(const std::string& message) {
 
 struct Args {
     std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
+    std::string output = "-";
+    bool outputGiven = false;
+    std::string to, scale;
 };
 
-bool Parse(int argc, char** argv, Args& args, std::string& error) {
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "-o" || arg == "--to" || arg == "--scale") {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            args.options[arg] = argv[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return false;
-        } else {
-            args.positional.push_back(arg);
-        }
+// The words after the command: its input, its output (as a word or -o) and options.
+// Returns kOk to go on, else the exit code.
+int Parse(const Command& command, int argc, char** argv, Args& args, bool& done) {
+    std::string output;
+    std::vector<std::string> words;
+    CommandOptions options(std::string("driftgrid-course ") + command.name, command.help);
+    if (command.output) options.Value("-o", output).Value("--to", args.to);
+    if (std::string(command.name) == "render") options.Value("--scale", args.scale);
+    int code = options.Parse(argc, argv, 2, &words);
+    done = code != CommandOptions::kContinue;
+    if (done) return code;
+    size_t inputs = static_cast<size_t>(command.inputs);
+    if (words.size() < inputs) return Usage(std::string(command.name) + " needs an input file");
+    args.positional.assign(words.begin(), words.begin() + static_cast<long>(inputs));
+    std::vector<std::string> rest(words.begin() + static_cast<long>(inputs), words.end());
+    if (command.output && rest.size() == 1 && output.empty()) {
+        output = rest[0];
+        rest.clear();
     }
-    return true;
+    if (!rest.empty()) return Usage("unexpected argument '" + rest[0] + "'");
+    args.outputGiven = !output.empty();
+    if (args.outputGiven) args.output = output;
+    if (command.outputNeeded && !args.outputGiven)
+        return Usage(std::string(command.name) + " needs an output file");
+    return kOk;
 }
 
 CourseFormat FormatForPath(const std::string& path) {
@@ -80,16 +133,15 @@ CourseFormat FormatForPath(const std::string& path) {
     return CourseFormat::BYTES;
 }
 
-int Write(const CourseModel& course, const Args& args, CourseFormat fallback) {
-    std::string out = args.options.count("-o") ? args.options.at("-o") : "-";
-    CourseFormat format = out == "-" ? fallback : FormatForPath(out);
-    if (args.options.count("--to")) {
-        auto parsed = ParseFormat(args.options.at("--to"));
+int Write(const CourseModel& course, const Args& args) {
+    CourseFormat format = args.output == "-" ? CourseFormat::BYTES : FormatForPath(args.output);
+    if (!args.to.empty()) {
+        auto parsed = ParseCourseFormat(args.to);
         if (!parsed) return Usage("--to takes bytes, base64 or json");
         format = *parsed;
     }
     std::string error;
-    if (!WriteCourseFile(course, format, out, *Entities::entities, error)) {
+    if (!WriteCourseArgument(course, format, args.output, *Entities::entities, error)) {
         std::cerr << "driftgrid-course: " << error << "\n";
         return kWriteFailed;
     }
@@ -97,14 +149,10 @@ int Write(const CourseModel& course, const Args& args, CourseFormat fallback) {
 }
 
 std::optional<CourseModel> Input(const Args& args, int& code) {
-    if (args.positional.size() != 1) {
-        code = Usage("expected one input file");
-        return std::nullopt;
-    }
     std::string error;
-    auto course = ReadCourseFile(args.positional[0], error);
+    auto course = ReadCourseArgument(args.positional[0], *Entities::entities, error);
     if (!course) {
-        std::cerr << "driftgrid-course: " << args.positional[0] << ": " << error << "\n";
+        std::cerr << "driftgrid-course: " << error << "\n";
         code = kUnreadable;
     }
     return course;
@@ -184,61 +232,69 @@ int Validate(CourseModel course) {
 }
 
 int Render(CourseModel course, const Args& args) {
-    if (!args.options.count("-o")) return Usage("render needs -o OUT.png");
     int scale = 4;
-    if (args.options.count("--scale")) {
-        try {
-            scale = std::stoi(args.options.at("--scale"));
-        } catch (...) {
-            scale = 0;
-        }
-        if (scale < 1 || scale > 64) return Usage("--scale takes a number from 1 to 64");
+    if (!args.scale.empty()) {
+        long long n = 0;
+        if (!ParseWholeNumber(args.scale, 1, 64, n))
+            return Usage("--scale takes a number from 1 to 64");
+        scale = static_cast<int>(n);
     }
     if (*course.InvalidReason()) {
         std::cerr << "driftgrid-course: the course is invalid (" << course.InvalidReason()
                   << "); run 'validate' for details\n";
-        return kUnreadable;
+        return kInvalid;
     }
     course.Validate(*Entities::entities);
     std::string error;
-    if (!RenderCoursePng(course, *Entities::entities, scale, args.options.at("-o"), error)) {
+    if (!RenderCoursePng(course, *Entities::entities, scale, args.output, error)) {
         std::cerr << "driftgrid-course: " << error << "\n";
         return kWriteFailed;
     }
     return kOk;
 }
 
+int RunCommand(const Command& command, int argc, char** argv) {
+    Args args;
+    bool done = false;
+    int code = Parse(command, argc, argv, args, done);
+    if (done || code != kOk) return code;
+    Entities::Initialize();
+    std::string name = command.name;
+    if (name == "new") return Write(CourseModel::CreateEmpty(), args);
+    auto course = Input(args, code);
+    if (!course) return code;
+    if (name == "info") return Info(*course);
+    if (name == "validate") return Validate(std::move(*course));
+    if (name == "render") return Render(std::move(*course), args);
+    return Write(*course, args);
+}
+
 int Run(int argc, char** argv) {
     if (argc < 2) return Usage("no command given");
-    std::string command = argv[1];
-    if (command == "--help" || command == "-h" || command == "help") {
+    std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
         std::cout << kHelp;
         return kOk;
     }
-    Args args;
-    std::string error;
-    if (!Parse(argc, argv, args, error)) return Usage(error);
-    Entities::Initialize();
-    int code = kOk;
-    if (command == "new") {
-        if (!args.positional.empty()) return Usage("new takes no input file");
-        return Write(CourseModel::CreateEmpty(), args, CourseFormat::BYTES);
+    if (name == "--version") {
+        std::cout << "driftgrid-course " << DRIFTGRID_VERSION << "\n";
+        return kOk;
     }
-    if (command == "info" || command == "validate" || command == "convert" || command == "render") {
-        auto course = Input(args, code);
-        if (!course) return code;
-        if (command == "info") return Info(*course);
-        if (command == "validate") return Validate(std::move(*course));
-        if (command == "render") return Render(std::move(*course), args);
-        if (!args.options.count("-o")) return Usage("convert needs -o OUT");
-        return Write(*course, args, CourseFormat::BYTES);
-    }
-    return Usage("unknown command '" + command + "'");
+    for (const Command& command : kCommands)
+        if (name == command.name) return RunCommand(command, argc, argv);
+    return Usage("unknown command '" + name + "'");
 }
 
 }  // namespace
 }  // namespace dg
 
 int main(int argc, char** argv) {
-    return dg::Run(argc, argv);
+    int code = dg::Run(argc, argv);
+    // What was printed must have reached its reader: a full disk is no success.
+    std::string error;
+    if (!dg::FlushStandardOutput(error)) {
+        std::cerr << "driftgrid-course: " << error << "\n";
+        if (code == 0 || code == 1) code = 4;
+    }
+    return code;
 }

@@ -4,18 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_options.h"
 #include "raster.h"
 #include "sprite_source.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: spritegen render SOURCE.txt OUTPUT.png\n"
-                 "       spritegen manifest OUTPUT SOURCE...\n"
-                 "       spritegen sheet OUTPUT.png SOURCE...\n");
-    return 2;
-}
+constexpr const char* kUsage =
+    "usage: spritegen render SOURCE.txt OUTPUT.png\n"
+    "       spritegen manifest OUTPUT SOURCE...\n"
+    "       spritegen sheet OUTPUT.png SOURCE...\n"
+    "       spritegen --help | --version\n";
 
 // One line per sprite: what a loader needs to cut, stretch and place it.
 void WriteManifest(const std::string& output, const std::vector<std::string>& sources) {
@@ -36,6 +35,7 @@ void WriteManifest(const std::string& output, const std::vector<std::string>& so
             << " pad=" << p[0] << "," << p[1] << "," << p[2] << "," << p[3]
             << " pivot=" << def.pivot.x << "," << def.pivot.y << "\n";
     }
+    out.close();
     if (!out) throw std::runtime_error("cannot write " + output);
 }
 
@@ -43,7 +43,10 @@ void WriteManifest(const std::string& output, const std::vector<std::string>& so
 
 int main(int argc, char** argv) {
     using namespace dg::sprite;
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    dg::CommandOptions options("spritegen", kUsage);
+    if (int code = options.Parse(argc, argv, 1, &args); code != dg::CommandOptions::kContinue)
+        return code;
     try {
         if (args.size() == 3 && args[0] == "render") {
             WritePng(args[2], RenderSprite(ParseSpriteFile(args[1])));
@@ -64,5 +67,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "spritegen: %s\n", e.what());
         return 1;
     }
-    return Usage();
+    return options.Fail(args.empty() ? "no command given" : "unknown command or wrong arguments");
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 
 namespace dg::sprite {
@@ -190,9 +191,19 @@ Image RenderSprite(const SpriteDef& def) {
 
 void WritePng(const std::string& path, const Image& image) {
     std::string temp = path + ".part";
-    if (!stbi_write_png(temp.c_str(), image.width, image.height, 4, image.rgba.data(),
-                        image.width * 4))
-        throw std::runtime_error("cannot write " + path);
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4))
+        throw std::runtime_error("cannot encode " + path);
+    // Checked to the close: stb's own file writer ignores a full disk.
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + temp);
     // Renamed into place so an interrupted build never leaves half a file behind.
     if (std::rename(temp.c_str(), path.c_str()) != 0)
         throw std::runtime_error("cannot move " + temp + " to " + path);

@@ -6,19 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_options.h"
 #include "render.h"
 #include "score.h"
 #include "writers.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: synth render SOURCE.song|SOURCE.sfx OUTPUT.ogg|OUTPUT.wav\n"
-                 "       synth manifest OUTPUT SOURCE...\n"
-                 "       synth stems SOURCE   (prints each instrument's level)\n");
-    return 2;
-}
+constexpr const char* kUsage =
+    "usage: synth render SOURCE.song|SOURCE.sfx OUTPUT.ogg|OUTPUT.wav\n"
+    "       synth manifest OUTPUT SOURCE...\n"
+    "       synth stems SOURCE   (prints each instrument's level)\n"
+    "       synth --help | --version\n";
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -68,6 +67,7 @@ void WriteManifest(const std::string& output, const std::vector<std::string>& so
                 << " channels=" << score.channels << "\n";
         }
     }
+    out.close();
     if (!out) throw std::runtime_error("cannot write " + output);
 }
 
@@ -98,7 +98,10 @@ void PrintStems(const std::string& source) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    dg::CommandOptions options("synth", kUsage);
+    if (int code = options.Parse(argc, argv, 1, &args); code != dg::CommandOptions::kContinue)
+        return code;
     try {
         if (args.size() == 3 && args[0] == "render") {
             RenderOne(args[1], args[2]);
@@ -106,6 +109,8 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 2 && args[0] == "stems") {
             PrintStems(args[1]);
+            std::fflush(stdout);
+            if (std::ferror(stdout)) throw std::runtime_error("cannot write standard output");
             return 0;
         }
         if (args.size() >= 2 && args[0] == "manifest") {
@@ -116,5 +121,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "synth: %s\n", e.what());
         return 1;
     }
-    return Usage();
+    return options.Fail(args.empty() ? "no command given" : "unknown command or wrong arguments");
 }

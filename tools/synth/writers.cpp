@@ -26,6 +26,13 @@ File OpenForWriting(const std::string& path) {
     return f;
 }
 
+// The last buffered bytes reach the disk on closing: a full disk shows there.
+void Close(File& f, const std::string& path) {
+    bool failed = std::ferror(f.get()) != 0;
+    failed = std::fclose(f.release()) != 0 || failed;
+    if (failed) throw std::runtime_error("short write to " + path);
+}
+
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -66,6 +73,7 @@ void WriteWav(const std::string& path, const StereoBus& audio, int channels, int
     File f = OpenForWriting(path);
     if (std::fwrite(out.data(), 1, out.size(), f.get()) != out.size())
         throw std::runtime_error("short write to " + path);
+    Close(f, path);
 }
 
 void WriteOgg(const std::string& path, const StereoBus& audio, int channels, int sample_rate,
@@ -136,7 +144,7 @@ void WriteOgg(const std::string& path, const StereoBus& audio, int channels, int
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
-    if (std::ferror(f.get())) throw std::runtime_error("short write to " + path);
+    Close(f, path);
 }
 
 }  // namespace dg::synth

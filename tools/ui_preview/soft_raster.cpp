@@ -1,6 +1,6 @@
 #include "soft_raster.h"
 
-#include <stb_image_write.h>
+#include "platform/render/png_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,8 +100,8 @@ Picture RasterizeScreen(const DrawList& list, int width, int height, Color clear
     return pic;
 }
 
-bool SavePng(const Picture& p, const std::string& path) {
-    return stbi_write_png(path.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4) != 0;
+bool SavePng(const Picture& p, const std::string& path, std::string& error) {
+    return WritePngFile(path, p.rgba.data(), p.width, p.height, 4, error);
 }
 
 }  // namespace dg::preview

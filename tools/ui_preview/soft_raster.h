@@ -19,6 +19,7 @@ struct Picture {
 // nearest-texel sampling, vertex colours, straight-alpha blending and clip
 // rectangles: slow, but enough to see a layout without a GPU.
 Picture RasterizeScreen(const DrawList& list, int width, int height, Color clear);
-bool SavePng(const Picture& picture, const std::string& path);
+// False with `error` set when any byte could not be written; "-" is standard output.
+bool SavePng(const Picture& picture, const std::string& path, std::string& error);
 
 }  // namespace dg::preview

@@ -2,10 +2,11 @@
 // frames and saves a screenshot: the windowed counterpart of ui_preview.
 //   ui_preview_window [--size WxH] [--out file.png] [--frames N]
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/checked_file.h"
+#include "platform/command_options.h"
 #include "platform/input.h"
 #include "platform/loop.h"
 #include "platform/scene.h"
@@ -18,12 +19,21 @@ int main(int argc, char** argv) {
     config.height = 960;
     std::string out = "ui_window.png";
     int frames = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(argv[i + 1], "%dx%d", &config.width, &config.height);
-        if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
-        if (!std::strcmp(argv[i], "--frames")) frames = std::atoi(argv[i + 1]);
-    }
+    std::string size, frameText;
+    dg::CommandOptions options(
+        "ui_preview_window",
+        "usage: ui_preview_window [--size WxH] [--out FILE.png] [--frames N]\n\n"
+        "Shows the sample UI screen in a window for N frames (default 10) and saves a\n"
+        "screenshot to FILE.png (default ui_window.png).\n\n"
+        "  --help, --version\n");
+    options.Value("--size", size).Value("--out", out).Value("--frames", frameText);
+    if (int code = options.Parse(argc, argv); code != dg::CommandOptions::kContinue) return code;
+    if (!size.empty() && !dg::ParseSize(size, config.width, config.height))
+        return options.Fail("--size takes WIDTHxHEIGHT in pixels, not '" + size + "'");
+    long long n = 0;
+    if (!frameText.empty() && !dg::ParseWholeNumber(frameText, 1, 100000, n))
+        return options.Fail("--frames takes a number from 1 to 100000, not '" + frameText + "'");
+    if (n) frames = static_cast<int>(n);
     auto backend = dg::CreateWindowedBackend();
     std::string error;
     if (!backend->Init(config, error)) {
@@ -44,5 +54,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s\n", out.c_str());
+    if (!dg::FlushStandardOutput(error)) {
+        std::fprintf(stderr, "ui_preview_window: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -5,7 +5,34 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/checked_file.h"
+
 namespace dg {
+
+namespace {
+void Append(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<size_t>(size));
+}
+}  // namespace
+
+std::string EncodePng(const uint8_t* pixels, int width, int height, int channels) {
+    std::string png;
+    if (width <= 0 || height <= 0 || channels < 1 || channels > 4) return png;
+    if (!stbi_write_png_to_func(Append, &png, width, height, channels, pixels, width * channels))
+        png.clear();
+    return png;
+}
+
+bool WritePngFile(const std::string& path, const uint8_t* pixels, int width, int height,
+                  int channels, std::string& error) {
+    std::string png = EncodePng(pixels, width, height, channels);
+    if (png.empty()) {
+        error = "cannot write " + path + ": the picture could not be encoded";
+        return false;
+    }
+    return path == "-" ? WriteStandardOutput(png, error) : WriteWholeFile(path, png, error);
+}
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
               std::string& error) {
@@ -19,8 +46,8 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i)
         for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = rgba[i * 4 + k];
-    if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) {
-        error = "could not write the screenshot " + path;
+    if (!WritePngFile(path, rgb.data(), width, height, 3, error)) {
+        error = "could not write the screenshot: " + error;
         return false;
     }
     return true;

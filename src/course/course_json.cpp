@@ -1,5 +1,7 @@
-#include "course_json.h"
+#include "course/course_json.h"
 
+#include <cctype>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "course/entities.h"
@@ -59,8 +61,37 @@ int IntField(const json& object, const char* name, int fallback) {
     return static_cast<int>(v);
 }
 
-std::optional<Grid> GridFromJson(const json& object, int width, int height, const char* what) {
+// Hand-written files are checked key by key: a misspelt key would otherwise
+// fall back to a default without a word.
+void CheckKeys(const json& object, std::initializer_list<const char*> known,
+               const std::string& where) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool found = false;
+        for (const char* key : known) found = found || it.key() == key;
+        if (found) continue;
+        std::string message = where + ": unknown key \"" + it.key() + "\"";
+        for (const char* key : known) {
+            std::string a = it.key(), b = key;
+            for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (a == b) message += " (did you mean \"" + std::string(key) + "\"?)";
+        }
+        throw JsonError{message};
+    }
+}
+
+int RequiredInt(const json& object, const char* name, const std::string& where) {
+    if (!object.contains(name)) throw JsonError{where + " has no \"" + name + "\""};
+    return IntField(object, name, 0);
+}
+
+std::optional<Grid> GridFromJson(const json& object, int width, int height, const char* what,
+                                 const Entities* entities, bool layer) {
     if (!object.is_object()) throw JsonError{std::string(what) + " must be an object or null"};
+    if (layer)
+        CheckKeys(object, {"width", "height", "cells", "cachedWidth", "cachedHeight"}, what);
+    else
+        CheckKeys(object, {"width", "height", "cells"}, what);
     width = IntField(object, "width", width);
     height = IntField(object, "height", height);
     if (!object.contains("cells") || object.at("cells").is_null()) return std::nullopt;
@@ -70,12 +101,25 @@ std::optional<Grid> GridFromJson(const json& object, int width, int height, cons
     const json& cells = object.at("cells");
     if (!cells.is_array()) throw JsonError{std::string(what) + ".cells must be an array"};
     Grid grid(width, height);
-    for (const json& cell : cells) {
-        if (!cell.is_object()) throw JsonError{std::string(what) + ": each cell is {x, y, id}"};
-        int x = IntField(cell, "x", -1), y = IntField(cell, "y", -1), id = IntField(cell, "id", 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const json& cell = cells[i];
+        std::string where = std::string(what) + ".cells[" + std::to_string(i) + "]";
+        if (!cell.is_object()) throw JsonError{where + ": each cell is {x, y, id}"};
+        CheckKeys(cell, {"x", "y", "id", "name"}, where);
+        int x = RequiredInt(cell, "x", where), y = RequiredInt(cell, "y", where);
+        int id = RequiredInt(cell, "id", where);
         if (!grid.Contains(x, y))
-            throw JsonError{std::string(what) + ": cell (" + std::to_string(x) + ", " +
-                            std::to_string(y) + ") lies outside the grid"};
+            throw JsonError{where + ": cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                            ") lies outside the grid"};
+        if (cell.contains("name")) {
+            const json& name = cell.at("name");
+            if (!name.is_string()) throw JsonError{where + ": \"name\" must be a string"};
+            const EntityInfo* entry = entities ? entities->Get(id) : nullptr;
+            if (entities && (!entry || entry->name != name.get<std::string>()))
+                throw JsonError{where + ": \"name\" is \"" + name.get<std::string>() +
+                                "\" but id " + std::to_string(id) + " is " +
+                                (entry ? "\"" + entry->name + "\"" : "no known entity")};
+        }
         grid(x, y) = id;
     }
     return grid;
@@ -135,13 +179,18 @@ std::string CourseToJson(const CourseModel& course, const Entities& entities) {
     return text;
 }
 
-std::optional<CourseModel> CourseFromJson(const std::string& text, std::string& error) {
+std::optional<CourseModel> CourseFromJson(const std::string& text, const Entities* entities,
+                                          std::string& error) {
     json in = json::parse(text, nullptr, false);
     if (in.is_discarded() || !in.is_object()) {
         error = "the text is not a JSON object";
         return std::nullopt;
     }
     try {
+        CheckKeys(in,
+                  {"width", "height", "isFight", "duration", "groundLayer", "aboveLayer",
+                   "railLayer", "railClamp"},
+                  "the course");
         int width = IntField(in, "width", CourseModel::WIDTH);
         int height = IntField(in, "height", CourseModel::HEIGHT);
         CourseModel course;
@@ -154,14 +203,14 @@ std::optional<CourseModel> CourseFromJson(const std::string& text, std::string& 
             if (!in.contains(name) || in.at(name).is_null()) continue;
             const json& object = in.at(name);
             layer->emplace();
-            (*layer)->ids = GridFromJson(object, width, height, name);
+            (*layer)->ids = GridFromJson(object, width, height, name, entities, true);
             (*layer)->_width = IntField(object, "cachedWidth", 0);
             (*layer)->_height = IntField(object, "cachedHeight", 0);
         }
         for (auto [name, grid] : {std::pair{"railLayer", &course.railLayer},
                                   std::pair{"railClamp", &course.railClamp}}) {
             if (!in.contains(name) || in.at(name).is_null()) continue;
-            *grid = GridFromJson(in.at(name), width, height, name);
+            *grid = GridFromJson(in.at(name), width, height, name, entities, false);
         }
         return course;
     } catch (const JsonError& e) {
