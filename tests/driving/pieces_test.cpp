@@ -233,22 +233,31 @@ TEST_F(PiecesTest, SkidMarksFollowADriftEveryThirdTick) {
     Fill(ground(), 35, 0, 45, 12, Entities::NORMAL_GROUND);
     Play();
     Steer(0.5f);
-    Run(3);
-    EXPECT_TRUE(car->drifting());
-    EXPECT_GT(car->particleCount(), 20);
+    // One physics tick per frame: the tick of each new mark is seen.
+    const float tick = GameClock::FixedDeltaTime();
+    std::vector<int> markTicks;
+    bool drifting = false, everDrifted = false;
     int marks = 0;
-    std::vector<const Node*> open{};
-    for (auto& r : scene->roots()) open.push_back(r.get());
-    while (!open.empty()) {
-        const Node* n = open.back();
-        open.pop_back();
-        if (n->name == "SkidMark") {
-            ++marks;
-            EXPECT_EQ(n->tag, LayerTags::DELETE_TAG);
+    for (int i = 0; i < 150; ++i) {
+        Frame(tick);
+        int now = car->particleCount();
+        if (now != marks) {
+            EXPECT_TRUE(drifting) << "a mark at tick " << i << " without a drift";
+            EXPECT_EQ(now - marks, 4) << "one under each wheel, tick " << i;
+            markTicks.push_back(i);
         }
-        for (auto& c : n->children()) open.push_back(c.get());
+        marks = now;
+        drifting = car->drifting();
+        everDrifted = everDrifted || drifting;
     }
-    EXPECT_EQ(marks, car->particleCount());
+    ASSERT_TRUE(everDrifted);
+    ASSERT_TRUE(car->drifting());
+    ASSERT_GT(markTicks.size(), 20u);
+    for (size_t k = 1; k < markTicks.size(); ++k)
+        EXPECT_EQ(markTicks[k] - markTicks[k - 1], 3) << "mark " << k;
+    auto all = SkidMarks();
+    EXPECT_EQ(static_cast<int>(all.size()), car->particleCount());
+    for (const Node* n : all) EXPECT_EQ(n->tag, LayerTags::DELETE_TAG);
 }
 
 }  // namespace
