@@ -184,10 +184,11 @@ void Shoved(const SurfaceRow& row, const Trace& t, float side) {
     Vec2 v = hit->crateVelocity;
     EXPECT_GT(Dot(v.Normalized(), e), std::cos(1 * kDeg2Rad)) << row.name;
     EXPECT_NEAR(v.Length(), 1.2f * hit->speed * e.y, 0.05f) << row.name;
-    if (side == 0)
+    if (side == 0) {
         EXPECT_NEAR(v.x, 0, 1e-3f) << row.name;
-    else
+    } else {
         EXPECT_GT(v.x * side, 1) << row.name;
+    }
     EXPECT_GT(Distance(t.samples.back().crateAt, t.samples.back().at),
               Distance(hit->crateAt, hit->at) + 1)
         << row.name << ": pushed out of the car's way";
