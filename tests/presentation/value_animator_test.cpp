@@ -21,11 +21,17 @@ class Animator : public testing::SceneFixture {
 
 TEST_F(Animator, DefaultCurveIsSymmetricAndEndsExactlyOnTarget) {
     anim->To(1, 0.3f);
-    Frames(9);  // 0.15 s
-    EXPECT_NEAR(anim->value, 0.5f, 1e-5);
-    Frames(9);  // 0.3 s
-    EXPECT_NEAR(anim->value, 1.0f, 1e-6);
-    Frame();  // one more tick: the step completes
+    std::vector<float> v{0};  // v[i]: the value after i frames of 1/60 s
+    for (int i = 1; i <= 18; ++i) {
+        Frame();
+        v.push_back(anim->value);
+    }
+    EXPECT_NEAR(v[9], 0.5f, 1e-5);  // 0.15 s
+    // Half a cosine wave: a sixth of the way, (1 - cos 30 degrees) / 2.
+    EXPECT_NEAR(v[3], 0.0669873f, 1e-5);
+    for (int i = 1; i < 9; ++i) EXPECT_NEAR(v[i] + v[18 - i], 1, 1e-5) << "frame " << i;
+    EXPECT_NEAR(v[18], 1.0f, 1e-6);  // 0.3 s
+    Frame();                         // one more tick: the step completes
     EXPECT_EQ(anim->value, 1.0f);
     EXPECT_TRUE(anim->isAnimating);
     Frame();
