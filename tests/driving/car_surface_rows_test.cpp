@@ -199,15 +199,26 @@ void Shoved(const SurfaceRow& row, const Trace& t, float side) {
 }
 
 const SurfaceRow kRows[] = {
-    {"accelerator_I", [](SurfaceRowTest& f) { f.Road(300), f.Strip(Entities::ACCELERATOR_I); }, 40,
-     99, kNone, 8, 110,
+    {"accelerator_I",
+     [](SurfaceRowTest& f) {
+         f.Road(300);
+         f.Strip(Entities::ACCELERATOR_I);
+     },
+     40, 99, kNone, 8, 110,
      [](const SurfaceRow& r, const Trace& t) { Accelerates(r, t, AcceleratorRate(7)); }},
-    {"accelerator_II", [](SurfaceRowTest& f) { f.Road(300), f.Strip(Entities::ACCELERATOR_II); },
+    {"accelerator_II",
+     [](SurfaceRowTest& f) {
+         f.Road(300);
+         f.Strip(Entities::ACCELERATOR_II);
+     },
      40, 99, kNone, 8, 110,
      [](const SurfaceRow& r, const Trace& t) { Accelerates(r, t, AcceleratorRate(14)); }},
     {"accelerator_I_facing_down",
-     [](SurfaceRowTest& f) { f.Road(300), f.Strip(Entities::ACCELERATOR_I + 4); }, 40, 99, kNone, 5,
-     110,
+     [](SurfaceRowTest& f) {
+         f.Road(300);
+         f.Strip(Entities::ACCELERATOR_I + 4);
+     },
+     40, 99, kNone, 5, 110,
      [](const SurfaceRow& r, const Trace& t) {
          // Below cruise the car's own push of 7 works against the strip's 28.
          EXPECT_NEAR(RateOnStrip(r, t, 3, 17), -(4 * 7 - kAcceleration), 0.5f);
@@ -216,11 +227,25 @@ const SurfaceRow kRows[] = {
          EXPECT_LT(furthest, 55) << "held back at the strip's edge";
          EXPECT_EQ(t.deaths, 0);
      }},
-    {"slow_I", [](SurfaceRowTest& f) { f.Road(300), f.Strip(Entities::SLOW_I); }, 40, 159, kNone,
-     30, 170, [](const SurfaceRow& r, const Trace& t) { Settles(r, t, SettleSpeed(1)); }},
-    {"slow_II", [](SurfaceRowTest& f) { f.Road(300), f.Strip(Entities::SLOW_II); }, 40, 89, kNone,
-     30, 100, [](const SurfaceRow& r, const Trace& t) { Settles(r, t, SettleSpeed(2)); }},
-    {"oil_keeps_speed_and_heading", [](SurfaceRowTest& f) { f.Field(), f.Strip(Entities::OIL); },
+    {"slow_I",
+     [](SurfaceRowTest& f) {
+         f.Road(300);
+         f.Strip(Entities::SLOW_I);
+     },
+     40, 159, kNone, 30, 170,
+     [](const SurfaceRow& r, const Trace& t) { Settles(r, t, SettleSpeed(1)); }},
+    {"slow_II",
+     [](SurfaceRowTest& f) {
+         f.Road(300);
+         f.Strip(Entities::SLOW_II);
+     },
+     40, 89, kNone, 30, 100,
+     [](const SurfaceRow& r, const Trace& t) { Settles(r, t, SettleSpeed(2)); }},
+    {"oil_keeps_speed_and_heading",
+     [](SurfaceRowTest& f) {
+         f.Field();
+         f.Strip(Entities::OIL);
+     },
      25, 69, 1, 6, 80,
      [](const SurfaceRow& r, const Trace& t) {
          auto on = OnStrip(r, t);
@@ -231,7 +256,11 @@ const SurfaceRow kRows[] = {
          TurnsAfter(r, t);
      }},
     {"electricity_locks_the_steering",
-     [](SurfaceRowTest& f) { f.Field(), f.Strip(Entities::ELECTRICITY); }, 40, 79, 1, 6, 90,
+     [](SurfaceRowTest& f) {
+         f.Field();
+         f.Strip(Entities::ELECTRICITY);
+     },
+     40, 79, 1, 6, 90,
      [](const SurfaceRow& r, const Trace& t) {
          auto on = OnStrip(r, t);
          ASSERT_GT(on.size(), 20u);
@@ -285,17 +314,20 @@ const SurfaceRow kRows[] = {
      }},
     {"shove_straight_ahead",
      [](SurfaceRowTest& f) {
-         f.Road(), f.Crate({40, 30});
+         f.Road();
+         f.Crate({40, 30});
      },
      0, 0, kNone, 3, 50, [](const SurfaceRow& r, const Trace& t) { Shoved(r, t, 0); }},
     {"shove_to_the_right",
      [](SurfaceRowTest& f) {
-         f.Road(), f.Crate({41.2f, 30});
+         f.Road();
+         f.Crate({41.2f, 30});
      },
      0, 0, kNone, 3, 50, [](const SurfaceRow& r, const Trace& t) { Shoved(r, t, 1); }},
     {"shove_to_the_left",
      [](SurfaceRowTest& f) {
-         f.Road(), f.Crate({38.8f, 30});
+         f.Road();
+         f.Crate({38.8f, 30});
      },
      0, 0, kNone, 3, 50, [](const SurfaceRow& r, const Trace& t) { Shoved(r, t, -1); }},
     {"skid_marks_stop_at_10001",
