@@ -397,11 +397,15 @@ void Car::Reflect(Node& mirror) {
 void Car::DriftMovement(bool mayDrift, bool mustDrift, float k, const DriftStat& stat, float r) {
     const float d = GetDelta();
     Node& n = node();
-    const Vec2 rear = n.TransformPoint({-1, 0});
-    const Vec2 front = n.TransformPoint({1, 0});
-    const Vec2 target = front + n.WorldMatrix().ApplyVector({std::cos(r), std::sin(r)});
-    const Vec2 f = (front - rear).Normalized();
+    // The axles sit a wheelbase apart whatever size the car is drawn at: a
+    // car afloat after a bounce grows to twice its size, and axles taken from
+    // that scale would put the front on the steering line behind the car.
+    const Vec2 f = n.Right();
     const Vec2 s{-f.y, f.x};
+    const Vec2 at = n.WorldPosition().xy();
+    const Vec2 rear = at - f * (LENGTH / 2);
+    const Vec2 front = at + f * (LENGTH / 2);
+    const Vec2 target = front + f * std::cos(r) + s * std::sin(r);
 
     if (_speed.Length() > stat.MAX_SPEED) _speed = _speed.Normalized() * stat.MAX_SPEED;
     float a = Dot(f, _speed);

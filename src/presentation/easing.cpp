@@ -95,22 +95,34 @@ float Easing::Circular::InOut(float k) {
     return 0.5f * (std::sqrt(1 - k * k) + 1);
 }
 
+// Amplitude 1 and a period of 0.3 of the move (0.45 for in-out), the wave
+// shifted by a quarter period so that it meets the ends.
+namespace {
+constexpr float kElasticPeriod = 0.3f;
+constexpr float kElasticInOutPeriod = kElasticPeriod * 1.5f;
+float ElasticWave(float k, float period) {
+    return std::sin((k - period / 4) * 2 * kPi / period);
+}
+}  // namespace
+
 float Easing::Elastic::In(float k) {
     if (k == 0) return 0;
     if (k == 1) return 1;
-    return -std::pow(2.0f, 10 * (k - 1)) * std::sin((k - 1.1f) * 5 * kPi);
+    k -= 1;
+    return -std::pow(2.0f, 10 * k) * ElasticWave(k, kElasticPeriod);
 }
 float Easing::Elastic::Out(float k) {
     if (k == 0) return 0;
     if (k == 1) return 1;
-    return std::pow(2.0f, -10 * k) * std::sin((k - 0.1f) * 5 * kPi) + 1;
+    return std::pow(2.0f, -10 * k) * ElasticWave(k, kElasticPeriod) + 1;
 }
 float Easing::Elastic::InOut(float k) {
     if (k == 0) return 0;
     if (k == 1) return 1;
-    k *= 2;
-    if (k < 1) return -0.5f * std::pow(2.0f, 10 * (k - 1)) * std::sin((k - 1.1f) * 5 * kPi);
-    return 0.5f * std::pow(2.0f, -10 * (k - 1)) * std::sin((k - 1.1f) * 5 * kPi) + 1;
+    k = 2 * k - 1;
+    float wave = ElasticWave(k, kElasticInOutPeriod);
+    if (k < 0) return -0.5f * std::pow(2.0f, 10 * k) * wave;
+    return 0.5f * std::pow(2.0f, -10 * k) * wave + 1;
 }
 
 float Easing::Back::In(float k) {

@@ -1,3 +1,4 @@
+#include "driving/door.h"
 #include "driving/key.h"
 #include "driving/power_up.h"
 #include "driving_support.h"
@@ -67,6 +68,9 @@ TEST_F(CarPickupTest, AWrongKeyDoesNotOpenADoor) {
     NoPointer();
     Run(6);
     EXPECT_EQ(deaths, 1);
+    ASSERT_EQ(car->keys().size(), 1u) << "the key is kept";
+    EXPECT_EQ(KeyValue(0), 1);
+    EXPECT_EQ(scene->FindAll<driving::Door>().size(), 1u) << "and the door stays shut";
 }
 
 // Invulnerability shields from shots and beams, not from walls.

@@ -8,7 +8,7 @@ namespace {
 
 class CarSurfaceTest : public DrivingFixture {};
 
-TEST_F(CarSurfaceTest, FourWheelsOnIceStartADriftAndThreeDoNot) {
+TEST_F(CarSurfaceTest, FourWheelsOnIceStartADrift) {
     Road(300);
     Fill(ground(), 30, 30, 49, 80, Entities::ICE_GROUND);
     Play();

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "course/course.h"
 #include "course/course_model.h"
 #include "course/entities.h"
@@ -77,6 +79,19 @@ class DrivingFixture : public SceneFixture {
     static void NoPointer() { Input::SetMousePresent(false); }
 
     Vec2 carAt() const { return car->node().WorldPosition().xy(); }
+
+    // Every skid mark in the scene, wherever it hangs.
+    std::vector<const Node*> SkidMarks() const {
+        std::vector<const Node*> marks, open;
+        for (auto& r : scene->roots()) open.push_back(r.get());
+        while (!open.empty()) {
+            const Node* n = open.back();
+            open.pop_back();
+            if (n->name == "SkidMark") marks.push_back(n);
+            for (auto& c : n->children()) open.push_back(c.get());
+        }
+        return marks;
+    }
 
     CourseModel model;
     Course* course = nullptr;

@@ -126,13 +126,37 @@ TEST_F(PiecesTest, DrivingOverEphemeralTilesMakesThemVanishBehindTheCar) {
     Fill(ground(), 30, 40, 49, 60, Entities::EPHEMERAL);
     Play();
     NoPointer();
-    size_t before = scene->FindAll<DisappearTile>().size();
+    std::vector<Ref<Node>> tiles;
+    for (auto* t : scene->FindAll<DisappearTile>()) tiles.emplace_back(&t->node());
+    ASSERT_EQ(tiles.size(), 20u * 21u);
+    auto at = [](const Ref<Node>& t) { return t->WorldPosition().xy(); };
+    while (carAt().y < 50) Frame();
+    // Halfway: the tiles passed over are fading, those well ahead are not.
+    for (auto& t : tiles) {
+        auto* tile = t->GetBehaviour<DisappearTile>();
+        Vec2 p = at(t);
+        if (std::fabs(p.x - 40) < 1 && p.y < carAt().y - 2) {
+            EXPECT_TRUE(tile->dying()) << p.y;
+        }
+        if (p.y > carAt().y + 5) {
+            EXPECT_FALSE(tile->dying()) << p.y;
+        }
+    }
+    std::vector<Vec2> placed;
+    for (auto& t : tiles) placed.push_back(at(t));
     while (carAt().y < 70) Frame();
     Run(1.2);
-    size_t after = scene->FindAll<DisappearTile>().size();
-    EXPECT_LT(after, before);
-    EXPECT_GT(after, 0u) << "tiles far from the wheels stay";
-    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(deaths, 0) << "the tiles held while the car was on them";
+    // Gone under the wheels and within three of them; the rest stay.
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        float fromPath = std::min(std::fabs(placed[i].x - 39.5f), std::fabs(placed[i].x - 40.5f));
+        if (fromPath < 0.5f) {
+            EXPECT_FALSE(tiles[i]) << placed[i].x << "," << placed[i].y;
+        }
+        if (fromPath > 3) {
+            EXPECT_TRUE(tiles[i]) << placed[i].x << "," << placed[i].y;
+        }
+    }
 }
 
 TEST_F(PiecesTest, APowerUpBobsAroundItsPlaceInItsParentsFrame) {
@@ -221,8 +245,16 @@ TEST_F(PiecesTest, AMirrorReflectsTheCarOncePerTenthOfASecond) {
     box->isTrigger = true;
     Play();
     NoPointer();
-    while (carAt().y < 38 && GameClock::Time() < 5) Frame();
-    Run(0.3);
+    // With one tick per frame, every turn of the velocity is seen.
+    const float tick = GameClock::FixedDeltaTime();
+    int reflections = 0;
+    while (carAt().y < 38 && GameClock::Time() < 5) Frame(tick);
+    for (int i = 0; i < 15; ++i) {
+        float before = car->speed().y;
+        Frame(tick);
+        reflections += (before > 0) != (car->speed().y > 0);
+    }
+    EXPECT_EQ(reflections, 1) << "its wheels stay over the mirror for several ticks";
     EXPECT_LT(car->speed().y, 0) << "reflected: heading back down";
     EXPECT_NEAR(DeltaAngle(car->node().WorldRotation(), -90), 0, 1);
     EXPECT_EQ(deaths, 0);
@@ -233,22 +265,31 @@ TEST_F(PiecesTest, SkidMarksFollowADriftEveryThirdTick) {
     Fill(ground(), 35, 0, 45, 12, Entities::NORMAL_GROUND);
     Play();
     Steer(0.5f);
-    Run(3);
-    EXPECT_TRUE(car->drifting());
-    EXPECT_GT(car->particleCount(), 20);
+    // One physics tick per frame: the tick of each new mark is seen.
+    const float tick = GameClock::FixedDeltaTime();
+    std::vector<int> markTicks;
+    bool drifting = false, everDrifted = false;
     int marks = 0;
-    std::vector<const Node*> open{};
-    for (auto& r : scene->roots()) open.push_back(r.get());
-    while (!open.empty()) {
-        const Node* n = open.back();
-        open.pop_back();
-        if (n->name == "SkidMark") {
-            ++marks;
-            EXPECT_EQ(n->tag, LayerTags::DELETE_TAG);
+    for (int i = 0; i < 150; ++i) {
+        Frame(tick);
+        int now = car->particleCount();
+        if (now != marks) {
+            EXPECT_TRUE(drifting) << "a mark at tick " << i << " without a drift";
+            EXPECT_EQ(now - marks, 4) << "one under each wheel, tick " << i;
+            markTicks.push_back(i);
         }
-        for (auto& c : n->children()) open.push_back(c.get());
+        marks = now;
+        drifting = car->drifting();
+        everDrifted = everDrifted || drifting;
     }
-    EXPECT_EQ(marks, car->particleCount());
+    ASSERT_TRUE(everDrifted);
+    ASSERT_TRUE(car->drifting());
+    ASSERT_GT(markTicks.size(), 20u);
+    for (size_t k = 1; k < markTicks.size(); ++k)
+        EXPECT_EQ(markTicks[k] - markTicks[k - 1], 3) << "mark " << k;
+    auto all = SkidMarks();
+    EXPECT_EQ(static_cast<int>(all.size()), car->particleCount());
+    for (const Node* n : all) EXPECT_EQ(n->tag, LayerTags::DELETE_TAG);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "course/course_asset.h"
+#include "platform/audio/audio.h"
 #include "platform/audio/music_source.h"
 #include "platform/audio/sound_source.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/settings_store.h"
 #include "presentation/audio_manager.h"
 #include "presentation/music_selection_manager.h"
@@ -164,11 +166,29 @@ TEST_F(AudioManagerTest, AMissingClipIsOneErrorAndStaysSilent) {
 }
 
 TEST(AudioManagerWithoutScene, StaticCallsDoNothing) {
-    MusicModel menu{"main_menu", 0};
-    AudioManager::PlayMusic(&menu, true);
-    AudioManager::PlaySound("button");
-    AudioManager::CheckIfOn(true);
-    SUCCEED();
+    ASSERT_EQ(Scene::Current(), nullptr);
+    SettingsStore::SetMain(std::make_unique<SettingsStore>(":memory:"));
+    Audio::Reset();
+    LogCapture log;
+    // Clips that exist nowhere: loading one would log an error.
+    MusicModel song{"static_call_song", 0};
+    AudioManager::PlayMusic(&song, true);
+    AudioManager::PlayMusic(nullptr, false);
+    AudioManager::PlaySound("static_call_sound");
+    AudioManager::PlaySound(ClipRef{});
+    AudioManager::CheckIfOn(false);
+    EXPECT_EQ(AudioManager::instance(), nullptr);
+    EXPECT_TRUE(log.lines().empty()) << "nothing was loaded";
+    // A scene made afterwards is served by its own manager: nothing was
+    // cached from the calls without one.
+    Scene scene;
+    Node* n = scene.CreateNode("Audio");
+    auto* manager = n->AddBehaviour<AudioManager>();
+    manager->soundSource = n->AddBehaviour<SoundSource>();
+    EXPECT_EQ(AudioManager::instance(), manager);
+    AudioManager::PlaySound("static_call_sound");
+    EXPECT_EQ(manager->soundSource->playCount(), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "now it was looked for";
 }
 
 class MusicSelection : public AudioManagerTest {

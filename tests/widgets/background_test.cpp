@@ -182,10 +182,24 @@ TEST_F(BackgroundTest, TheBeachPokesOutBeyondTheGround) {
 }
 
 TEST_F(BackgroundTest, IslandsOfNoSizeAreSkippedNotBrokenIntoNaN) {
-    CourseBackground* bg = Make({0, 0.5f, 1, 0});
-    EXPECT_FALSE(bg->islands()->circles().empty());
-    EXPECT_TRUE(bg->islands()->vertices().empty());
-    for (const Vec3& p : bg->islands()->vertices()) EXPECT_FALSE(std::isnan(p.x));
+    // Size 0: every island is a point with no outline; none is drawn.
+    const BackgroundMesh* none = Make({0, 0.5f, 1, 0})->islands();
+    ASSERT_FALSE(none->circles().empty());
+    for (const auto& c : none->circles()) EXPECT_EQ(c.radius, 0);
+    EXPECT_TRUE(none->vertices().empty());
+    EXPECT_TRUE(none->colors().empty());
+    EXPECT_TRUE(none->triangles().empty());
+    // The smallest size above it still draws every island whole, with
+    // finite points all within its beach of its centre.
+    const BackgroundMesh* tiny = Make({0, 0.5f, 1, 1e-4f})->islands();
+    const auto& circles = tiny->circles();
+    const auto& v = tiny->vertices();
+    ASSERT_FALSE(circles.empty());
+    ASSERT_EQ(v.size(), circles.size() * 122);
+    for (size_t i = 0; i < v.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(v[i].x) && std::isfinite(v[i].y)) << "vertex " << i;
+        EXPECT_LE(Distance(v[i].xy(), circles[i / 122].position), 1.3f + 0.01f) << "vertex " << i;
+    }
 }
 
 TEST_F(BackgroundTest, PaletteIndexIsClampedToTheTable) {

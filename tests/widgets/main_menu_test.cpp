@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/audio/music_source.h"
 #include "platform/audio/sound_source.h"
 #include "platform/input.h"
@@ -11,8 +15,10 @@
 #include "presentation/press_button.h"
 #include "shell/main_menu_screen.h"
 #include "shell/main_menu_ui.h"
+#include "story/courses.h"
 #include "story/save.h"
 #include "story/state_manager.h"
+#include "story/story_map.h"
 #include "support/game_fixture.h"
 
 namespace dg {
@@ -70,20 +76,69 @@ TEST_F(MainMenuTest, PagesSlideSidewaysTogether) {
     EXPECT_FLOAT_EQ(onlineX(), width());
 }
 
+// The story map's 118 courses, three of them bosses and the final course a
+// fight as well, registered for one test in place of the game's table.
+class StoryCourses {
+  public:
+    StoryCourses() : _previous(Courses::courses) {
+        std::vector<CourseAsset> list;
+        for (const auto& line : StoryMap::Story().gridDefinition)
+            for (const std::string& id : line) {
+                if (id == StoryMap::EMPTY) continue;
+                const bool fight =
+                    id == "014" || id == "098" || id == "065" || id == Courses::finalId;
+                (fight ? bosses : ordinary).push_back(id);
+                CourseAsset asset;
+                asset.id = id;
+                asset.isFight = fight;
+                list.push_back(std::move(asset));
+            }
+        _courses = std::make_unique<Courses>(std::move(list));
+        _courses->Initialize();
+    }
+    ~StoryCourses() { Courses::courses = _previous; }
+    std::vector<std::string> ordinary, bosses;
+
+  private:
+    Courses* _previous;
+    std::unique_ptr<Courses> _courses;
+};
+
 TEST_F(MainMenuTest, ProgressShowsOnlyOnceTheMapWasRevealed) {
     StartGame();
+    StoryCourses story;
+    ASSERT_EQ(story.ordinary.size() + story.bosses.size(), 118u);
     EXPECT_FALSE(ui()->progressText->node().activeInHierarchy());
     EXPECT_FALSE(ui()->bossText->node().activeInHierarchy());
-
     Game::state->SetFlag(Save::REVEAL_CINEMATIC);
-    Game::TransitionTo<MainMenuScreen>();
-    Run(2.1);
-    EXPECT_TRUE(ui()->progressText->node().activeInHierarchy());
-    EXPECT_TRUE(ui()->bossText->node().activeInHierarchy());
-    const std::string progress = ui()->progressText->text;
-    EXPECT_EQ(progress,
-              std::to_string(Game::state->courseProgress.GetProgressPercentage()) + "% cleared");
-    EXPECT_NE(ui()->bossText->text.find('/'), std::string::npos);
+
+    // Cleared courses over the 118 of the map, truncated; bosses beaten of
+    // the three that are not the final course.
+    struct Case {
+        size_t ordinary;
+        std::vector<std::string> bosses;
+        const char* progress;
+        const char* boss;
+    };
+    const Case cases[] = {
+        {0, {}, "0% cleared", "0/3"},
+        {2, {}, "1% cleared", "0/3"},         // 200 / 118
+        {2, {"014"}, "2% cleared", "1/3"},    // 300 / 118
+        {57, {"098"}, "50% cleared", "2/3"},  // 5900 / 118
+        {114, {"065", "155"}, "100% cleared", "3/3"},
+    };
+    for (const Case& c : cases) {
+        auto& progress = Game::state->courseProgress;
+        for (size_t i = 0; i < c.ordinary; ++i) progress.SetLastCourseCleared(story.ordinary[i]);
+        for (const std::string& id : c.bosses) progress.SetLastCourseCleared(id);
+        Game::TransitionTo<MainMenuScreen>();
+        Run(2.1);
+        ASSERT_NE(ui(), nullptr);
+        EXPECT_TRUE(ui()->progressText->node().activeInHierarchy());
+        EXPECT_TRUE(ui()->bossText->node().activeInHierarchy());
+        EXPECT_EQ(ui()->progressText->text, c.progress);
+        EXPECT_EQ(ui()->bossText->text, c.boss);
+    }
 }
 
 TEST_F(MainMenuTest, AudioButtonTogglesTheFlagTheBarAndTheSources) {

@@ -146,8 +146,12 @@ TEST_F(CourseLayerTest, FinishMovesUpThirtyRowsAndErasesItsPath) {
     CourseSection* s = Build(m);
     CourseLayer& g = s->groundLayer();
     ASSERT_NE(g.finishPositionable, nullptr);
-    g.finishPositionable->control->upButton->buttonNode();
-    static_cast<ArrowButton*>(g.finishPositionable->control->upButton)->Click();
+    PositionControl* c = g.finishPositionable->control;
+    // At row 120 of 360 it may go up (below 330) and down (above 60).
+    EXPECT_EQ(g.finishAnchor(), (Point{36, 120}));
+    EXPECT_TRUE(c->upButton->buttonNode().activeSelf());
+    EXPECT_TRUE(c->downButton->buttonNode().activeSelf());
+    static_cast<ArrowButton*>(c->upButton)->Click();
     EXPECT_EQ(g.finishAnchor(), (Point{36, 150}));
     for (int x = 36; x < 44; ++x)
         for (int y = 120; y < 158; ++y) {
@@ -158,7 +162,8 @@ TEST_F(CourseLayerTest, FinishMovesUpThirtyRowsAndErasesItsPath) {
     // it is rebuilt too, so no ground is left where the finish passed.
     EXPECT_EQ(TerrainAt({41.5f, 135.5f}, Entities::NORMAL_GROUND), 0);
     EXPECT_EQ(TerrainAt({45.5f, 135.5f}, Entities::NORMAL_GROUND), 1);
-    EXPECT_TRUE(g.finishPositionable->control->downButton->buttonNode().activeSelf());
+    EXPECT_TRUE(c->upButton->buttonNode().activeSelf());
+    EXPECT_TRUE(c->downButton->buttonNode().activeSelf());
 }
 
 TEST_F(CourseLayerTest, StartMovesSixteenColumnsAndItsArrowHides) {

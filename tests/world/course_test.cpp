@@ -227,22 +227,29 @@ TEST_F(CourseTest, BuildingAndDisposingLeavesNothingBehind) {
     EXPECT_EQ(RoundTerrainSection::liveMeshCount(), meshes);
 }
 
+// Models the editor allows but a course rarely holds: each builds into the
+// sections the assembly rule gives, makes a platform of every clamp,
+// reports no error, and leaves nothing behind once disposed.
 TEST_F(CourseTest, OddButValidCoursesBuild) {
     struct Case {
         const char* name;
         CourseModel model;
+        size_t sections;  // without the boss band
+        bool boss;
+        size_t platforms;
     };
     std::vector<Case> cases;
-    cases.push_back({"no start", CourseModel(80, 360)});
+    cases.push_back({"no start", CourseModel(80, 360), 1, false, 0});
     {
         CourseModel m = CourseModel::CreateEmpty();
         for (int y = 150; y < 300; y += 20) (*m.groundLayer->ids)(10, y) = Entities::FINISH;
-        cases.push_back({"several finishes", m});
+        cases.push_back({"several finishes", m, 1, false, 0});
     }
     {
+        // Ten clamps with no rail and no ground: each is a platform that never moves.
         CourseModel m(80, 360);
         for (int x = 5; x < 75; x += 7) (*m.railClamp)(x, 100) = Entities::RAIL_CLAMP_LEFT;
-        cases.push_back({"clamps without rails", m});
+        cases.push_back({"clamps without rails", m, 1, false, 10});
     }
     {
         CourseModel m = CourseModel::CreateEmpty();
@@ -250,26 +257,33 @@ TEST_F(CourseTest, OddButValidCoursesBuild) {
         Fill(*m.aboveLayer->ids, 0, 0, 79, 359, Entities::WALL);
         (*m.railClamp)(40, 200) = Entities::RAIL_CLAMP;
         (*m.railLayer)(41, 200) = Entities::RAIL_SEGMENT;
-        cases.push_back({"a platform over the whole course", m});
+        cases.push_back({"a platform over the whole course", m, 1, false, 1});
     }
     {
+        // Middle bands end at rows 120, 178, ... below 1940: 32 of them, each
+        // used four times, after the start band.
         CourseModel m(80, 2000);
         m.isFight = true;
         Fill(*m.groundLayer->ids, 2, 1, 77, 1998, Entities::OIL);
-        cases.push_back({"80 x 2000 fight", m});
+        cases.push_back({"80 x 2000 fight", m, 1 + 32 * 4, true, 0});
     }
-    {
-        CourseModel m(3, 3);
-        cases.push_back({"3 x 3", m});
-    }
+    cases.push_back({"3 x 3", CourseModel(3, 3), 1, false, 0});
     for (Case& c : cases) {
+        LogCapture log;
         Course* course = Course::Create(c.model);
+        Ref<Node> node(&course->node());
         course->ClearEditorWidget();
         course->Activate();
         Frames(10);
+        EXPECT_EQ(course->sections().size(), c.sections) << c.name;
+        EXPECT_EQ(course->bossSection() != nullptr, c.boss) << c.name;
+        EXPECT_EQ(scene->FindAll<Platform>().size(), c.platforms) << c.name;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << c.name;
         course->Dispose();
         Frames(2);
-        SUCCEED() << c.name;
+        EXPECT_FALSE(node) << c.name << ": the course node is gone";
+        EXPECT_TRUE(scene->FindAll<CourseSection>().empty()) << c.name;
+        EXPECT_TRUE(scene->FindAll<Platform>().empty()) << c.name;
     }
 }
 
