@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/node.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_builder.h"
 #include "presentation/popup_ui.h"
 #include "presentation/press_button.h"
 #include "shell/android_back_mapper.h"
@@ -138,6 +141,28 @@ TEST_F(PopupInputTest, ABackKeyThatOpensANoticeLeavesItOpen) {
     EXPECT_FALSE(popup->dead());
     EXPECT_EQ(rightActions, 0);
     EXPECT_TRUE(onOnlinePage());
+}
+
+TEST_F(PopupInputTest, TypingStopsReachingAFieldBehindThePopup) {
+    RectTransform* box =
+        UI::CreateRect(ui()->onlineRect->node(), "Name", {0.5f, 0.5f}, {}, {400, 80});
+    auto* field = box->node().AddBehaviour<InputField>();
+    Frame();
+    field->ActivateInputField();
+    Input::AddText("ab");
+    Frame();
+    ASSERT_EQ(field->text(), "ab");  // focused, it takes the typing
+
+    Show(true);
+    Frame();
+    Input::AddText("cd");
+    Frame();
+    Input::SetKey(Key::Backspace, true);
+    Frame();
+    Input::SetKey(Key::Backspace, false);
+    Frame();
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_FALSE(field->isFocused());
 }
 
 }  // namespace
