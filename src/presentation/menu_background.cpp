@@ -1,5 +1,7 @@
 #include "presentation/menu_background.h"
 
+#include <cmath>
+
 #include "platform/behaviour.h"
 #include "platform/node.h"
 #include "platform/render/camera.h"
@@ -43,9 +45,13 @@ float MenuBackground::ViewHalfWidth() {
 
 void MenuBackground::FitToView() {
     CourseBackground* background = current();
+    Camera* camera = Camera::main();
     float halfWidth = ViewHalfWidth();
     // A phone held upright sees the field as it always has.
-    if (background && halfWidth >= WIDE_FROM) background->Widen(halfWidth);
+    if (!background || !camera || halfWidth < WIDE_FROM) return;
+    // The sea trails a camera that moved sideways (parallax): reach past that too.
+    float lag = std::fabs(camera->node().WorldPosition().x - background->node().WorldPosition().x);
+    background->Widen(halfWidth + lag);
 }
 
 void MenuBackground::Hide() {

@@ -8,6 +8,7 @@
 
 #include "platform/node.h"
 #include "platform/random.h"
+#include "platform/render/camera.h"
 #include "platform/screen.h"
 #include "presentation/background_mesh.h"
 #include "presentation/cloud.h"
@@ -119,6 +120,20 @@ TEST_F(WideMenuTest, APortraitWindowTurnedWideWidensItsSea) {
     Frames(2);
     ASSERT_NE(MenuBackground::current(), nullptr);
     EXPECT_GT(MenuBackground::current()->bands(), 0);
+}
+
+TEST_F(WideMenuTest, ACameraThatMovedSidewaysStillSeesScenery) {
+    StartGame();  // 1280 x 720
+    CourseBackground* bg = MenuBackground::current();
+    ASSERT_NE(bg, nullptr);
+    Camera* camera = Camera::main();
+    camera->node().localPosition.x = 400;
+    bg->LateUpdate();  // the sea follows three quarters of the way
+    Frame();
+    // The bands' outer edge, seen from the camera, is past the view's edge.
+    float outer = 40 + 80.0f * static_cast<float>(bg->bands());
+    float right = bg->node().WorldPosition().x + outer;
+    EXPECT_GE(right, 400 + MenuBackground::ViewHalfWidth());
 }
 
 }  // namespace
