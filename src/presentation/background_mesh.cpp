@@ -38,6 +38,10 @@ void BackgroundMesh::Regenerate() {
     _circles.clear();
     _vertIdx = 0;
     DefineVertices(palette);
+    Upload();
+}
+
+void BackgroundMesh::Upload() {
     _mesh->Clear();
     _mesh->vertices = _vertices;
     _mesh->colors = _colors;
@@ -45,11 +49,21 @@ void BackgroundMesh::Regenerate() {
 }
 
 void BackgroundMesh::DefineVertices(const BackgroundPalette& palette) {
-    Random& random = Random::Global();
+    AddIslands(Random::Global(), -40, 40, palette);
+}
+
+void BackgroundMesh::Widen(Random& random, int xMin, int xMax) {
+    AddIslands(random, xMin, xMax, CourseBackground::PaletteFor(_model));
+    Upload();
+}
+
+void BackgroundMesh::AddIslands(Random& random, int xMin, int xMax,
+                                const BackgroundPalette& palette) {
+    const size_t first = _circles.size();
     const float target = _model.islandDensity * 30;
     const float attempts = std::max(100.0f, target);
-    for (int i = 0; static_cast<float>(_circles.size()) < target && i < attempts; ++i) {
-        float x = static_cast<float>(random.Range(-40, 40));
+    for (int i = 0; static_cast<float>(_circles.size() - first) < target && i < attempts; ++i) {
+        float x = static_cast<float>(random.Range(xMin, xMax));
         float y = static_cast<float>(random.Range(-80, 400));
         float radius = _model.islandSize * static_cast<float>(random.Range(30, 60));
         Circle candidate{{x, y}, radius};
@@ -58,11 +72,12 @@ void BackgroundMesh::DefineVertices(const BackgroundPalette& palette) {
         });
         if (clear) _circles.push_back(candidate);
     }
-    for (const Circle& c : _circles) {
+    for (size_t i = first; i < _circles.size(); ++i) {
+        const Circle& c = _circles[i];
         // A point-sized island has no outline to draw (and no direction to
         // push its beach out along).
         if (!(c.radius > 0)) continue;
-        CreateIsland(c.position, c.radius, palette);
+        CreateIsland(random, c.position, c.radius, palette);
     }
 }
 
@@ -72,8 +87,9 @@ uint32_t BackgroundMesh::AddVertex(Vec2 p, Color c) {
     return _vertIdx++;
 }
 
-void BackgroundMesh::CreateIsland(Vec2 center, float radius, const BackgroundPalette& palette) {
-    PointConvexModel outline = PointConvexModel::CreateRandom(center, radius);
+void BackgroundMesh::CreateIsland(Random& random, Vec2 center, float radius,
+                                  const BackgroundPalette& palette) {
+    PointConvexModel outline = PointConvexModel::CreateRandom(center, radius, random);
     const auto& points = outline.points();
     // Sand first, pushed out past the grass on every side: the beach.
     uint32_t hub = AddVertex(center, palette.sandColor);

@@ -9,6 +9,7 @@
 namespace dg {
 
 class Node;
+class Random;
 struct Mesh;
 struct BackgroundPalette;
 
@@ -23,8 +24,13 @@ class BackgroundMesh {
 
     BackgroundMesh(Node& container, const BackgroundModel& model);
 
-    // Sets the sea colour and rebuilds every island from the model.
+    // Sets the sea colour and rebuilds every island from the model (the
+    // field's own islands only: a widening is dropped).
     void Regenerate();
+    // More islands with centres in x from xMin to xMax (and the field's rows),
+    // drawn from `random` the same way as the field's and kept clear of every
+    // island already there: a wider window sees sea and islands to its edges.
+    void Widen(Random& random, int xMin, int xMax);
 
     Node* islandNode() const { return _node; }
     const std::vector<Circle>& circles() const { return _circles; }
@@ -34,7 +40,10 @@ class BackgroundMesh {
 
   private:
     void DefineVertices(const BackgroundPalette& palette);
-    void CreateIsland(Vec2 center, float radius, const BackgroundPalette& palette);
+    // Picks islands with centres in [xMin, xMax) and adds those that fit.
+    void AddIslands(Random& random, int xMin, int xMax, const BackgroundPalette& palette);
+    void Upload();
+    void CreateIsland(Random& random, Vec2 center, float radius, const BackgroundPalette& palette);
     uint32_t AddVertex(Vec2 p, Color c);
 
     std::shared_ptr<Mesh> _mesh;

@@ -18,6 +18,17 @@ PressButton* CreatePressButton(Node& parent, const std::string& name, Vec2 ancho
         UI::CreateRect(parent, name, anchor, position, {style.size.x, style.size.y + depth});
     // The root takes the hits (transparent), so the whole tile answers.
     root->node().AddBehaviour<Image>("", Color{1, 1, 1, 0});
+    // A depth past 1 raises the face above the root by the difference (the
+    // press button adds it when it starts): this strip above the root takes
+    // the hits there, so every part of the drawn face answers, up or down.
+    if (float above = (style.depthFactor - 1) * PressButton::OFFSET; above > 0) {
+        Node* reach = parent.scene().CreateNode("Reach", &root->node());
+        auto* rt = reach->AddBehaviour<RectTransform>();
+        rt->SetAnchors({0, 1}, {1, 1});
+        rt->pivot = {0.5f, 0};
+        rt->sizeDelta = {0, above};
+        reach->AddBehaviour<Image>("", Color{1, 1, 1, 0});
+    }
 
     // A soft drop shadow a little below, the darker underside the face sinks onto, the face.
     RectTransform* soft = UI::CreateRect(root->node(), "Soft", {0.5f, 0}, {0, -6}, style.size);

@@ -1,12 +1,15 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "course/background_model.h"
 #include "platform/behaviour.h"
+#include "platform/math.h"
 
 namespace dg {
 
 class BackgroundMesh;
+class Random;
 struct BackgroundPalette;
 
 // The sea picture behind a course or a menu: water, islands, clouds and a
@@ -23,6 +26,12 @@ class CourseBackground : public Behaviour {
     void Generate(const BackgroundModel& model);
     // Parallax step: the camera calls it after it moved in its late tick.
     void LateUpdate();
+    // Carries islands and clouds sideways past the field, a band of the
+    // field's width at a time, until a view `halfWidth` units either side of
+    // the middle shows no bare sea at its sides. Only ever grows; the
+    // field itself stays as Generate drew it.
+    void Widen(float halfWidth);
+    int bands() const { return _bands; }  // per side
 
     // The seed that a model gives the random source.
     static uint32_t Seed(const BackgroundModel& model);
@@ -35,6 +44,12 @@ class CourseBackground : public Behaviour {
     Node* veil() const { return _veil; }
 
   private:
+    // The clouds of one band of the field's size from `origin` (its corner).
+    void PlaceClouds(Random& random, Vec2 origin);
+
+    BackgroundModel _model;
+    int _bands = 0;
+    std::vector<Vec2> _cloudSpots;  // where each cloud started
     std::unique_ptr<BackgroundMesh> _mesh;
     Node* _veil = nullptr;
 };

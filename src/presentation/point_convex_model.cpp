@@ -9,11 +9,15 @@
 namespace dg {
 
 PointConvexModel PointConvexModel::CreateRandom(Vec2 center, float maxLength) {
+    return CreateRandom(center, maxLength, Random::Global());
+}
+
+PointConvexModel PointConvexModel::CreateRandom(Vec2 center, float maxLength, Random& random) {
     constexpr int n = POINT_COUNT;
     constexpr int seam = 12;
     PointConvexModel m;
     m.center = center;
-    float offset = Random::Global().Range(0.0f, 1000.0f);
+    float offset = random.Range(0.0f, 1000.0f);
     m._lengths.resize(n);
     for (int i = 0; i < n; ++i) {
         float x = static_cast<float>(i) / (n - 1) * 5;

@@ -1,7 +1,12 @@
 #include "presentation/popup_ui.h"
 
+#include <algorithm>
+
+#include "platform/game_clock.h"
+#include "platform/input.h"
 #include "platform/node.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
@@ -100,6 +105,20 @@ void PopupUI::Setup(const PopupModel& model) {
     _positionAnimator = ValueAnimator::Create(node());
     _positionAnimator->To(1, DURATION, true, 0, Easing::Linear);
     Apply(0);
+    _shownFrame = GameClock::FrameCount();
+    _open.push_back(Ref<PopupUI>(this));
+    // Typing must not go on into a field behind the veil.
+    if (EventSystem* events = EventSystem::current()) events->SetSelected(nullptr);
+}
+
+PopupUI* PopupUI::Top() {
+    std::erase_if(_open, [](const Ref<PopupUI>& p) { return !p.get() || !p.get()->isAlive(); });
+    return _open.empty() ? nullptr : _open.back().get();
+}
+
+void PopupUI::HandleBack() {
+    if (_model.hasLeftButton) return;  // a real choice needs a button
+    HandleRightClick();
 }
 
 void PopupUI::Apply(float t) {
@@ -122,6 +141,8 @@ void PopupUI::HandleRightClick() {
 }
 
 void PopupUI::OnFrame() {
+    if (Input::GetKeyDown(Key::Escape) && GameClock::FrameCount() != _shownFrame && Top() == this)
+        HandleBack();
     if (_positionAnimator && _positionAnimator->isAnimating) {
         Apply(_positionAnimator->value);
     } else if (_dead) {

@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "platform/behaviour.h"
+#include "platform/ref.h"
 #include "platform/template.h"
 #include "services/popup_model.h"
 
@@ -13,6 +17,9 @@ class ValueAnimator;
 
 // The modal message: rises from below over a darkening veil, answers one
 // button once, then slides away and destroys itself. Show returns at once.
+// From Show until it is gone it shields the screen behind it: the veil takes
+// every pointer event and the back key goes to the newest popup alone, which
+// closes through its button when that is its only one (a plain notice).
 class PopupUI : public Behaviour {
   public:
     static constexpr float DURATION = 0.4f;
@@ -35,6 +42,11 @@ class PopupUI : public Behaviour {
     void HandleLeftClick();
     void HandleRightClick();
     bool dead() const { return _dead; }
+    // The back key: a one-button popup answers as if its button was pressed.
+    void HandleBack();
+
+    // The newest popup still on screen (closing ones too), or nullptr.
+    static PopupUI* Top();
 
     void OnFrame() override;
     void OnLateFrame() override;
@@ -46,6 +58,9 @@ class PopupUI : public Behaviour {
     ValueAnimator* _positionAnimator = nullptr;
     PopupModel _model;
     bool _dead = false;
+    int64_t _shownFrame = -1;  // the key press that opened it is not for it
+
+    static inline std::vector<Ref<PopupUI>> _open;
 };
 
 }  // namespace dg

@@ -3,6 +3,7 @@
 #include "platform/behaviour.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
+#include "presentation/popup_ui.h"
 
 namespace dg {
 
@@ -15,7 +16,8 @@ Routine BackRoutine(std::function<void()> action) {
     for (;;) {
         if (GameClock::FrameCount() != lastChecked) {
             lastChecked = GameClock::FrameCount();
-            if (Input::GetKeyDown(Key::Escape)) action();
+            // An open popup owns the back key; the screen behind waits.
+            if (Input::GetKeyDown(Key::Escape) && !PopupUI::Top()) action();
         }
         co_await NextFrame();
     }

@@ -10,6 +10,7 @@ class Behaviour;
 
 // The app's one back-key handler (Escape, which phones report for their
 // back button). The newest Map wins; a handler dies with its owner's node.
+// While a popup is open the key is the popup's, never the screen's.
 class AndroidBackMapper {
   public:
     static void Map(Behaviour* owner, std::function<void()> action);

@@ -1,11 +1,13 @@
 #include "shell/main_menu_ui.h"
 
 #include "platform/node.h"
+#include "platform/screen.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_builder.h"
 #include "presentation/button_builder.h"
+#include "presentation/menu_background.h"
 #include "presentation/press_button.h"
 #include "presentation/round_rect_graphic.h"
 #include "presentation/ui_cloud.h"
@@ -17,10 +19,18 @@ namespace dg {
 namespace {
 constexpr Color WHITE = Color::Hex(0xFFFFFF);
 constexpr Color TITLE_SHADOW = Color::Hex(0x1B2340, 0.28f);
+// Ink pills behind the small white texts: light enough on a phone, where
+// they sit over sea; on a wide window clouds pass behind them too.
+constexpr Color PILL = Color::Hex(0x1B2340, 0.3f);
+constexpr Color WIDE_PILL = Color::Hex(0x1B2340, 0.78f);
+// On a wide window the headings get an ink rim, so that white on a white
+// cloud still reads.
+constexpr Color TITLE_RIM = Color::Hex(0x1B2340);
+constexpr float TITLE_RIM_WIDTH = 0.06f;  // of the font size
 
 // A bold white heading with a soft ink shadow under it.
-void Heading(Node& parent, const std::string& name, const std::string& text, Vec2 position,
-             float size) {
+Label* Heading(Node& parent, const std::string& name, const std::string& text, Vec2 position,
+               float size) {
     RectTransform* shadow = UI::CreateRect(parent, name + "Shadow", {0.5f, 1},
                                            position + Vec2{0, -7}, {700, size * 1.4f});
     Label* s = shadow->node().AddBehaviour<Label>(text, size, true);
@@ -30,6 +40,8 @@ void Heading(Node& parent, const std::string& name, const std::string& text, Vec
     Label* l = rt->node().AddBehaviour<Label>(text, size, true);
     l->alignment = Alignment::MiddleCenter;
     l->color = WHITE;
+    l->outlineColor = TITLE_RIM;
+    return l;
 }
 
 void Cloud(Node& parent, const std::string& name, Vec2 position, Vec2 size, bool left,
@@ -74,12 +86,13 @@ Template MainMenuUI::Template_() {
             // Main page.
             ui->mainRect = UI::CreateStretched(root, "Main");
             Node& main = ui->mainRect->node();
-            Heading(main, "Title", "Driftgrid", {0, -250}, 128);
+            ui->_headings.push_back(Heading(main, "Title", "Driftgrid", {0, -250}, 128));
 
             RectTransform* pill = UI::CreateRect(main, "Progress", {0.5f, 1}, {0, -400}, {400, 72});
             auto* pillShape = pill->node().AddBehaviour<RoundRectGraphic>();
             pillShape->radius = 36;
-            pillShape->color = Color::Hex(0x1B2340, 0.3f);
+            pillShape->color = PILL;
+            ui->_pills.push_back(pillShape);
             ui->progressGroup = &pill->node();
             Image* star = UI::CreateImage(pill->node(), "Star", "icon_star", Style::ACCENT,
                                           {-150, 0}, {48, 48});
@@ -119,11 +132,12 @@ Template MainMenuUI::Template_() {
             // Online page.
             ui->onlineRect = UI::CreateStretched(root, "Online");
             Node& online = ui->onlineRect->node();
-            Heading(online, "OnlineTitle", "Online", {0, -250}, 104);
+            ui->_headings.push_back(Heading(online, "OnlineTitle", "Online", {0, -250}, 104));
             RectTransform* note = UI::CreateRect(online, "Note", {0.5f, 1}, {0, -390}, {600, 72});
             auto* notePill = note->node().AddBehaviour<RoundRectGraphic>();
             notePill->radius = 36;
-            notePill->color = Color::Hex(0x1B2340, 0.3f);
+            notePill->color = PILL;
+            ui->_pills.push_back(notePill);
             Label* noteText =
                 UI::CreateLabel(note->node(), "Text", "Courses by players everywhere", 30);
             noteText->wrap = false;
@@ -144,9 +158,27 @@ Template MainMenuUI::Template_() {
 }
 
 void MainMenuUI::Initialize() {
+    FitToScreen();
     if (_mainAnimator) return;
     _mainAnimator = ValueAnimator::Create(node());
     _onlineAnimator = ValueAnimator::Create(node());
+}
+
+bool MainMenuUI::IsWide() {
+    return Screen::height() > 0 &&
+           static_cast<float>(Screen::width()) >=
+               MenuBackground::WIDE_ASPECT * static_cast<float>(Screen::height());
+}
+
+void MainMenuUI::FitToScreen() {
+    const bool wide = IsWide();
+    if (_wide == static_cast<int>(wide)) return;
+    _wide = wide;
+    // The phone look stays as it always was; wider windows get the rims and
+    // the darker pills that keep the texts readable over their clouds.
+    for (Label* heading : _headings)
+        heading->outlineWidth = wide ? TITLE_RIM_WIDTH * heading->fontSize : 0;
+    for (Graphic* pill : _pills) pill->color = wide ? WIDE_PILL : PILL;
 }
 
 void MainMenuUI::ToMain(bool animated) {
@@ -181,6 +213,7 @@ void MainMenuUI::ResetOnlinePosition(float t) {
 }
 
 void MainMenuUI::OnFrame() {
+    FitToScreen();
     if (_mainAnimator && _mainAnimator->isAnimating) ResetMainPosition(_mainAnimator->value);
     if (_onlineAnimator && _onlineAnimator->isAnimating)
         ResetOnlinePosition(_onlineAnimator->value);

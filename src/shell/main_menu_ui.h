@@ -1,9 +1,12 @@
 #pragma once
+#include <vector>
+
 #include "platform/behaviour.h"
 #include "platform/template.h"
 
 namespace dg {
 
+class Graphic;
 class Label;
 class Node;
 class PressButton;
@@ -43,10 +46,20 @@ class MainMenuUI : public Behaviour {
 
     void OnFrame() override;
 
+    // Whether the screen is wide enough for the wide look (and the wide sea).
+    static bool IsWide();
+    // Applies the phone or the wide look to the headings and pills, when
+    // the screen's shape changed.
+    void FitToScreen();
+    const std::vector<Label*>& headings() const { return _headings; }
+
   private:
     void Show(float main, float online, bool animated);
     ValueAnimator* _mainAnimator = nullptr;
     ValueAnimator* _onlineAnimator = nullptr;
+    std::vector<Label*> _headings;
+    std::vector<Graphic*> _pills;
+    int _wide = -1;  // the look applied: -1 none yet
 };
 
 }  // namespace dg

@@ -83,22 +83,41 @@ float Label::lineHeight() const {
 void Label::Populate(UIMesh& mesh, const UIVisit& visit) {
     if (text.empty()) return;
     const TextLayout& layout = Layout(visit.rect);
+    if (outlineWidth > 0 && outlineColor.a > 0) {
+        // The rim: every glyph again in the rim colour, stepped round a
+        // circle of the rim's width, under the letters.
+        constexpr int kSteps = 16;
+        for (int i = 0; i < kSteps; ++i) {
+            float a = 6.2831853f * static_cast<float>(i) / kSteps;
+            EmitGlyphs(mesh, visit, layout, Vec2{std::cos(a), std::sin(a)} * outlineWidth,
+                       &outlineColor);
+        }
+    }
+    EmitGlyphs(mesh, visit, layout, {}, nullptr);
+}
+
+void Label::EmitGlyphs(UIMesh& mesh, const UIVisit& visit, const TextLayout& layout, Vec2 offset,
+                       const Color* tint) const {
     const Affine& m = visit.toPixels;
     // Unrotated text drawn at its atlas size lands on whole pixels: crisp.
     bool axisAligned = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
     for (const LaidGlyph& g : layout.glyphs) {
-        Color c = g.color.WithAlpha(g.color.a * visit.alpha);
+        Color base = tint ? *tint : g.color;
+        Color c = base.WithAlpha(base.a * visit.alpha);
         if (c.a <= 0) continue;
         const Font* font = Fonts::Get(g.bold ? FontFace::Bold : FontFace::Regular);
         if (!font) {
-            EmitBox(mesh, m, g, c);
+            LaidGlyph moved = g;
+            moved.x += offset.x;
+            moved.baseline += offset.y;
+            EmitBox(mesh, m, moved, c);
             continue;
         }
         int px = Fonts::PixelSize(g.size * visit.canvasScale);
         const GlyphBitmap& bm = font->Glyph(g.codepoint, px);
         if (bm.entry < 0) continue;
         float k = g.size / static_cast<float>(px);  // canvas units per atlas pixel
-        Vec2 pen{g.x + g.inset, g.baseline};
+        Vec2 pen{g.x + g.inset + offset.x, g.baseline + offset.y};
         Vec2 corners[4];
         if (axisAligned && std::fabs(m.a * k - 1) < 0.02f && std::fabs(m.d * k - 1) < 0.02f) {
             Vec2 p = m.Apply(pen);

@@ -19,6 +19,10 @@ class Label : public Graphic {
     bool richText = true;
     bool tabularFigures = false;  // digits of equal width, for timers and counters
     float lineSpacing = 1;
+    // A rim of outlineColor round every glyph, outlineWidth canvas units
+    // wide (0: none), so light text reads over light pictures too.
+    Color outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
 
     Label() { raycastTarget = false; }
     explicit Label(std::string t, float size = 36, bool isBold = false) : Label() {
@@ -43,6 +47,9 @@ class Label : public Graphic {
     void Populate(UIMesh& mesh, const UIVisit& visit) override;
 
   private:
+    // The glyphs moved by `offset` (canvas units), in `tint` when given.
+    void EmitGlyphs(UIMesh& mesh, const UIVisit& visit, const TextLayout& layout, Vec2 offset,
+                    const Color* tint) const;
     struct Cache {
         bool valid = false;
         std::string text;
