@@ -16,6 +16,7 @@
 #include "presentation/press_button.h"
 #include "presentation/value_animator.h"
 #include "presentation/widget_style.h"
+#include "services/android_back_mapper.h"
 #include "services/assets.h"
 #include "services/colors.h"
 
@@ -79,6 +80,7 @@ Template PopupUI::Template_() {
 }
 
 PopupUI* PopupUI::Show(const PopupModel& model) {
+    AndroidBackMapper::SetShield([] { return PopupUI::Top() != nullptr; });
     if (!Assets::assets || !Assets::assets->popupUI || !Assets::uiRoot()) return nullptr;
     PopupUI* popup = Assets::CreateUI<PopupUI>(Assets::assets->popupUI);
     if (popup) popup->Setup(model);

@@ -3,11 +3,19 @@
 #include "platform/behaviour.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
-#include "presentation/popup_ui.h"
 
 namespace dg {
 
 namespace {
+std::function<bool()>& Shield() {
+    static std::function<bool()> held;
+    return held;
+}
+
+bool Held() {
+    return Shield() && Shield()();
+}
+
 Routine BackRoutine(std::function<void()> action) {
     // The press that led here (if any) belongs to the previous handler, so
     // the first frame to answer is the next one; and one check per frame,
@@ -17,12 +25,16 @@ Routine BackRoutine(std::function<void()> action) {
         if (GameClock::FrameCount() != lastChecked) {
             lastChecked = GameClock::FrameCount();
             // An open popup owns the back key; the screen behind waits.
-            if (Input::GetKeyDown(Key::Escape) && !PopupUI::Top()) action();
+            if (Input::GetKeyDown(Key::Escape) && !Held()) action();
         }
         co_await NextFrame();
     }
 }
 }  // namespace
+
+void AndroidBackMapper::SetShield(std::function<bool()> held) {
+    Shield() = std::move(held);
+}
 
 void AndroidBackMapper::Map(Behaviour* owner, std::function<void()> action) {
     if (_ctx) _routine.Stop();

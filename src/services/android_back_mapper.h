@@ -14,6 +14,9 @@ class Behaviour;
 class AndroidBackMapper {
   public:
     static void Map(Behaviour* owner, std::function<void()> action);
+    // Lets a layer above hold the key (an open popup does): asked each frame
+    // before the screen's handler runs.
+    static void SetShield(std::function<bool()> held);
 
   private:
     static inline Ref<Behaviour> _ctx;

@@ -10,7 +10,7 @@
 #include "platform/ui/ui_builder.h"
 #include "presentation/popup_ui.h"
 #include "presentation/press_button.h"
-#include "shell/android_back_mapper.h"
+#include "services/android_back_mapper.h"
 #include "shell/main_menu_screen.h"
 #include "shell/main_menu_ui.h"
 #include "support/game_fixture.h"
