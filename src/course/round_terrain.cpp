@@ -61,8 +61,8 @@ void RoundTerrainSection::Initialize(int x, int y, int width, int height, const 
 
     _mesh = std::make_shared<Mesh>();
     ++_liveMeshes;
-    AddRenderer(node(), _mesh, entry ? entry->material.name : "", entry ? entry->color : Color{},
-                entry ? entry->sprite : SpriteRef{});
+    _renderer = AddRenderer(node(), _mesh, entry ? entry->material.name : "",
+                            entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
     _meshCollider = node().AddBehaviour<MeshCollider>();
     _meshCollider->mesh = _mesh;
     _meshCollider->blocking = _wall;
@@ -78,6 +78,25 @@ void RoundTerrainSection::Initialize(int x, int y, int width, int height, const 
     if (entry && !entry->tag.empty()) node().tag = entry->tag;
 }
 
+void RoundTerrainSection::SetOpenEdges(bool below, bool above) {
+    _openBelow = below;
+    _openAbove = above;
+}
+
+int RoundTerrainSection::SeamRow(bool above) const {
+    // The grid's outermost rows are the layer's cleared margin: the seam is
+    // the first and last row that may hold terrain.
+    if (!_ids || !(above ? _openAbove : _openBelow)) return -1;
+    return above ? _ids->Height() - 2 : 1;
+}
+
+bool RoundTerrainSection::onOpenEdge() const {
+    // Only cells on a seam row read past it.
+    auto holds = [&](int row) { return row >= _y && row < _y + _sectionHeight; };
+    int below = SeamRow(false), above = SeamRow(true);
+    return (below >= 0 && holds(below)) || (above >= 0 && holds(above));
+}
+
 void RoundTerrainSection::Regenerate(int changeId) {
     if (_isEmpty && changeId != -1 && changeId != _id) return;
     if (!_ids || !_mesh) return;
@@ -86,7 +105,22 @@ void RoundTerrainSection::Regenerate(int changeId) {
     builder.BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_mesh);
     _meshCollider->Refresh();
     _isEmpty = _mesh->vertices.empty();
-    if (_border) builder.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
+    if (!onOpenEdge()) {
+        _shownMesh.reset();
+        if (_renderer) _renderer->mesh = _mesh;
+        if (_border) builder.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
+        return;
+    }
+    // Along a seam the picture runs on into the next band; the collider
+    // above keeps the outline every course has.
+    TerrainMeshStyle open = _style;
+    open.seamBelow = SeamRow(false);
+    open.seamAbove = SeamRow(true);
+    TerrainMeshBuilder shown(*_ids, open);
+    if (!_shownMesh) _shownMesh = std::make_shared<Mesh>();
+    shown.BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_shownMesh);
+    if (_renderer) _renderer->mesh = _shownMesh;
+    if (_border) shown.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
 }
 
 void RoundTerrain::Initialize(const Grid* ids, int id, bool solid) {
@@ -125,6 +159,7 @@ void RoundTerrain::_Regenerate(int sx, int sy, int changeId) {
         slot->Initialize(sx * SECTION_WIDTH, sy * SECTION_HEIGHT, SECTION_WIDTH, SECTION_HEIGHT,
                          _ids, _id);
         if (_solid) slot->collider()->blocking = true;
+        slot->SetOpenEdges(_openBelow, _openAbove);
     }
     if (slot) slot->Regenerate(changeId);
 }
@@ -169,6 +204,17 @@ void RoundTerrain::RegenerateArea(int x0, int y0, int x1, int y1, int changeId) 
     if (x1 + 1 < 0 || y1 + 1 < 0) return;
     for (int sx = sx0; sx <= sx1; ++sx)
         for (int sy = sy0; sy <= sy1; ++sy) _Regenerate(sx, sy, changeId);
+}
+
+void RoundTerrain::SetOpenEdges(bool below, bool above) {
+    _openBelow = below;
+    _openAbove = above;
+    for (RoundTerrainSection* s : _sections) {
+        if (!s) continue;
+        bool was = s->onOpenEdge();
+        s->SetOpenEdges(below, above);
+        if (was || s->onOpenEdge()) s->Regenerate(-1);
+    }
 }
 
 }  // namespace dg
