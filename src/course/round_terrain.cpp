@@ -61,8 +61,8 @@ void RoundTerrainSection::Initialize(int x, int y, int width, int height, const 
 
     _mesh = std::make_shared<Mesh>();
     ++_liveMeshes;
-    _renderer = AddRenderer(node(), _mesh, entry ? entry->material.name : "",
-                            entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
+    AddRenderer(node(), _mesh, entry ? entry->material.name : "", entry ? entry->color : Color{},
+                entry ? entry->sprite : SpriteRef{});
     _meshCollider = node().AddBehaviour<MeshCollider>();
     _meshCollider->mesh = _mesh;
     _meshCollider->blocking = _wall;
@@ -101,26 +101,47 @@ void RoundTerrainSection::Regenerate(int changeId) {
     if (_isEmpty && changeId != -1 && changeId != _id) return;
     if (!_ids || !_mesh) return;
     ++_buildCount;
-    TerrainMeshBuilder builder(*_ids, _style);
-    builder.BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_mesh);
+    TerrainMeshBuilder(*_ids, _style).BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_mesh);
     _meshCollider->Refresh();
     _isEmpty = _mesh->vertices.empty();
+    RegenerateShown();
+}
+
+void RoundTerrainSection::RegenerateShown() {
+    if (!_ids || !_mesh) return;
+    TerrainMeshStyle style = _style;
+    style.seamBelow = SeamRow(false);
+    style.seamAbove = SeamRow(true);
+    TerrainMeshBuilder builder(*_ids, style);
+    if (_border) builder.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
     if (!onOpenEdge()) {
-        _shownMesh.reset();
-        if (_renderer) _renderer->mesh = _mesh;
-        if (_border) builder.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
+        if (_seamMesh) _seamMesh->Clear();
         return;
     }
-    // Along a seam the picture runs on into the next band; the collider
-    // above keeps the outline every course has.
-    TerrainMeshStyle open = _style;
-    open.seamBelow = SeamRow(false);
-    open.seamAbove = SeamRow(true);
-    TerrainMeshBuilder shown(*_ids, open);
-    if (!_shownMesh) _shownMesh = std::make_shared<Mesh>();
-    shown.BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_shownMesh);
-    if (_renderer) _renderer->mesh = _shownMesh;
-    if (_border) shown.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
+    // Along a seam the terrain runs on into the next band. Read that way, a
+    // seam row's cells only gain cover (square ends for rounds, filled inner
+    // corners), so they are drawn over the mesh, which stays the collider
+    // with the outline every course has. The rim above is rebuilt whole: its
+    // band across the seam must go.
+    if (!_seamMesh) {
+        _seamMesh = std::make_shared<Mesh>();
+        const TerrainEntityInfo* entry = TerrainEntry(_id);
+        Node* seam = scene().CreateNode("Seam", &node());
+        seam->localPosition = {0, 0, -0.0005f};  // over the fill, under the rim
+        AddRenderer(*seam, _seamMesh, entry ? entry->material.name : "",
+                    entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
+    }
+    _seamMesh->Clear();
+    Mesh row;
+    for (int r : {style.seamBelow, style.seamAbove}) {
+        if (r < _y || r >= _y + _sectionHeight) continue;
+        builder.BuildTerrain(_x, r, _sectionWidth, 1, row);
+        const auto base = static_cast<uint32_t>(_seamMesh->vertices.size());
+        _seamMesh->vertices.insert(_seamMesh->vertices.end(), row.vertices.begin(),
+                                   row.vertices.end());
+        _seamMesh->uv.insert(_seamMesh->uv.end(), row.uv.begin(), row.uv.end());
+        for (uint32_t t : row.triangles) _seamMesh->triangles.push_back(base + t);
+    }
 }
 
 void RoundTerrain::Initialize(const Grid* ids, int id, bool solid) {
@@ -213,7 +234,8 @@ void RoundTerrain::SetOpenEdges(bool below, bool above) {
         if (!s) continue;
         bool was = s->onOpenEdge();
         s->SetOpenEdges(below, above);
-        if (was || s->onOpenEdge()) s->Regenerate(-1);
+        // The collider's mesh does not change: only the drawing is rebuilt.
+        if (was || s->onOpenEdge()) s->RegenerateShown();
     }
 }
 

@@ -32,13 +32,16 @@ class RoundTerrainSection : public Behaviour {
     void SetOpenEdges(bool below, bool above);
     // Whether the section holds a seam row.
     bool onOpenEdge() const;
+    // Rebuilds only what is drawn over the mesh (the seam cells and the
+    // rim), for a change of seams: the collider's mesh stays.
+    void RegenerateShown();
 
     bool isEmpty() const { return _isEmpty; }
     int x() const { return _x; }
     int y() const { return _y; }
     const Mesh& mesh() const { return *_mesh; }
-    // What is drawn: the mesh itself, or its open-edged twin along a seam.
-    const Mesh& shownMesh() const { return _shownMesh ? *_shownMesh : *_mesh; }
+    // Along a seam, drawn over the mesh: the seam row's cells as running on.
+    const Mesh* seamMesh() const { return _seamMesh.get(); }
     const Mesh* borderMesh() const { return _borderMesh.get(); }
     MeshCollider* collider() const { return _meshCollider; }
     int buildCount() const { return _buildCount; }
@@ -55,8 +58,7 @@ class RoundTerrainSection : public Behaviour {
     bool _triangleCorner = false, _border = false, _wall = false;
     TerrainMeshStyle _style;
     std::shared_ptr<Mesh> _mesh, _borderMesh;
-    std::shared_ptr<Mesh> _shownMesh;  // only along an open edge
-    MeshRenderer* _renderer = nullptr;
+    std::shared_ptr<Mesh> _seamMesh;  // made for the first seam
     bool _openBelow = false, _openAbove = false;
     MeshCollider* _meshCollider = nullptr;
     bool _isEmpty = true;

@@ -29,6 +29,11 @@ bool Covers(const Mesh& m, Vec2 p) {
     return false;
 }
 
+// What a section draws of its fill: the mesh, and along a seam the seam cells.
+bool Drawn(const RoundTerrainSection& s, Vec2 p) {
+    return Covers(s.mesh(), p) || (s.seamMesh() && Covers(*s.seamMesh(), p));
+}
+
 // The ground section of `band` under a band-local point, or null.
 const RoundTerrainSection* GroundAt(const CourseSection& band, Vec2 p) {
     RoundTerrain* ground = band.groundLayer().terrain(Entities::NORMAL_GROUND);
@@ -77,7 +82,7 @@ TEST_F(FightSeamTest, RoadAcrossASeamIsDrawnWhole) {
         for (Vec2 corner : {Vec2{30.05f, e.y}, Vec2{49.95f, e.y}}) {
             const RoundTerrainSection* s = GroundAt(*e.section, corner);
             ASSERT_NE(s, nullptr);
-            EXPECT_EQ(Covers(s->shownMesh(), corner), e.open);
+            EXPECT_EQ(Drawn(*s, corner), e.open);
             EXPECT_FALSE(Covers(s->mesh(), corner)) << "the collider keeps its round";
         }
         // Across the road's middle: a rim bar only where the road really ends.
@@ -85,7 +90,7 @@ TEST_F(FightSeamTest, RoadAcrossASeamIsDrawnWhole) {
         const RoundTerrainSection* mid = GroundAt(*e.section, middle);
         ASSERT_NE(mid, nullptr);
         EXPECT_EQ(Covers(*mid->borderMesh(), middle), !e.open);
-        EXPECT_TRUE(Covers(mid->shownMesh(), middle));
+        EXPECT_TRUE(Drawn(*mid, middle));
         // The sides keep their rim.
         const RoundTerrainSection* edge = GroundAt(*e.section, side);
         ASSERT_NE(edge, nullptr);
