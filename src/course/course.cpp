@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "course/course_behaviour.h"
+#include "course/course_layer.h"
 #include "course/course_section.h"
 #include "course/entities.h"
 #include "course/halo_effect.h"
@@ -11,6 +12,7 @@
 #include "course/moving_platform.h"
 #include "course/placed_object.h"
 #include "course/position_control.h"
+#include "course/round_terrain.h"
 #include "platform/game_clock.h"
 #include "platform/layers.h"
 #include "platform/log.h"
@@ -67,6 +69,11 @@ void Course::Setup(const CourseModel& model) {
             s->node().localPosition = {0, 58.0f * position++, 0};
             _sections.push_back(s);
         }
+        // Each band overlaps the next by two rows: draw the terrain there as
+        // running on, not closed off with rounds and a rim across the road.
+        // The boss band hovers apart and keeps its outline.
+        for (size_t i = 0; i < _sections.size(); ++i)
+            OpenSeams(*_sections[i], i > 0, i + 1 < _sections.size());
         _bossSection = CourseSection::Create(&node(), boss, true);
         if (Assets::assets && Assets::assets->bossParticle) {
             Node* p = scene().Instantiate(Assets::assets->bossParticle, &_bossSection->node());
@@ -82,6 +89,12 @@ void Course::Setup(const CourseModel& model) {
     CreateBox(-30, 200, 5, 600);
     CreateBox(120, 200, 5, 600);
     CreateBox(40, -50, 200, 5);
+}
+
+void Course::OpenSeams(CourseSection& band, bool below, bool above) {
+    if (!below && !above) return;
+    for (CourseLayer* layer : {&band.groundLayer(), &band.aboveLayer()})
+        for (RoundTerrain* t : layer->terrains()) t->SetOpenEdges(below, above);
 }
 
 void Course::CreateBox(float x, float y, float width, float height) {

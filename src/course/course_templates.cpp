@@ -29,19 +29,31 @@ const Color kRailColor = Color::Hex(0x6C6F7F);
 const Color kClampColor = Color::Hex(0xF4A261);
 const Color kArrowColor = Color::Hex(0xFFC93C);
 
+// The pad's parts are plain squares (texture 0 is flat white), so that its
+// edges are geometry, sharp at any zoom, and it covers its whole 8 x 8 cells:
+// the ground around it has a square hole there, which no corner may show.
+SpriteRenderer* AddSquare(Node& node, Vec2 size, Color color, int order) {
+    auto* s = node.AddBehaviour<SpriteRenderer>();
+    s->size = size;
+    s->color = color;
+    s->SetSortingLayer("OverTerrain");
+    s->order = order;
+    return s;
+}
+
 // An 8 x 8 pad the car can stand on, with the four arrows that move it in the editor.
 void BuildPad(Node& root, const char* tag, bool checkered) {
     root.tag = tag;
     root.layer = Layers::Get(LayerTags::TERRAIN_LAYER);
-    AddSprite(root, "round_rect_small", {8, 8}, checkered ? kFinishColor : kStartColor,
-              "OverTerrain");
+    // The ground's rim around the hole already frames the pad.
+    AddSquare(root, {8, 8}, checkered ? kFinishColor : kStartColor, 0);
     if (checkered) {
-        // A band of checks across the middle of the pad.
+        // A band of checks across the middle of the pad, edge to edge.
         for (int i = 0; i < 8; ++i)
             for (int j = 0; j < 2; ++j)
                 if ((i + j) % 2 == 0) {
                     Node* c = root.CreateChild("check", {i - 3.5f, j - 0.5f, -0.01f});
-                    AddSprite(*c, "square", {1, 1}, kCheckColor, "OverTerrain", 1);
+                    AddSquare(*c, {1, 1}, kCheckColor, 1);
                 }
     }
     auto* box = root.AddBehaviour<BoxCollider>();

@@ -78,15 +78,70 @@ void RoundTerrainSection::Initialize(int x, int y, int width, int height, const 
     if (entry && !entry->tag.empty()) node().tag = entry->tag;
 }
 
+void RoundTerrainSection::SetOpenEdges(bool below, bool above) {
+    _openBelow = below;
+    _openAbove = above;
+}
+
+int RoundTerrainSection::SeamRow(bool above) const {
+    // The grid's outermost rows are the layer's cleared margin: the seam is
+    // the first and last row that may hold terrain.
+    if (!_ids || !(above ? _openAbove : _openBelow)) return -1;
+    return above ? _ids->Height() - 2 : 1;
+}
+
+bool RoundTerrainSection::onOpenEdge() const {
+    // Only cells on a seam row read past it.
+    auto holds = [&](int row) { return row >= _y && row < _y + _sectionHeight; };
+    int below = SeamRow(false), above = SeamRow(true);
+    return (below >= 0 && holds(below)) || (above >= 0 && holds(above));
+}
+
 void RoundTerrainSection::Regenerate(int changeId) {
     if (_isEmpty && changeId != -1 && changeId != _id) return;
     if (!_ids || !_mesh) return;
     ++_buildCount;
-    TerrainMeshBuilder builder(*_ids, _style);
-    builder.BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_mesh);
+    TerrainMeshBuilder(*_ids, _style).BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_mesh);
     _meshCollider->Refresh();
     _isEmpty = _mesh->vertices.empty();
+    RegenerateShown();
+}
+
+void RoundTerrainSection::RegenerateShown() {
+    if (!_ids || !_mesh) return;
+    TerrainMeshStyle style = _style;
+    style.seamBelow = SeamRow(false);
+    style.seamAbove = SeamRow(true);
+    TerrainMeshBuilder builder(*_ids, style);
     if (_border) builder.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
+    if (!onOpenEdge()) {
+        if (_seamMesh) _seamMesh->Clear();
+        return;
+    }
+    // Along a seam the terrain runs on into the next band. Read that way, a
+    // seam row's cells only gain cover (square ends for rounds, filled inner
+    // corners), so they are drawn over the mesh, which stays the collider
+    // with the outline every course has. The rim above is rebuilt whole: its
+    // band across the seam must go.
+    if (!_seamMesh) {
+        _seamMesh = std::make_shared<Mesh>();
+        const TerrainEntityInfo* entry = TerrainEntry(_id);
+        Node* seam = scene().CreateNode("Seam", &node());
+        seam->localPosition = {0, 0, -0.0005f};  // over the fill, under the rim
+        AddRenderer(*seam, _seamMesh, entry ? entry->material.name : "",
+                    entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
+    }
+    _seamMesh->Clear();
+    Mesh row;
+    for (int r : {style.seamBelow, style.seamAbove}) {
+        if (r < _y || r >= _y + _sectionHeight) continue;
+        builder.BuildTerrain(_x, r, _sectionWidth, 1, row);
+        const auto base = static_cast<uint32_t>(_seamMesh->vertices.size());
+        _seamMesh->vertices.insert(_seamMesh->vertices.end(), row.vertices.begin(),
+                                   row.vertices.end());
+        _seamMesh->uv.insert(_seamMesh->uv.end(), row.uv.begin(), row.uv.end());
+        for (uint32_t t : row.triangles) _seamMesh->triangles.push_back(base + t);
+    }
 }
 
 void RoundTerrain::Initialize(const Grid* ids, int id, bool solid) {
@@ -125,6 +180,7 @@ void RoundTerrain::_Regenerate(int sx, int sy, int changeId) {
         slot->Initialize(sx * SECTION_WIDTH, sy * SECTION_HEIGHT, SECTION_WIDTH, SECTION_HEIGHT,
                          _ids, _id);
         if (_solid) slot->collider()->blocking = true;
+        slot->SetOpenEdges(_openBelow, _openAbove);
     }
     if (slot) slot->Regenerate(changeId);
 }
@@ -169,6 +225,18 @@ void RoundTerrain::RegenerateArea(int x0, int y0, int x1, int y1, int changeId) 
     if (x1 + 1 < 0 || y1 + 1 < 0) return;
     for (int sx = sx0; sx <= sx1; ++sx)
         for (int sy = sy0; sy <= sy1; ++sy) _Regenerate(sx, sy, changeId);
+}
+
+void RoundTerrain::SetOpenEdges(bool below, bool above) {
+    _openBelow = below;
+    _openAbove = above;
+    for (RoundTerrainSection* s : _sections) {
+        if (!s) continue;
+        bool was = s->onOpenEdge();
+        s->SetOpenEdges(below, above);
+        // The collider's mesh does not change: only the drawing is rebuilt.
+        if (was || s->onOpenEdge()) s->RegenerateShown();
+    }
 }
 
 }  // namespace dg

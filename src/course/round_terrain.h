@@ -25,10 +25,23 @@ class RoundTerrainSection : public Behaviour {
     // have added cells of its kind (change id -1 is a full rebuild).
     void Regenerate(int changeId);
 
+    // Marks the bottom or top edge of a fight band's grid as a seam with the
+    // next band (see TerrainMeshStyle): the first or last row inside the
+    // layer's cleared margin is the seam row. Only the drawing follows; the
+    // collider keeps the closed outline. Takes effect at the next Regenerate.
+    void SetOpenEdges(bool below, bool above);
+    // Whether the section holds a seam row.
+    bool onOpenEdge() const;
+    // Rebuilds only what is drawn over the mesh (the seam cells and the
+    // rim), for a change of seams: the collider's mesh stays.
+    void RegenerateShown();
+
     bool isEmpty() const { return _isEmpty; }
     int x() const { return _x; }
     int y() const { return _y; }
     const Mesh& mesh() const { return *_mesh; }
+    // Along a seam, drawn over the mesh: the seam row's cells as running on.
+    const Mesh* seamMesh() const { return _seamMesh.get(); }
     const Mesh* borderMesh() const { return _borderMesh.get(); }
     MeshCollider* collider() const { return _meshCollider; }
     int buildCount() const { return _buildCount; }
@@ -37,12 +50,16 @@ class RoundTerrainSection : public Behaviour {
     static size_t liveMeshCount() { return _liveMeshes; }
 
   private:
+    int SeamRow(bool above) const;  // -1: that edge is closed
+
     int _x = 0, _y = 0, _sectionWidth = 20, _sectionHeight = 20;
     const Grid* _ids = nullptr;
     int _id = 0;
     bool _triangleCorner = false, _border = false, _wall = false;
     TerrainMeshStyle _style;
     std::shared_ptr<Mesh> _mesh, _borderMesh;
+    std::shared_ptr<Mesh> _seamMesh;  // made for the first seam
+    bool _openBelow = false, _openAbove = false;
     MeshCollider* _meshCollider = nullptr;
     bool _isEmpty = true;
     int _buildCount = 0;
@@ -68,6 +85,9 @@ class RoundTerrain : public Behaviour {
     // The sections that overlap the cell rectangle [x0, x1] x [y0, y1], widened
     // by one cell since a cell's look depends on its neighbours.
     void RegenerateArea(int x0, int y0, int x1, int y1, int changeId);
+    // A fight band's seams (see RoundTerrainSection::SetOpenEdges); rebuilds
+    // the existing sections along them.
+    void SetOpenEdges(bool below, bool above);
 
     int id() const { return _id; }
     int xSectionCount() const { return _xSectionCount; }
@@ -81,6 +101,7 @@ class RoundTerrain : public Behaviour {
     const Grid* _ids = nullptr;
     int _id = 0;
     bool _solid = false;
+    bool _openBelow = false, _openAbove = false;
     int _xSectionCount = 0, _ySectionCount = 0;
     std::vector<RoundTerrainSection*> _sections;
 };

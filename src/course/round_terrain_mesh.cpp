@@ -137,7 +137,8 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
     const int32_t* grid = _ids.data();
     const int id = _style.id;
 
-    // The mask: the rectangle and a one-cell ring, cells outside the grid empty.
+    // The mask: the rectangle and a one-cell ring, cells outside the grid
+    // empty, rows past a seam its own.
     Scratch& s = tScratch;
     _mx = x - 1;
     _my = y - 1;
@@ -154,7 +155,9 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
         }
         const int32_t* src = grid + static_cast<size_t>(i) * gh;
         for (int mj = 0; mj < _mh; ++mj) {
-            const int j = _my + mj;
+            int j = _my + mj;
+            if (_style.seamBelow >= 0 && j < _style.seamBelow) j = _style.seamBelow;
+            if (_style.seamAbove >= 0 && j > _style.seamAbove) j = _style.seamAbove;
             const bool on = j >= 0 && j < gh && src[j] == id;
             col[mj] = on;
             any |= on;
@@ -179,7 +182,11 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
     for (int i = x; i < x + width; ++i) {
         for (int j = y; j < y + height; ++j) {
             const bool same = Same(i, j);
-            // Other cells read all their neighbours, so the outermost ring is skipped.
+            // Other cells read all their neighbours, so the outermost ring is
+            // skipped; so are rows past a seam, which only repeat its row.
+            if ((_style.seamBelow >= 0 && j < _style.seamBelow) ||
+                (_style.seamAbove >= 0 && j > _style.seamAbove))
+                continue;
             if (!same && !(i > 0 && j > 0 && i < gw - 1 && j < gh - 1)) continue;
             for (int k = 0; k < 4; ++k) {
                 Quadrant q;

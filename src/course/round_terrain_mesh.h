@@ -11,6 +11,11 @@ struct TerrainMeshStyle {
     bool triangleCorner = false;        // inner corners become a diagonal
     bool wall = false;                  // cells get vertical side faces
     Quaternion quaternion{0, 0, 0, 1};  // turns the texture of directed kinds
+    // A fight band's rows along a seam with the next band (-1: none). The
+    // grid reads as going on past such a row with that row repeated, so that
+    // terrain running across the seam is not closed off with rounds and a rim;
+    // the rows past it are not drawn.
+    int seamBelow = -1, seamAbove = -1;
 };
 
 // Builds the rounded mesh (and the rim) of the cells of one terrain id inside

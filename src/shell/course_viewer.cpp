@@ -10,6 +10,7 @@
 #include "course/entities.h"
 #include "course/moving_platform.h"
 #include "course/round_terrain.h"
+#include "course/view_framing.h"
 #include "editor/camera_controller.h"
 #include "platform/input.h"
 #include "platform/node.h"
@@ -145,14 +146,15 @@ bool BuildCourseViewerScene(Scene& scene, const std::string& path, std::string& 
     course->ClearEditorWidget();
     Node* cam = scene.CreateNode("Camera");
     cam->tag = "MainCamera";
-    cam->localPosition = {model.Width() * 0.5f, 40, -20};
-    auto* camera = cam->AddBehaviour<Camera>();
-    camera->orthographicSize = 45;
-    // Drag to pan, scroll to zoom, inside the course and a margin below and above it.
+    cam->localPosition = {model.Width() * 0.5f, 0, -20};
+    cam->AddBehaviour<Camera>();
+    // Drag to pan, scroll to zoom. The controller's bounds are left wide
+    // open: the framing after it opens the view on the start and bounds it
+    // by the built world, which for a fight course reaches far past its model.
     auto* control = cam->AddBehaviour<CameraController>();
     control->ToNormalMode();
-    control->SetBounds(0, static_cast<float>(model.Width()), -25,
-                       static_cast<float>(model.Height()) + 40);
+    control->SetBounds(-1e6f, 1e6f, -1e6f, 1e6f);
+    cam->AddBehaviour<CourseViewFraming>()->course = course;
     return true;
 }
 

@@ -113,6 +113,10 @@ bool WindowedBackend::Init(const BackendConfig& config, std::string& error) {
 
     _renderer = std::make_unique<GlRenderer>();
     if (!_renderer->Init(error)) return false;
+    // Frames are drawn multisampled offscreen (FrameTarget), so the window's
+    // own framebuffer needs no samples; on desktop GL the rasteriser's
+    // multisampling switch is also set explicitly.
+    if (epoxy_is_desktop_gl()) glEnable(GL_MULTISAMPLE);
     _target = std::make_unique<FrameTarget>();
     if (!_overlay.Init(_window, _context, error)) return false;
     Overlay::SetSink(&_overlay);
