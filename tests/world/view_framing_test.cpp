@@ -9,11 +9,11 @@
 
 #include "course/course.h"
 #include "course/course_stream.h"
-#include "course/course_viewer.h"
 #include "platform/input.h"
 #include "platform/node.h"
 #include "platform/render/camera.h"
 #include "platform/screen.h"
+#include "shell/course_viewer.h"
 #include "world_support.h"
 
 namespace dg {
