@@ -1,13 +1,47 @@
 // The course stream codec on a full 80 x 360 course, each beside a memcpy of
-// the same number of bytes.
+// the same number of bytes; and the memory a hostile stream of many small
+// records makes the reader allocate.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "course/base64.h"
 #include "course/clone_utility.h"
 #include "course/course_stream.h"
+
+// Every allocation of this program is counted, so that a benchmark can report
+// the most bytes the reader held at once.
+namespace alloc {
+std::atomic<size_t> live{0}, peak{0};
+void Note(void* p) {
+    size_t now = live += malloc_usable_size(p);
+    size_t seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+}
+}  // namespace alloc
+
+void* operator new(size_t size) {
+    void* p = std::malloc(std::max<size_t>(size, 1));
+    if (!p) throw std::bad_alloc();
+    alloc::Note(p);
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    alloc::live -= malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    operator delete(p);
+}
 
 namespace dg {
 namespace {
@@ -112,6 +146,52 @@ void BM_Base64Decode(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+// A course whose members are all null, then `bytes` worth of six-byte empty
+// string records with ids of their own: the cheapest records a stream can hold.
+std::vector<uint8_t> SmallRecords(size_t bytes) {
+    std::vector<uint8_t> out;
+    auto u8 = [&](uint8_t v) { out.push_back(v); };
+    auto i32 = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(uint32_t(v) >> (8 * i)));
+    };
+    auto str = [&](const std::string& s) {
+        u8(static_cast<uint8_t>(s.size()));
+        out.insert(out.end(), s.begin(), s.end());
+    };
+    u8(0), i32(1), i32(-1), i32(1), i32(0);
+    u8(12), i32(2), str("Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    u8(5), i32(1), str("CourseModel"), i32(6);
+    for (auto m : {"groundLayer", "aboveLayer", "railLayer", "railClamp", "isFight", "duration"})
+        str(m);
+    for (uint8_t t : {4, 4, 3, 3, 0, 0}) u8(t);
+    str("CourseLayerModel"), i32(2), str("CourseLayerModel"), i32(2);
+    str("System.Int32[,]"), str("System.Int32[,]"), u8(1), u8(8), i32(2);
+    for (int i = 0; i < 4; ++i) u8(10);
+    u8(0), i32(45);
+    for (int32_t id = 3; out.size() + 7 <= bytes; ++id) u8(6), i32(id), u8(0);
+    u8(11);
+    return out;
+}
+
+// Peak bytes allocated while reading, beside the input's size.
+void BM_DecodeSmallRecords(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = SmallRecords(static_cast<size_t>(state.range(0)) << 20);
+    size_t peak = 0;
+    bool read = false;
+    for (auto _ : state) {
+        alloc::peak = alloc::live.load();
+        const size_t base = alloc::live;
+        auto course = ReadCourseStream(bytes);
+        read = static_cast<bool>(course);
+        peak = std::max(peak, alloc::peak - base);
+    }
+    state.counters["input_mb"] = bytes.size() / 1048576.0;
+    state.counters["peak_alloc_mb"] = peak / 1048576.0;
+    state.counters["peak_per_input"] = static_cast<double>(peak) / bytes.size();
+    state.counters["read"] = read;
+}
+BENCHMARK(BM_DecodeSmallRecords)->Arg(7)->Arg(18)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK(BM_MemcpyStream);
 BENCHMARK(BM_MemcpyStreamFresh);
