@@ -31,6 +31,13 @@ const EntityInfo* Entry(int id) {
     return Entities::entities ? Entities::entities->Get(id) : nullptr;
 }
 
+// The start or finish marker while its object stands: one whose node is on
+// its way out (erased this frame) counts as gone.
+Positionable* Live(const Ref<Positionable>& ref) {
+    Positionable* p = ref.get();
+    return p && p->isAlive() ? p : nullptr;
+}
+
 }  // namespace
 
 CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
@@ -94,7 +101,7 @@ CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
         if (c->downButton) c->downButton->buttonNode().SetActive(false);
         ResetFinishButtons();
     } else {
-        for (Positionable* p : {startPositionable, finishPositionable})
+        for (Positionable* p : {startPositionable.get(), finishPositionable.get()})
             if (p && p->control) {
                 p->control->node().Destroy();
                 p->control = nullptr;
@@ -309,7 +316,7 @@ void CourseLayer::_RemoveGroundMultiEntity(int x, int y) {
 }
 
 void CourseLayer::_SetupFinish(int x, int y) {
-    if (finishPositionable) return;
+    if (Live(finishPositionable)) return;
     const MultiTile* t = MultiTileAt(x, y);
     Node* n = t ? t->go.get() : nullptr;
     Positionable* p = n ? n->GetBehaviour<Positionable>() : nullptr;
@@ -329,15 +336,17 @@ void CourseLayer::_SetupFinish(int x, int y) {
 }
 
 void CourseLayer::ResetStartButtons() {
-    if (!startPositionable || !startPositionable->control) return;
-    PositionControl* c = startPositionable->control;
+    Positionable* p = Live(startPositionable);
+    if (!p || !p->control) return;
+    PositionControl* c = p->control;
     if (c->leftButton) c->leftButton->buttonNode().SetActive(_startX > X_STEP);
     if (c->rightButton) c->rightButton->buttonNode().SetActive(_startX < _width - X_STEP);
 }
 
 void CourseLayer::ResetFinishButtons() {
-    if (!finishPositionable || !finishPositionable->control) return;
-    PositionControl* c = finishPositionable->control;
+    Positionable* p = Live(finishPositionable);
+    if (!p || !p->control) return;
+    PositionControl* c = p->control;
     if (c->leftButton) c->leftButton->buttonNode().SetActive(_finishX > X_STEP);
     if (c->rightButton) c->rightButton->buttonNode().SetActive(_finishX < _width - X_STEP);
     if (c->downButton) c->downButton->buttonNode().SetActive(_finishY > 2 * Y_STEP);

@@ -75,8 +75,10 @@ class CourseLayer {
     Point startAnchor() const { return {_startX, _startY}; }
     Point finishAnchor() const { return {_finishX, _finishY}; }
 
-    Positionable* startPositionable = nullptr;
-    Positionable* finishPositionable = nullptr;
+    // Checked handles: a finish removed in the editor (fight mode toggles it)
+    // leaves no dangling pointer, and the next finish takes its place.
+    Ref<Positionable> startPositionable;
+    Ref<Positionable> finishPositionable;
     bool _enableRegeneration = true;
 
   private:

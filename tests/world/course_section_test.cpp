@@ -6,6 +6,7 @@
 
 #include "course/entities.h"
 #include "course/moving_platform.h"
+#include "course/position_control.h"
 #include "world_support.h"
 
 namespace dg {
@@ -175,6 +176,13 @@ TEST_F(CourseSectionTest, StartReachedByTheFillIsCopiedAndStays) {
     EXPECT_EQ(s->platforms()[0]->groundLayer()->CountEntity(1, 1), 1);
 }
 
+// Clicks one arrow of the layer's finish, as the editor's pointer would.
+void ClickFinish(CourseLayer& layer, IClickable* PositionControl::*arrow) {
+    ASSERT_NE(layer.finishPositionable, nullptr);
+    ASSERT_NE(layer.finishPositionable->control, nullptr);
+    static_cast<ArrowButton*>(layer.finishPositionable->control->*arrow)->Click();
+}
+
 TEST_F(CourseSectionTest, CopyAndFinishControls) {
     model = CourseModel::CreateEmpty();
     clamps()(10, 10) = Entities::RAIL_CLAMP;
@@ -184,11 +192,36 @@ TEST_F(CourseSectionTest, CopyAndFinishControls) {
     EXPECT_EQ(*copy.groundLayer->ids, *model.groundLayer->ids);
     EXPECT_EQ(*copy.railLayer, *model.railLayer);
     EXPECT_EQ(*copy.railClamp, *model.railClamp);
+    CourseLayer& g = s->groundLayer();
+    ClickFinish(g, &PositionControl::upButton);
+    EXPECT_EQ(g.Get(36, 150), Entities::FINISH);
+    ClickFinish(g, &PositionControl::leftButton);
+    EXPECT_EQ(g.Get(20, 150), Entities::FINISH);
     s->RemoveFinish();
     EXPECT_EQ(s->CountEntity(Entities::FINISH, Entities::FINISH), 0);
     s->AddFinish();
-    EXPECT_EQ(s->groundLayer().Get(36, 260), Entities::FINISH);
+    EXPECT_EQ(g.Get(36, 260), Entities::FINISH);
     EXPECT_EQ(s->WorldToCourse({12.7f, 3.2f}), (Point{12, 3}));
+}
+
+// The editor removes and adds the finish when fight mode is toggled: the new
+// finish's arrows move it, whether or not a frame passed in between.
+TEST_F(CourseSectionTest, ArrowsMoveTheFinishAddedAfterARemoval) {
+    for (bool frameBetween : {false, true}) {
+        CourseSection* s = CourseSection::Create(nullptr, CourseModel::CreateEmpty(), false);
+        CourseLayer& g = s->groundLayer();
+        s->RemoveFinish();
+        if (frameBetween) scene->FlushDestroyed();
+        s->AddFinish();
+        ClickFinish(g, &PositionControl::downButton);
+        EXPECT_EQ(g.Get(36, 230), Entities::FINISH) << frameBetween;
+        ClickFinish(g, &PositionControl::rightButton);
+        EXPECT_EQ(g.Get(52, 230), Entities::FINISH) << frameBetween;
+        EXPECT_EQ(g.finishAnchor(), (Point{52, 230})) << frameBetween;
+        EXPECT_EQ(s->CountEntity(Entities::FINISH, Entities::FINISH), 1) << frameBetween;
+        s->Dispose();
+        scene->FlushDestroyed();
+    }
 }
 
 }  // namespace
