@@ -72,6 +72,40 @@ TEST_F(CourseSectionTest, PlatformGridSizes) {
     }
 }
 
+// An object anchored on the patch rides along whole, even where its footprint
+// reaches past the flooded cells: the platform's grids make room for it.
+TEST_F(CourseSectionTest, PlatformHoldsTheWholeFootprintOfWhatItCarries) {
+    struct Case {
+        const char* what;
+        int right, top;        // the patch spans (30, 50) to (right, top)
+        int anchorX, anchorY;  // of an 8 x 8 door
+        int gridWidth, gridHeight;
+    } cases[] = {
+        {"inside the patch's grid", 33, 53, 33, 53, 20, 20},
+        {"past the grid to the right", 44, 53, 44, 50, 40, 20},
+        {"past the grid upward", 33, 64, 30, 64, 20, 40},
+    };
+    for (const Case& c : cases) {
+        model = CourseModel(80, 360);
+        Fill(ground(), 30, 50, c.right, c.top, Entities::NORMAL_GROUND);
+        above()(c.anchorX, c.anchorY) = Entities::DOOR_1;
+        clamps()(31, 51) = Entities::RAIL_CLAMP;
+        CourseSection* s = Build();
+        ASSERT_EQ(s->platforms().size(), 1u) << c.what;
+        CourseLayer* a = s->platforms()[0]->aboveLayer();
+        EXPECT_EQ(s->CountEntity(Entities::DOOR_1, Entities::DOOR_1), 0) << c.what;
+        EXPECT_EQ(a->CountEntity(Entities::DOOR_1, Entities::DOOR_1), 1) << c.what;
+        // Widened by one cell: course cell (29, 49) of the ring is platform cell (1, 1).
+        const MultiTile* door = a->MultiTileAt(c.anchorX - 28, c.anchorY - 48);
+        ASSERT_NE(door, nullptr) << c.what;
+        EXPECT_EQ(door->width, 8) << c.what;
+        EXPECT_EQ(a->width(), c.gridWidth) << c.what;
+        EXPECT_EQ(a->height(), c.gridHeight) << c.what;
+        s->Dispose();
+        Frame();
+    }
+}
+
 TEST_F(CourseSectionTest, TwoClampsOnOnePatchMakeOnePlatform) {
     Fill(ground(), 30, 50, 39, 53, 3);
     clamps()(31, 51) = Entities::RAIL_CLAMP;
