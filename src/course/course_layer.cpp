@@ -190,7 +190,7 @@ void CourseLayer::RegenerateTouched(std::vector<Point> points, int changeId) {
 
 void CourseLayer::Set(int x, int y, int entityId, int size, bool center, Shape shape,
                       bool replace) {
-    _touched = false;
+    if (_enableRegeneration) _touched = false;
     _Set(x, y, entityId, size, center, shape, replace);
     if (!_enableRegeneration) return;
     int s = size + 1;
@@ -198,7 +198,7 @@ void CourseLayer::Set(int x, int y, int entityId, int size, bool center, Shape s
 }
 
 void CourseLayer::Clear(int x, int y, int size, Shape shape) {
-    _touched = false;
+    if (_enableRegeneration) _touched = false;
     _Brush(x, y, size, shape, nullptr, false);
     if (!_enableRegeneration) return;
     int s = size + 1;
@@ -208,6 +208,17 @@ void CourseLayer::Clear(int x, int y, int size, Shape shape) {
 
 void CourseLayer::Regenerate() {
     for (RoundTerrain* t : _terrains) t->Regenerate();
+}
+
+void CourseLayer::PauseRegeneration() {
+    if (_enableRegeneration) _touched = false;
+    _enableRegeneration = false;
+}
+
+void CourseLayer::ResumeRegeneration() {
+    if (_enableRegeneration) return;
+    _enableRegeneration = true;
+    if (_touched) RegenerateTouched({}, kClearedChange);
 }
 
 void CourseLayer::_Set(int x, int y, int entityId, int size, bool center, Shape shape,

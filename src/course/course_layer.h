@@ -50,6 +50,11 @@ class CourseLayer {
     void Set(int x, int y, int entityId, int size, bool center, Shape shape, bool replace);
     void Clear(int x, int y, int size, Shape shape);
     void Regenerate();
+    // Switches regeneration off, so that a run of edits (a platform's flood
+    // fill) collects its changed cells; switching it back on regenerates only
+    // the sections those cells touch.
+    void PauseRegeneration();
+    void ResumeRegeneration();
 
     void HandleStartLeftClick();
     void HandleStartRightClick();

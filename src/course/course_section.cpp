@@ -196,8 +196,8 @@ void CourseSection::_CreatePlatform(int x, int y, int index) {
         farX = std::max(farX, anchor ? p.x + t->width - 1 : p.x);
         farY = std::max(farY, anchor ? p.y + t->height - 1 : p.y);
     };
-    _groundLayer->_enableRegeneration = false;
-    _aboveLayer->_enableRegeneration = false;
+    _groundLayer->PauseRegeneration();
+    _aboveLayer->PauseRegeneration();
     while (!open.empty()) {
         Point p = open.front();
         open.pop_front();
@@ -225,10 +225,10 @@ void CourseSection::_CreatePlatform(int x, int y, int index) {
         }
         _RemoveClamp(p.x, p.y);
     }
-    _groundLayer->_enableRegeneration = true;
-    _aboveLayer->_enableRegeneration = true;
-    _groundLayer->Regenerate();
-    _aboveLayer->Regenerate();
+    // Only the sections the fill emptied change; the rest of the course keeps
+    // its meshes.
+    _groundLayer->ResumeRegeneration();
+    _aboveLayer->ResumeRegeneration();
 
     // The grids are a multiple of 20 larger than the patch and the footprints
     // it carries, widened by one cell on every side: rounded terrain reads

@@ -7,6 +7,7 @@
 #include "course/entities.h"
 #include "course/moving_platform.h"
 #include "course/position_control.h"
+#include "course/round_terrain.h"
 #include "world_support.h"
 
 namespace dg {
@@ -103,6 +104,30 @@ TEST_F(CourseSectionTest, PlatformHoldsTheWholeFootprintOfWhatItCarries) {
         EXPECT_EQ(a->height(), c.gridHeight) << c.what;
         s->Dispose();
         Frame();
+    }
+}
+
+// Run start rebuilds only the terrain sections a platform's fill emptied: the
+// rest of a full course keeps its meshes.
+TEST_F(CourseSectionTest, PlatformsRegenerateOnlyTheSectionsTheyEmpty) {
+    Fill(ground(), 2, 1, 77, 358, Entities::NORMAL_GROUND);
+    Fill(ground(), 29, 49, 40, 54, 0);
+    Fill(ground(), 30, 50, 39, 53, Entities::NORMAL_GROUND);
+    clamps()(31, 51) = Entities::RAIL_CLAMP;
+    CourseSection* s = CourseSection::Create(nullptr, model, false);
+    RoundTerrain* t = s->groundLayer().terrain(Entities::NORMAL_GROUND);
+    ASSERT_NE(t, nullptr);
+    // The island lies in sections (1, 2) and (2, 2) of 20 x 20 cells.
+    std::vector<int> before;
+    for (RoundTerrainSection* section : t->sections()) before.push_back(section->buildCount());
+    s->ActivateRail();
+    ASSERT_EQ(s->platforms().size(), 1u);
+    std::vector<RoundTerrainSection*> after = t->sections();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        bool emptied = after[i]->y() == 40 && (after[i]->x() == 20 || after[i]->x() == 40);
+        EXPECT_EQ(after[i]->buildCount(), before[i] + (emptied ? 1 : 0))
+            << "section at (" << after[i]->x() << ", " << after[i]->y() << ")";
     }
 }
 
