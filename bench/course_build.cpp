@@ -122,7 +122,7 @@ void BM_BuildClampWorst(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &u);
     state.counters["peak_rss_mb"] = u.ru_maxrss / 1024.0;
 }
-BENCHMARK(BM_BuildClampWorst)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildClampWorst)->Unit(benchmark::kMillisecond);
 
 // The dense course with each clamp on an island of 12 x 8 cells cut free by
 // an empty ring, so that the eight clamps make eight platforms.

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <deque>
 
+#include "course/course_limits.h"
 #include "course/entities.h"
 #include "course/moving_platform.h"
+#include "platform/log.h"
 #include "platform/node.h"
 #include "platform/scene.h"
 
@@ -54,14 +56,24 @@ void CourseSection::Setup(const CourseModel& course, bool isBoss) {
     _clampIds = Grid(_width, _height);
     _clamps.assign(static_cast<size_t>(_width) * _height, {});
     Grid clamps = GridOr(course.railClamp, _width, _height);
+    int kept = 0, ignored = 0;
     for (int x = 0; x < _width; ++x)
         for (int y = 0; y < _height; ++y) {
             int id = clamps(x, y);
             if (id == 0) continue;
             // Only real clamp entries make clamps; other ids in the grid are ignored.
             const EntityInfo* e = Entry(id);
-            if (e && e->Kind() == EntityKind::RAIL_CLAMP) _AddClamp(x, y, id);
+            if (!e || e->Kind() != EntityKind::RAIL_CLAMP) continue;
+            if (kept == CourseLimits::MAX_CLAMPS) {
+                ++ignored;
+                continue;
+            }
+            _AddClamp(x, y, id);
+            ++kept;
         }
+    if (ignored > 0)
+        Log::Warning("Course section: " + std::to_string(ignored) + " clamps past the limit of " +
+                     std::to_string(CourseLimits::MAX_CLAMPS) + " are ignored");
 }
 
 CourseModel CourseSection::Copy() const {

@@ -8,6 +8,7 @@
 #include "course/moving_platform.h"
 #include "course/position_control.h"
 #include "course/round_terrain.h"
+#include "platform/log.h"
 #include "world_support.h"
 
 namespace dg {
@@ -129,6 +130,20 @@ TEST_F(CourseSectionTest, PlatformsRegenerateOnlyTheSectionsTheyEmpty) {
         EXPECT_EQ(after[i]->buildCount(), before[i] + (emptied ? 1 : 0))
             << "section at (" << after[i]->x() << ", " << after[i]->y() << ")";
     }
+}
+
+// A stored course may hold a clamp in every cell; a section builds the
+// editor's eight, the first in stored order, and says it ignored the rest.
+TEST_F(CourseSectionTest, ClampsPastTheEditorsLimitAreIgnored) {
+    for (int k = 0; k < 12; ++k) clamps()(10 + k, 40) = Entities::RAIL_CLAMP;
+    LogCapture log;
+    CourseSection* s = CourseSection::Create(nullptr, model, false);
+    EXPECT_EQ(s->CountEntity(124, 126), 8);
+    EXPECT_EQ(s->ClampAt(17, 40), Entities::RAIL_CLAMP);
+    EXPECT_EQ(s->ClampAt(18, 40), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "4 clamps past the limit of 8 are ignored"));
+    s->ActivateRail();
+    EXPECT_EQ(s->platforms().size(), 8u);
 }
 
 TEST_F(CourseSectionTest, TwoClampsOnOnePatchMakeOnePlatform) {
