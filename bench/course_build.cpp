@@ -103,12 +103,24 @@ CourseModel ClampWorst() {
     return m;
 }
 
+// The dense course cut into eight bands by empty rows, a clamp on each: eight
+// platforms that carry the whole course.
+CourseModel DenseBands(bool fight) {
+    CourseModel m = Dense(fight);
+    auto& g = *m.groundLayer->ids;
+    for (int x = 0; x < 80; ++x)
+        for (int y = 45; y < 360; y += 45) g(x, y) = 0;
+    auto& c = *m.railClamp;
+    c = Grid(80, 360);
+    for (int k = 0; k < 8; ++k) c(40, 20 + k * 45) = Entities::RAIL_CLAMP;
+    return m;
+}
+
 // The course as a run sees it: built, then its clamps turned into platforms.
-void BM_BuildClampWorst(benchmark::State& state) {
+void BuildAndStart(benchmark::State& state, const CourseModel& m) {
     Catalog();
     GameClock::Reset();
     Scene scene;
-    static const CourseModel m = ClampWorst();
     for (auto _ : state) {
         Course* c = Course::Create(m);
         c->ClearEditorWidget();
@@ -122,7 +134,35 @@ void BM_BuildClampWorst(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &u);
     state.counters["peak_rss_mb"] = u.ru_maxrss / 1024.0;
 }
+
+void BM_BuildClampWorst(benchmark::State& state) {
+    static const CourseModel m = ClampWorst();
+    BuildAndStart(state, m);
+}
 BENCHMARK(BM_BuildClampWorst)->Unit(benchmark::kMillisecond);
+
+void BM_BuildDenseBands(benchmark::State& state) {
+    static const CourseModel m = DenseBands(false);
+    BuildAndStart(state, m);
+}
+BENCHMARK(BM_BuildDenseBands)->Unit(benchmark::kMillisecond);
+
+// A fight course makes a section of every band: each band keeps eight clamps.
+void BM_BuildClampWorstFight(benchmark::State& state) {
+    static const CourseModel m = [] {
+        CourseModel c = ClampWorst();
+        c.isFight = true;
+        return c;
+    }();
+    BuildAndStart(state, m);
+}
+BENCHMARK(BM_BuildClampWorstFight)->Unit(benchmark::kMillisecond);
+
+void BM_BuildDenseBandsFight(benchmark::State& state) {
+    static const CourseModel m = DenseBands(true);
+    BuildAndStart(state, m);
+}
+BENCHMARK(BM_BuildDenseBandsFight)->Unit(benchmark::kMillisecond);
 
 // The dense course with each clamp on an island of 12 x 8 cells cut free by
 // an empty ring, so that the eight clamps make eight platforms.
