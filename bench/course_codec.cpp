@@ -175,8 +175,7 @@ std::vector<uint8_t> SmallRecords(size_t bytes) {
 }
 
 // Peak bytes allocated while reading, beside the input's size.
-void BM_DecodeSmallRecords(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = SmallRecords(static_cast<size_t>(state.range(0)) << 20);
+void PeakWhileReading(benchmark::State& state, const std::vector<uint8_t>& bytes) {
     size_t peak = 0;
     bool read = false;
     for (auto _ : state) {
@@ -191,7 +190,16 @@ void BM_DecodeSmallRecords(benchmark::State& state) {
     state.counters["peak_per_input"] = static_cast<double>(peak) / bytes.size();
     state.counters["read"] = read;
 }
+void BM_DecodeSmallRecords(benchmark::State& state) {
+    PeakWhileReading(state, SmallRecords(static_cast<size_t>(state.range(0)) << 20));
+}
 BENCHMARK(BM_DecodeSmallRecords)->Arg(7)->Arg(18)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A real course near the length cap: four grids of 640 x 640 (6.5 MB).
+void BM_DecodeLargeCourse(benchmark::State& state) {
+    PeakWhileReading(state, WriteCourseStream(CourseModel(640, 640)));
+}
+BENCHMARK(BM_DecodeLargeCourse)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK(BM_MemcpyStream);
 BENCHMARK(BM_MemcpyStreamFresh);

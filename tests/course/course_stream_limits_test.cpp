@@ -6,6 +6,7 @@
 #include "course/clone_utility.h"
 #include "course/course_limits.h"
 #include "course/course_stream.h"
+#include "course/stream_text.h"
 #include "course/string_list_stream.h"
 #include "stream_builder.h"
 
@@ -78,6 +79,17 @@ TEST(CourseStreamLimitsTest, CoursesUpToTheCapsStillRead) {
     auto read = ReadStringListStream(WriteStringListStream(list));
     ASSERT_TRUE(read) << read.error;
     EXPECT_EQ(read.value->size(), 2000u);
+}
+
+TEST(CourseStreamLimitsTest, TextOfAStreamPastTheCapIsNotDecoded) {
+    const size_t capText = (CourseLimits::MAX_STREAM_BYTES + 2) / 3 * 4;
+    auto tooLong = StringToObject<CourseModel>(std::string(capText + 4, 'A'));
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.error, "the text is longer than any stored stream");
+    // Text up to the cap is decoded and then judged as a stream.
+    auto atCap = StringToObject<CourseModel>(std::string(capText, 'A'));
+    EXPECT_FALSE(atCap);
+    EXPECT_NE(atCap.error, tooLong.error);
 }
 
 TEST(CourseStreamLimitsTest, OtherRootStopsAtTheRoot) {
