@@ -147,31 +147,60 @@ void BM_Base64Decode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// Hand-written streams of the shapes a hostile sender can choose.
+struct Stream {
+    std::vector<uint8_t> out;
+    void U8(uint8_t v) { out.push_back(v); }
+    void I32(int32_t v) {
+        for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(uint32_t(v) >> (8 * i)));
+    }
+    void Str(const std::string& s) {
+        U8(static_cast<uint8_t>(s.size()));
+        out.insert(out.end(), s.begin(), s.end());
+    }
+    // Header, library and the course record; its four object members follow.
+    void Course() {
+        U8(0), I32(1), I32(-1), I32(1), I32(0);
+        U8(12), I32(2),
+            Str("Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+        U8(5), I32(1), Str("CourseModel"), I32(6);
+        for (auto m :
+             {"groundLayer", "aboveLayer", "railLayer", "railClamp", "isFight", "duration"})
+            Str(m);
+        for (uint8_t t : {4, 4, 3, 3, 0, 0}) U8(t);
+        Str("CourseLayerModel"), I32(2), Str("CourseLayerModel"), I32(2);
+        Str("System.Int32[,]"), Str("System.Int32[,]"), U8(1), U8(8), I32(2);
+    }
+    void Ref(int32_t id) { U8(9), I32(id); }
+};
+
 // A course whose members are all null, then `bytes` worth of six-byte empty
 // string records with ids of their own: the cheapest records a stream can hold.
 std::vector<uint8_t> SmallRecords(size_t bytes) {
-    std::vector<uint8_t> out;
-    auto u8 = [&](uint8_t v) { out.push_back(v); };
-    auto i32 = [&](int32_t v) {
-        for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(uint32_t(v) >> (8 * i)));
-    };
-    auto str = [&](const std::string& s) {
-        u8(static_cast<uint8_t>(s.size()));
-        out.insert(out.end(), s.begin(), s.end());
-    };
-    u8(0), i32(1), i32(-1), i32(1), i32(0);
-    u8(12), i32(2), str("Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
-    u8(5), i32(1), str("CourseModel"), i32(6);
-    for (auto m : {"groundLayer", "aboveLayer", "railLayer", "railClamp", "isFight", "duration"})
-        str(m);
-    for (uint8_t t : {4, 4, 3, 3, 0, 0}) u8(t);
-    str("CourseLayerModel"), i32(2), str("CourseLayerModel"), i32(2);
-    str("System.Int32[,]"), str("System.Int32[,]"), u8(1), u8(8), i32(2);
-    for (int i = 0; i < 4; ++i) u8(10);
-    u8(0), i32(45);
-    for (int32_t id = 3; out.size() + 7 <= bytes; ++id) u8(6), i32(id), u8(0);
-    u8(11);
-    return out;
+    Stream s;
+    s.Course();
+    for (int i = 0; i < 4; ++i) s.U8(10);
+    s.U8(0), s.I32(45);
+    for (int32_t id = 3; s.out.size() + 7 <= bytes; ++id) s.U8(6), s.I32(id), s.U8(0);
+    s.U8(11);
+    return s.out;
+}
+
+// One grid of 2048 x 1000 cells (7.8 MB) that all four grid members of the
+// course refer to: the model owns a copy of it per member.
+std::vector<uint8_t> SharedGrid() {
+    Stream s;
+    s.Course();
+    s.Ref(3), s.Ref(4), s.Ref(5), s.Ref(5);
+    s.U8(0), s.I32(45);
+    s.U8(5), s.I32(3), s.Str("CourseLayerModel"), s.I32(3), s.Str("ids"), s.Str("_width");
+    s.Str("_height"), s.U8(3), s.U8(0), s.U8(0), s.Str("System.Int32[,]"), s.U8(8), s.U8(8);
+    s.I32(2), s.Ref(5), s.I32(0), s.I32(0);
+    s.U8(1), s.I32(4), s.I32(3), s.Ref(5), s.I32(0), s.I32(0);
+    s.U8(7), s.I32(5), s.U8(2), s.I32(2), s.I32(2048), s.I32(1000), s.U8(0), s.U8(8);
+    s.out.resize(s.out.size() + 2048 * 1000 * 4, 0);
+    s.U8(11);
+    return s.out;
 }
 
 // Peak bytes allocated while reading, beside the input's size.
@@ -200,6 +229,11 @@ void BM_DecodeLargeCourse(benchmark::State& state) {
     PeakWhileReading(state, WriteCourseStream(CourseModel(640, 640)));
 }
 BENCHMARK(BM_DecodeLargeCourse)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DecodeSharedGrid(benchmark::State& state) {
+    PeakWhileReading(state, SharedGrid());
+}
+BENCHMARK(BM_DecodeSharedGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK(BM_MemcpyStream);
 BENCHMARK(BM_MemcpyStreamFresh);
