@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "course/course_limits.h"
 #include "course/entities.h"
 
 namespace dg {
@@ -11,10 +12,6 @@ namespace dg {
 namespace {
 
 using nlohmann::json;
-
-// Hand-written files are outside input: keep their grids to a sane size.
-constexpr int kMaxSide = 4096;
-constexpr long kMaxCells = 4L * 1024 * 1024;
 
 json GridToJson(const Grid& grid, int width, int height, const Entities& entities) {
     json out = json::object();
@@ -95,8 +92,8 @@ std::optional<Grid> GridFromJson(const json& object, int width, int height, cons
     width = IntField(object, "width", width);
     height = IntField(object, "height", height);
     if (!object.contains("cells") || object.at("cells").is_null()) return std::nullopt;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
-        static_cast<long>(width) * height > kMaxCells)
+    // Hand-written files are outside input: the same caps as course streams.
+    if (width < 1 || height < 1 || !CourseLimits::FitsGrid(width, height))
         throw JsonError{std::string(what) + " has an unusable size"};
     const json& cells = object.at("cells");
     if (!cells.is_array()) throw JsonError{std::string(what) + ".cells must be an array"};

@@ -31,6 +31,13 @@ const EntityInfo* Entry(int id) {
     return Entities::entities ? Entities::entities->Get(id) : nullptr;
 }
 
+// The start or finish marker while its object stands: one whose node is on
+// its way out (erased this frame) counts as gone.
+Positionable* Live(const Ref<Positionable>& ref) {
+    Positionable* p = ref.get();
+    return p && p->isAlive() ? p : nullptr;
+}
+
 }  // namespace
 
 CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
@@ -63,10 +70,14 @@ CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
 
     if (source.ids) {
         const Grid& src = *source.ids;
+        // The stored order is the order the cells were made in: replayed in
+        // it, a later cell wins over an earlier object, as in the editor.
+        _replaying = true;
         for (int x = 0; x < _width; ++x) {
             for (int y = 0; y < _height; ++y) {
                 int id = src(x, y);
                 if (id == 0 || !Entities::entities || !Entities::entities->Exists(id)) continue;
+                _replayCell = {x, y};
                 _Set(x, y, id, 0, false, Shape::SQUARE, false);
                 if (id == Entities::START) {
                     if (const MultiTile* t = MultiTileAt(x, y);
@@ -80,6 +91,11 @@ CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
             }
         }
     }
+    _replaying = false;
+    // Only a stored file the editor did not write loses objects; say which.
+    for (const LostObject& lost : _lost)
+        Log::Warning("Course layer: lost the stored " +
+                     DescribeLostObject(lost, *Entities::entities));
     _touched = false;
     Regenerate();
 
@@ -94,7 +110,7 @@ CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
         if (c->downButton) c->downButton->buttonNode().SetActive(false);
         ResetFinishButtons();
     } else {
-        for (Positionable* p : {startPositionable, finishPositionable})
+        for (Positionable* p : {startPositionable.get(), finishPositionable.get()})
             if (p && p->control) {
                 p->control->node().Destroy();
                 p->control = nullptr;
@@ -139,17 +155,7 @@ std::vector<const MultiTile*> CourseLayer::objects() const {
 }
 
 void CourseLayer::Footprint(const PrefabEntityInfo& entry, int& width, int& height) {
-    int d = entry.direction;
-    if (d == 0 || d == 4) {
-        width = entry.width;
-        height = entry.height;
-    } else if (d == 2 || d == 6) {
-        width = entry.height;
-        height = entry.width;
-    } else {
-        int s = static_cast<int>(std::ceil(std::max(entry.width, entry.height) / 1.4142135));
-        width = height = s;
-    }
+    ObjectFootprint(entry, width, height);
 }
 
 void CourseLayer::Touch(int x, int y) {
@@ -183,7 +189,7 @@ void CourseLayer::RegenerateTouched(std::vector<Point> points, int changeId) {
 
 void CourseLayer::Set(int x, int y, int entityId, int size, bool center, Shape shape,
                       bool replace) {
-    _touched = false;
+    if (_enableRegeneration) _touched = false;
     _Set(x, y, entityId, size, center, shape, replace);
     if (!_enableRegeneration) return;
     int s = size + 1;
@@ -191,7 +197,7 @@ void CourseLayer::Set(int x, int y, int entityId, int size, bool center, Shape s
 }
 
 void CourseLayer::Clear(int x, int y, int size, Shape shape) {
-    _touched = false;
+    if (_enableRegeneration) _touched = false;
     _Brush(x, y, size, shape, nullptr, false);
     if (!_enableRegeneration) return;
     int s = size + 1;
@@ -201,6 +207,17 @@ void CourseLayer::Clear(int x, int y, int size, Shape shape) {
 
 void CourseLayer::Regenerate() {
     for (RoundTerrain* t : _terrains) t->Regenerate();
+}
+
+void CourseLayer::PauseRegeneration() {
+    if (_enableRegeneration) _touched = false;
+    _enableRegeneration = false;
+}
+
+void CourseLayer::ResumeRegeneration() {
+    if (_enableRegeneration) return;
+    _enableRegeneration = true;
+    if (_touched) RegenerateTouched({}, kClearedChange);
 }
 
 void CourseLayer::_Set(int x, int y, int entityId, int size, bool center, Shape shape,
@@ -223,14 +240,22 @@ void CourseLayer::_Set(int x, int y, int entityId, int size, bool center, Shape 
     for (int cx = x - size; cx <= x + size; cx += fw) {
         for (int cy = y - size; cy <= y + size; cy += fh) {
             int ax = cx - ox, ay = cy - oy;
-            if (ax < 0 || ay < 0 || ax + fw > _width || ay + fh > _height) return;
+            if (ax < 0 || ay < 0 || ax + fw > _width || ay + fh > _height) {
+                if (_replaying)
+                    _lost.push_back({entityId, {ax, ay}, LostObject::Cause::OUTSIDE, {ax, ay}});
+                return;
+            }
             Node* n = _layerGO->scene().Instantiate(entry.prefab, _layerGO);
             if (!entry.prefab) n->name = NodeNameOf(entry.name);
             n->localPosition = {ax + fw / 2.0f, ay + fh / 2.0f, 0};
             // A template facing +y, turned by 45 degrees per direction step.
             n->localRotation += 45.0f * entry.direction;
             if (auto* cb = n->GetBehaviour<CourseBehaviour>()) cb->isBoss = _isBoss;
-            if (!_AddGroundMultiEntity(ax, ay, fw, fh, entityId, n)) n->Destroy();
+            if (!_AddGroundMultiEntity(ax, ay, fw, fh, entityId, n)) {
+                n->Destroy();
+                if (_replaying)
+                    _lost.push_back({entityId, {ax, ay}, LostObject::Cause::BLOCKED, _blockedAt});
+            }
         }
     }
 }
@@ -262,6 +287,9 @@ bool CourseLayer::_Clear(int x, int y) {
         if (tile && !tile->removable) return false;
     }
     if (tile) {
+        if (_replaying)
+            _lost.push_back(
+                {tile->entityId, {tile->x, tile->y}, LostObject::Cause::COVERED, _replayCell});
         if (Node* n = tile->go.get()) n->Destroy();
         _RemoveGroundMultiEntity(x, y);
     }
@@ -275,7 +303,10 @@ bool CourseLayer::_AddGroundMultiEntity(int x, int y, int width, int height, int
     if (x < 0 || y < 0 || x + width > _width || y + height > _height) return false;
     for (int i = x; i < x + width; ++i)
         for (int j = y; j < y + height; ++j)
-            if (!_Clear(i, j)) return false;
+            if (!_Clear(i, j)) {
+                _blockedAt = {i, j};
+                return false;
+            }
     auto tile = std::make_unique<MultiTile>();
     const EntityInfo* e = Entry(entityId);
     tile->go = Ref<Node>(node);
@@ -309,7 +340,7 @@ void CourseLayer::_RemoveGroundMultiEntity(int x, int y) {
 }
 
 void CourseLayer::_SetupFinish(int x, int y) {
-    if (finishPositionable) return;
+    if (Live(finishPositionable)) return;
     const MultiTile* t = MultiTileAt(x, y);
     Node* n = t ? t->go.get() : nullptr;
     Positionable* p = n ? n->GetBehaviour<Positionable>() : nullptr;
@@ -329,15 +360,17 @@ void CourseLayer::_SetupFinish(int x, int y) {
 }
 
 void CourseLayer::ResetStartButtons() {
-    if (!startPositionable || !startPositionable->control) return;
-    PositionControl* c = startPositionable->control;
+    Positionable* p = Live(startPositionable);
+    if (!p || !p->control) return;
+    PositionControl* c = p->control;
     if (c->leftButton) c->leftButton->buttonNode().SetActive(_startX > X_STEP);
     if (c->rightButton) c->rightButton->buttonNode().SetActive(_startX < _width - X_STEP);
 }
 
 void CourseLayer::ResetFinishButtons() {
-    if (!finishPositionable || !finishPositionable->control) return;
-    PositionControl* c = finishPositionable->control;
+    Positionable* p = Live(finishPositionable);
+    if (!p || !p->control) return;
+    PositionControl* c = p->control;
     if (c->leftButton) c->leftButton->buttonNode().SetActive(_finishX > X_STEP);
     if (c->rightButton) c->rightButton->buttonNode().SetActive(_finishX < _width - X_STEP);
     if (c->downButton) c->downButton->buttonNode().SetActive(_finishY > 2 * Y_STEP);

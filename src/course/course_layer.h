@@ -5,6 +5,7 @@
 
 #include "course/course_layer_model.h"
 #include "course/course_point.h"
+#include "course/lost_objects.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -50,6 +51,11 @@ class CourseLayer {
     void Set(int x, int y, int entityId, int size, bool center, Shape shape, bool replace);
     void Clear(int x, int y, int size, Shape shape);
     void Regenerate();
+    // Switches regeneration off, so that a run of edits (a platform's flood
+    // fill) collects its changed cells; switching it back on regenerates only
+    // the sections those cells touch.
+    void PauseRegeneration();
+    void ResumeRegeneration();
 
     void HandleStartLeftClick();
     void HandleStartRightClick();
@@ -72,11 +78,16 @@ class CourseLayer {
     const MultiTile* MultiTileAt(int x, int y) const;
     // Every placed object, in placement order.
     std::vector<const MultiTile*> objects() const;
+    // The stored objects that building the layer could not keep (each is
+    // also logged once).
+    const std::vector<LostObject>& lostObjects() const { return _lost; }
     Point startAnchor() const { return {_startX, _startY}; }
     Point finishAnchor() const { return {_finishX, _finishY}; }
 
-    Positionable* startPositionable = nullptr;
-    Positionable* finishPositionable = nullptr;
+    // Checked handles: a finish removed in the editor (fight mode toggles it)
+    // leaves no dangling pointer, and the next finish takes its place.
+    Ref<Positionable> startPositionable;
+    Ref<Positionable> finishPositionable;
     bool _enableRegeneration = true;
 
   private:
@@ -108,6 +119,12 @@ class CourseLayer {
     int _width = 0, _height = 0;
     bool _clearEdge = true;
     bool _isBoss = false;
+    // While the stored cells are replayed: the cell being replayed, and what
+    // it cost.
+    bool _replaying = false;
+    Point _replayCell;
+    std::vector<LostObject> _lost;
+    Point _blockedAt;  // the cell that stopped the last failed placement
     bool _touched = false;
     int _touchX0 = 0, _touchY0 = 0, _touchX1 = -1, _touchY1 = -1;
 };

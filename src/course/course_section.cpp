@@ -4,8 +4,10 @@
 #include <cmath>
 #include <deque>
 
+#include "course/course_limits.h"
 #include "course/entities.h"
 #include "course/moving_platform.h"
+#include "platform/log.h"
 #include "platform/node.h"
 #include "platform/scene.h"
 
@@ -54,14 +56,24 @@ void CourseSection::Setup(const CourseModel& course, bool isBoss) {
     _clampIds = Grid(_width, _height);
     _clamps.assign(static_cast<size_t>(_width) * _height, {});
     Grid clamps = GridOr(course.railClamp, _width, _height);
+    int kept = 0, ignored = 0;
     for (int x = 0; x < _width; ++x)
         for (int y = 0; y < _height; ++y) {
             int id = clamps(x, y);
             if (id == 0) continue;
             // Only real clamp entries make clamps; other ids in the grid are ignored.
             const EntityInfo* e = Entry(id);
-            if (e && e->Kind() == EntityKind::RAIL_CLAMP) _AddClamp(x, y, id);
+            if (!e || e->Kind() != EntityKind::RAIL_CLAMP) continue;
+            if (kept == CourseLimits::MAX_CLAMPS) {
+                ++ignored;
+                continue;
+            }
+            _AddClamp(x, y, id);
+            ++kept;
         }
+    if (ignored > 0)
+        Log::Warning("Course section: " + std::to_string(ignored) + " clamps past the limit of " +
+                     std::to_string(CourseLimits::MAX_CLAMPS) + " are ignored");
 }
 
 CourseModel CourseSection::Copy() const {
@@ -186,23 +198,34 @@ void CourseSection::_CreatePlatform(int x, int y, int index) {
     auto at = [&](int i, int j) -> char& { return state[static_cast<size_t>(i) * _height + j]; };
     std::deque<Point> open{{x, y}};
     at(x, y) = 1;
-    int minX = x, maxX = x, minY = y, maxY = y;
-    _groundLayer->_enableRegeneration = false;
-    _aboveLayer->_enableRegeneration = false;
+    int minX = x, minY = y;
+    // The far corner of everything carried: an object anchored on the patch
+    // may cover cells past it, and the platform must hold its whole footprint.
+    int farX = x, farY = y;
+    auto carry = [&](const CourseLayer& layer, Point p) {
+        const MultiTile* t = layer.MultiTileAt(p.x, p.y);
+        bool anchor = t && t->x == p.x && t->y == p.y;
+        farX = std::max(farX, anchor ? p.x + t->width - 1 : p.x);
+        farY = std::max(farY, anchor ? p.y + t->height - 1 : p.y);
+    };
+    _groundLayer->PauseRegeneration();
+    _aboveLayer->PauseRegeneration();
     while (!open.empty()) {
         Point p = open.front();
         open.pop_front();
         at(p.x, p.y) = 2;
         minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
+        farX = std::max(farX, p.x);
+        farY = std::max(farY, p.y);
         if (int id = _aboveLayer->Get(p.x, p.y); id != 0) {
             aboveCells.push_back({p, id});
+            carry(*_aboveLayer, p);
             _aboveLayer->Clear(p.x, p.y, 0, Shape::SQUARE);
         }
         if (int id = _groundLayer->Get(p.x, p.y); id != 0) {
             groundCells.push_back({p, id});
+            carry(*_groundLayer, p);
             _groundLayer->Clear(p.x, p.y, 0, Shape::SQUARE);
             for (Point q : {Point{p.x - 1, p.y}, Point{p.x + 1, p.y}, Point{p.x, p.y - 1},
                             Point{p.x, p.y + 1}}) {
@@ -214,16 +237,17 @@ void CourseSection::_CreatePlatform(int x, int y, int index) {
         }
         _RemoveClamp(p.x, p.y);
     }
-    _groundLayer->_enableRegeneration = true;
-    _aboveLayer->_enableRegeneration = true;
-    _groundLayer->Regenerate();
-    _aboveLayer->Regenerate();
+    // Only the sections the fill emptied change; the rest of the course keeps
+    // its meshes.
+    _groundLayer->ResumeRegeneration();
+    _aboveLayer->ResumeRegeneration();
 
-    // The grids are a multiple of 20 larger than the patch, widened by one
-    // cell on every side: rounded terrain reads each cell's neighbours, so no
-    // carried cell may sit on the grids' outermost rows or columns.
-    const int W = ((maxX - minX + 1 + 2) / 20) * 20 + 20;
-    const int H = ((maxY - minY + 1 + 2) / 20) * 20 + 20;
+    // The grids are a multiple of 20 larger than the patch and the footprints
+    // it carries, widened by one cell on every side: rounded terrain reads
+    // each cell's neighbours, so no carried cell may sit on the grids'
+    // outermost rows or columns.
+    const int W = ((farX - minX + 1 + 2) / 20) * 20 + 20;
+    const int H = ((farY - minY + 1 + 2) / 20) * 20 + 20;
     CourseLayerModel ground(W, H), above(W, H);
     for (const Cell& c : groundCells) (*ground.ids)(c.p.x - minX + 1, c.p.y - minY + 1) = c.id;
     for (const Cell& c : aboveCells) (*above.ids)(c.p.x - minX + 1, c.p.y - minY + 1) = c.id;

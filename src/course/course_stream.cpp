@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "course/byte_writer.h"
+#include "course/course_limits.h"
 #include "course/nrbf_object_graph.h"
 
 namespace dg {
@@ -18,6 +19,7 @@ constexpr const char* kCourseClass = "CourseModel";
 constexpr const char* kLayerClass = "CourseLayerModel";
 constexpr const char* kGridClass = "System.Int32[,]";
 constexpr int32_t kLibraryId = 2;
+constexpr const char* kNotACourse = "the stream does not hold a course";
 
 // Object ids follow the rule of the stream's original writer: one counter
 // that advances on every lookup of an object, except when the same object is
@@ -194,7 +196,7 @@ class CourseMapper {
     StreamResult<CourseModel> Map() {
         auto* root = std::get_if<nrbf::ClassObject>(_graph.Find(_graph.rootId));
         if (!root || !IsGameClass(*root, kCourseClass))
-            return StreamResult<CourseModel>::Failure("the stream does not hold a course", true);
+            return StreamResult<CourseModel>::Failure(kNotACourse, true);
         StreamResult<CourseModel> result;
         result.value.emplace();
         CourseModel& course = *result.value;
@@ -252,6 +254,8 @@ class CourseMapper {
         auto* array = std::get_if<nrbf::PrimitiveArray>(_graph.Find(value.reference));
         if (!array || array->type != nrbf::PrimitiveType::Int32 || array->lengths.size() != 2)
             return Fail("a grid member is not a two-dimensional integer array");
+        if (!CourseLimits::FitsGrid(array->lengths[0], array->lengths[1]))
+            return Fail("a grid is larger than the game can build");
         grid = Grid(array->lengths[0], array->lengths[1], std::move(array->cells));
         _grids.emplace(value.reference, &*grid);
         return true;
@@ -296,9 +300,12 @@ std::vector<uint8_t> WriteCourseStream(const CourseModel& course) {
 }
 
 StreamResult<CourseModel> ReadCourseStream(std::span<const uint8_t> bytes) {
-    std::string error;
-    auto graph = nrbf::ReadObjectGraph(bytes, &error);
-    if (!graph) return StreamResult<CourseModel>::Failure(error);
+    if (bytes.size() > CourseLimits::MAX_STREAM_BYTES)
+        return StreamResult<CourseModel>::Failure("the stream is longer than any course");
+    nrbf::GraphError error;
+    auto graph = nrbf::ReadObjectGraph(bytes, &error, {.rootClass = kCourseClass});
+    if (error.otherRoot) return StreamResult<CourseModel>::Failure(kNotACourse, true);
+    if (!graph) return StreamResult<CourseModel>::Failure(error.message);
     return CourseMapper(*graph).Map();
 }
 

@@ -10,7 +10,7 @@ namespace dg {
 class Grid {
   public:
     Grid() = default;
-    // An all-zero grid; negative sizes give an empty grid.
+    // An all-zero grid; a side may be 0; negative sizes give an empty 0 x 0 grid.
     Grid(int width, int height);
     // Takes `cells` as they are stored (x-major); an empty grid when the count does not match.
     Grid(int width, int height, std::vector<int32_t> cells);

@@ -29,6 +29,14 @@ namespace {
 // The course graph is three levels deep; anything far deeper is hostile.
 constexpr int kMaxDepth = 16;
 
+// What the graph may hold beyond its share of the input: small streams of
+// many tiny records (a short progress list) still read.
+constexpr size_t kGraphBaseBytes = 1024 * 1024;
+
+// The memory one stored object costs besides its contents: its hash node
+// (key, value, link, allocator header) and its bucket.
+constexpr size_t kObjectCost = sizeof(std::pair<const int32_t, Object>) + 4 * sizeof(void*);
+
 int PrimitiveSize(PrimitiveType type) {
     switch (type) {
         case PrimitiveType::Boolean:
@@ -55,13 +63,19 @@ int PrimitiveSize(PrimitiveType type) {
 
 class GraphReader {
   public:
-    explicit GraphReader(std::span<const uint8_t> bytes) : _in(bytes) {}
+    GraphReader(std::span<const uint8_t> bytes, GraphExpectation expect)
+        : _in(bytes),
+          _expect(expect),
+          _budget(kGraphBaseBytes + kGraphBytesPerInputByte * bytes.size()) {}
 
-    std::optional<ObjectGraph> Read(std::string* error) {
+    std::optional<ObjectGraph> Read(GraphError* error) {
         bool ok = ReadStream();
         if (ok && !_graph.Find(_graph.rootId)) ok = Fail("the root object is missing");
         if (!ok) {
-            if (error) *error = _error.empty() ? "the stream ends too early" : _error;
+            if (error) {
+                error->message = _error.empty() ? "the stream ends too early" : _error;
+                error->otherRoot = _otherRoot;
+            }
             return std::nullopt;
         }
         return std::move(_graph);
@@ -72,6 +86,14 @@ class GraphReader {
         if (_error.empty()) _error = std::move(message);
         _in.Fail();
         return false;
+    }
+
+    // Books memory the graph is about to take; fails once the stream has
+    // cost more than its share, before the allocation is made.
+    bool Charge(uint64_t bytes) {
+        if (bytes > _budget - _spent) return Fail("the stream holds more objects than it can use");
+        _spent += static_cast<size_t>(bytes);
+        return true;
     }
     bool Truncated() { return _in.failed() ? Fail("the stream ends too early") : true; }
 
@@ -99,7 +121,7 @@ class GraphReader {
     bool ReadLibrary() {
         int32_t id = _in.I32();
         std::string name = _in.String();
-        if (!Truncated()) return false;
+        if (!Truncated() || !Charge(kObjectCost + name.size())) return false;
         if (!_graph.libraries.emplace(id, std::move(name)).second)
             return Fail("a library id appears twice");
         return true;
@@ -107,6 +129,14 @@ class GraphReader {
 
     bool Register(int32_t id, Object object) {
         if (id == 0) return Fail("an object has id 0");
+        if (!Charge(kObjectCost)) return false;
+        if (id == _graph.rootId && !_expect.rootClass.empty()) {
+            auto* root = std::get_if<ClassObject>(&object);
+            if (!root || root->info->name != _expect.rootClass) {
+                _otherRoot = true;
+                return Fail("the stream does not hold a " + std::string(_expect.rootClass));
+            }
+        }
         if (!_graph.objects.emplace(id, std::move(object)).second)
             return Fail("object id " + std::to_string(id) + " appears twice");
         return true;
@@ -240,8 +270,15 @@ class GraphReader {
             if (!Truncated()) return false;
             if (count < 0 || static_cast<size_t>(count) > _in.remaining())
                 return Fail("a class claims more members than the stream holds");
+            // The names, types and the first object's values of every member.
+            if (!Charge(kObjectCost + fresh->name.size() +
+                        uint64_t(count) * (sizeof(std::string) + sizeof(MemberType) + 1)))
+                return false;
             fresh->memberNames.reserve(static_cast<size_t>(count));
-            for (int32_t i = 0; i < count; ++i) fresh->memberNames.push_back(_in.String());
+            for (int32_t i = 0; i < count; ++i) {
+                fresh->memberNames.push_back(_in.String());
+                if (!Charge(fresh->memberNames.back().size())) return false;
+            }
             if (!Truncated()) return false;
             fresh->typed = type == RecordType::SystemClassWithMembersAndTypes ||
                            type == RecordType::ClassWithMembersAndTypes;
@@ -268,6 +305,7 @@ class GraphReader {
         }
         ClassObject object;
         object.info = info;
+        if (!Charge(info->memberNames.size() * sizeof(Value))) return false;
         object.values.resize(info->memberNames.size());
         for (size_t i = 0; i < info->memberNames.size(); ++i) {
             bool ok = info->typed && info->memberTypes[i].binaryType == BinaryType::Primitive
@@ -284,6 +322,7 @@ class GraphReader {
         if (count > _in.remaining() / static_cast<size_t>(size))
             return Fail("an array claims more cells than the stream holds");
         if (array.type != PrimitiveType::Int32) return _in.Skip(count * size) || Truncated();
+        if (!Charge(count * 4 + array.lengths.size() * 4)) return false;
         array.cells.resize(count);
         if (!_in.Copy(array.cells.data(), count * 4)) return Truncated();
         if constexpr (std::endian::native == std::endian::big) {
@@ -304,6 +343,8 @@ class GraphReader {
                 slot += run;
                 continue;
             }
+            // Twice an element: the vector grows by doubling.
+            if (!Charge(2 * sizeof(array.elements.front()))) return false;
             array.elements.emplace_back(slot, value);
             ++slot;
         }
@@ -359,7 +400,8 @@ class GraphReader {
             case RecordType::BinaryObjectString: {
                 id = _in.I32();
                 StringObject object{_in.String()};
-                return Truncated() && Register(id, std::move(object));
+                return Truncated() && Charge(object.value.size()) &&
+                       Register(id, std::move(object));
             }
             case RecordType::BinaryArray:
                 return ReadBinaryArray(depth, id);
@@ -390,15 +432,26 @@ class GraphReader {
     }
 
     ByteReader _in;
+    GraphExpectation _expect;
     ObjectGraph _graph;
     std::unordered_map<int32_t, std::shared_ptr<const ClassInfo>> _metadata;
     std::string _error;
+    bool _otherRoot = false;
+    size_t _budget = 0, _spent = 0;
 };
 
 }  // namespace
 
+std::optional<ObjectGraph> ReadObjectGraph(std::span<const uint8_t> bytes, GraphError* error,
+                                           GraphExpectation expect) {
+    return GraphReader(bytes, expect).Read(error);
+}
+
 std::optional<ObjectGraph> ReadObjectGraph(std::span<const uint8_t> bytes, std::string* error) {
-    return GraphReader(bytes).Read(error);
+    GraphError failure;
+    auto graph = ReadObjectGraph(bytes, &failure);
+    if (!graph && error) *error = std::move(failure.message);
+    return graph;
 }
 
 }  // namespace dg::nrbf

@@ -74,9 +74,28 @@ struct ObjectGraph {
     std::string_view LibraryOf(const ClassInfo& info) const;
 };
 
+// What a reader of one kind of stream expects, so that a hostile stream is
+// turned away before it costs much.
+struct GraphExpectation {
+    // When set, the root must be a class object of this name; checked as soon
+    // as the root is read, so a stream of some other kind stops there.
+    std::string_view rootClass;
+};
+
+// Why reading failed.
+struct GraphError {
+    std::string message;
+    bool otherRoot = false;  // well formed so far, but the root is of another kind
+};
+
 // Reads a whole stream into its object graph. The input is untrusted: every
-// count is checked against the bytes that remain, nesting is bounded, and
-// any malformed record gives nothing with `error` set.
+// count is checked against the bytes that remain, nesting is bounded, the
+// graph may hold only a small multiple of the input's size in memory
+// (`kGraphBytesPerInputByte`), and any malformed record gives nothing with
+// `error` set.
+inline constexpr size_t kGraphBytesPerInputByte = 2;
+std::optional<ObjectGraph> ReadObjectGraph(std::span<const uint8_t> bytes, GraphError* error,
+                                           GraphExpectation expect = {});
 std::optional<ObjectGraph> ReadObjectGraph(std::span<const uint8_t> bytes, std::string* error);
 
 }  // namespace dg::nrbf

@@ -157,4 +157,39 @@ TEST_F(CourseToolTest, TheViewerReadsEveryForm) {
     }
 }
 
+// A stored door with a wall in its footprint loses the door when the game
+// builds the course; validate and info name it, once.
+TEST_F(CourseToolTest, LostObjectsAreReportedOnce) {
+    std::ofstream(dir / "lost.json")
+        << R"({"groundLayer": {"cells": []}, "railLayer": {"cells": []},
+              "railClamp": {"cells": [{"x": 1, "y": 1, "id": 124}, {"x": 1, "y": 2, "id": 124},
+                  {"x": 1, "y": 3, "id": 124}, {"x": 1, "y": 4, "id": 124},
+                  {"x": 1, "y": 5, "id": 124}, {"x": 1, "y": 6, "id": 124},
+                  {"x": 1, "y": 7, "id": 124}, {"x": 1, "y": 8, "id": 124},
+                  {"x": 1, "y": 9, "id": 125}]},
+              "aboveLayer": {"cells": [{"x": 36, "y": 96, "id": 37}, {"x": 38, "y": 98, "id": 36},
+                                       {"x": 39, "y": 99, "id": 36}]}})";
+    const std::string line = "yellow door (37) at (36, 96)";
+    for (const char* command : {"validate ", "info "}) {
+        EXPECT_EQ(Run(command + P("lost.json")), 0) << command;
+        std::string out = Read("out.txt");
+        size_t at = out.find(line);
+        EXPECT_NE(at, std::string::npos) << command << out;
+        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << command << out;
+        EXPECT_NE(out.find("clamps past the limit of 8: 1"), std::string::npos) << command << out;
+    }
+}
+
+// The sample courses hold nothing the game would lose.
+TEST_F(CourseToolTest, SampleCoursesLoseNothing) {
+    fs::path samples =
+        fs::path(DRIFTGRID_BINARY_DIR) / "tools/course_samples/driftgrid-course-samples";
+    if (!fs::exists(samples)) GTEST_SKIP() << "driftgrid-course-samples is not built";
+    ASSERT_EQ(std::system((samples.string() + " " + dir.string()).c_str()), 0);
+    for (const char* name : {"busy.bin", "fight.bin"}) {
+        EXPECT_EQ(Run("validate " + P(name)), 0) << name;
+        EXPECT_EQ(Read("out.txt"), "valid\n") << name;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "course/entities.h"
 #include "course/moving_platform.h"
+#include "course/position_control.h"
+#include "course/round_terrain.h"
+#include "platform/log.h"
 #include "world_support.h"
 
 namespace dg {
@@ -69,6 +72,78 @@ TEST_F(CourseSectionTest, PlatformGridSizes) {
         s->Dispose();
         Frame();
     }
+}
+
+// An object anchored on the patch rides along whole, even where its footprint
+// reaches past the flooded cells: the platform's grids make room for it.
+TEST_F(CourseSectionTest, PlatformHoldsTheWholeFootprintOfWhatItCarries) {
+    struct Case {
+        const char* what;
+        int right, top;        // the patch spans (30, 50) to (right, top)
+        int anchorX, anchorY;  // of an 8 x 8 door
+        int gridWidth, gridHeight;
+    } cases[] = {
+        {"inside the patch's grid", 33, 53, 33, 53, 20, 20},
+        {"past the grid to the right", 44, 53, 44, 50, 40, 20},
+        {"past the grid upward", 33, 64, 30, 64, 20, 40},
+    };
+    for (const Case& c : cases) {
+        model = CourseModel(80, 360);
+        Fill(ground(), 30, 50, c.right, c.top, Entities::NORMAL_GROUND);
+        above()(c.anchorX, c.anchorY) = Entities::DOOR_1;
+        clamps()(31, 51) = Entities::RAIL_CLAMP;
+        CourseSection* s = Build();
+        ASSERT_EQ(s->platforms().size(), 1u) << c.what;
+        CourseLayer* a = s->platforms()[0]->aboveLayer();
+        EXPECT_EQ(s->CountEntity(Entities::DOOR_1, Entities::DOOR_1), 0) << c.what;
+        EXPECT_EQ(a->CountEntity(Entities::DOOR_1, Entities::DOOR_1), 1) << c.what;
+        // Widened by one cell: course cell (29, 49) of the ring is platform cell (1, 1).
+        const MultiTile* door = a->MultiTileAt(c.anchorX - 28, c.anchorY - 48);
+        ASSERT_NE(door, nullptr) << c.what;
+        EXPECT_EQ(door->width, 8) << c.what;
+        EXPECT_EQ(a->width(), c.gridWidth) << c.what;
+        EXPECT_EQ(a->height(), c.gridHeight) << c.what;
+        s->Dispose();
+        Frame();
+    }
+}
+
+// Run start rebuilds only the terrain sections a platform's fill emptied: the
+// rest of a full course keeps its meshes.
+TEST_F(CourseSectionTest, PlatformsRegenerateOnlyTheSectionsTheyEmpty) {
+    Fill(ground(), 2, 1, 77, 358, Entities::NORMAL_GROUND);
+    Fill(ground(), 29, 49, 40, 54, 0);
+    Fill(ground(), 30, 50, 39, 53, Entities::NORMAL_GROUND);
+    clamps()(31, 51) = Entities::RAIL_CLAMP;
+    CourseSection* s = CourseSection::Create(nullptr, model, false);
+    RoundTerrain* t = s->groundLayer().terrain(Entities::NORMAL_GROUND);
+    ASSERT_NE(t, nullptr);
+    // The island lies in sections (1, 2) and (2, 2) of 20 x 20 cells.
+    std::vector<int> before;
+    for (RoundTerrainSection* section : t->sections()) before.push_back(section->buildCount());
+    s->ActivateRail();
+    ASSERT_EQ(s->platforms().size(), 1u);
+    std::vector<RoundTerrainSection*> after = t->sections();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        bool emptied = after[i]->y() == 40 && (after[i]->x() == 20 || after[i]->x() == 40);
+        EXPECT_EQ(after[i]->buildCount(), before[i] + (emptied ? 1 : 0))
+            << "section at (" << after[i]->x() << ", " << after[i]->y() << ")";
+    }
+}
+
+// A stored course may hold a clamp in every cell; a section builds the
+// editor's eight, the first in stored order, and says it ignored the rest.
+TEST_F(CourseSectionTest, ClampsPastTheEditorsLimitAreIgnored) {
+    for (int k = 0; k < 12; ++k) clamps()(10 + k, 40) = Entities::RAIL_CLAMP;
+    LogCapture log;
+    CourseSection* s = CourseSection::Create(nullptr, model, false);
+    EXPECT_EQ(s->CountEntity(124, 126), 8);
+    EXPECT_EQ(s->ClampAt(17, 40), Entities::RAIL_CLAMP);
+    EXPECT_EQ(s->ClampAt(18, 40), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "4 clamps past the limit of 8 are ignored"));
+    s->ActivateRail();
+    EXPECT_EQ(s->platforms().size(), 8u);
 }
 
 TEST_F(CourseSectionTest, TwoClampsOnOnePatchMakeOnePlatform) {
@@ -175,6 +250,13 @@ TEST_F(CourseSectionTest, StartReachedByTheFillIsCopiedAndStays) {
     EXPECT_EQ(s->platforms()[0]->groundLayer()->CountEntity(1, 1), 1);
 }
 
+// Clicks one arrow of the layer's finish, as the editor's pointer would.
+void ClickFinish(CourseLayer& layer, IClickable* PositionControl::*arrow) {
+    ASSERT_NE(layer.finishPositionable, nullptr);
+    ASSERT_NE(layer.finishPositionable->control, nullptr);
+    static_cast<ArrowButton*>(layer.finishPositionable->control->*arrow)->Click();
+}
+
 TEST_F(CourseSectionTest, CopyAndFinishControls) {
     model = CourseModel::CreateEmpty();
     clamps()(10, 10) = Entities::RAIL_CLAMP;
@@ -184,11 +266,36 @@ TEST_F(CourseSectionTest, CopyAndFinishControls) {
     EXPECT_EQ(*copy.groundLayer->ids, *model.groundLayer->ids);
     EXPECT_EQ(*copy.railLayer, *model.railLayer);
     EXPECT_EQ(*copy.railClamp, *model.railClamp);
+    CourseLayer& g = s->groundLayer();
+    ClickFinish(g, &PositionControl::upButton);
+    EXPECT_EQ(g.Get(36, 150), Entities::FINISH);
+    ClickFinish(g, &PositionControl::leftButton);
+    EXPECT_EQ(g.Get(20, 150), Entities::FINISH);
     s->RemoveFinish();
     EXPECT_EQ(s->CountEntity(Entities::FINISH, Entities::FINISH), 0);
     s->AddFinish();
-    EXPECT_EQ(s->groundLayer().Get(36, 260), Entities::FINISH);
+    EXPECT_EQ(g.Get(36, 260), Entities::FINISH);
     EXPECT_EQ(s->WorldToCourse({12.7f, 3.2f}), (Point{12, 3}));
+}
+
+// The editor removes and adds the finish when fight mode is toggled: the new
+// finish's arrows move it, whether or not a frame passed in between.
+TEST_F(CourseSectionTest, ArrowsMoveTheFinishAddedAfterARemoval) {
+    for (bool frameBetween : {false, true}) {
+        CourseSection* s = CourseSection::Create(nullptr, CourseModel::CreateEmpty(), false);
+        CourseLayer& g = s->groundLayer();
+        s->RemoveFinish();
+        if (frameBetween) scene->FlushDestroyed();
+        s->AddFinish();
+        ClickFinish(g, &PositionControl::downButton);
+        EXPECT_EQ(g.Get(36, 230), Entities::FINISH) << frameBetween;
+        ClickFinish(g, &PositionControl::rightButton);
+        EXPECT_EQ(g.Get(52, 230), Entities::FINISH) << frameBetween;
+        EXPECT_EQ(g.finishAnchor(), (Point{52, 230})) << frameBetween;
+        EXPECT_EQ(s->CountEntity(Entities::FINISH, Entities::FINISH), 1) << frameBetween;
+        s->Dispose();
+        scene->FlushDestroyed();
+    }
 }
 
 }  // namespace

@@ -113,10 +113,10 @@ CourseModel Busy(int height, bool fight) {
     // A few objects with their footprints (their looks come from elsewhere).
     Rect(g, 3, y, 74, 20, Entities::NORMAL_GROUND);
     a(10, y + 5) = Entities::DOOR_1;
-    g(22, y + 5) = Entities::KEY_1;
+    a(22, y + 5) = Entities::KEY_1;
     a(30, y + 5) = Entities::BULLET_TURRET;
     a(40, y + 5) = Entities::ONEWAY;
-    g(55, y + 5) = Entities::MINE;
+    a(55, y + 5) = Entities::MINE;
 
     // Start and finish over the middle road.
     g(36, 3) = Entities::START;

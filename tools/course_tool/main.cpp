@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "course/course_limits.h"
 #include "course/entities.h"
+#include "course/lost_objects.h"
 #include "course_files.h"
 #include "course_render.h"
 #include "platform/checked_file.h"
@@ -174,6 +176,33 @@ std::vector<const Grid*> Grids(const CourseModel& course) {
     return grids;
 }
 
+// The stored objects the game loses when it builds the course's layers,
+// each once (a file the editor did not write can hold them).
+void ReportLostObjects(const CourseModel& course) {
+    std::vector<std::string> lines;
+    for (auto [layer, name] :
+         {std::pair{&course.groundLayer, "ground"}, {&course.aboveLayer, "above"}}) {
+        if (!*layer || !(*layer)->ids) continue;
+        for (const LostObject& lost : FindLostObjects(*(*layer)->ids, *Entities::entities, true))
+            lines.push_back(std::string(name) + ": " +
+                            DescribeLostObject(lost, *Entities::entities));
+    }
+    // A plain course is one section; a fight course's bands each keep their own.
+    if (course.railClamp && !course.isFight) {
+        int clamps = 0;
+        for (int32_t id : course.railClamp->cells()) {
+            const EntityInfo* e = Entities::entities->Get(id);
+            clamps += e && e->Kind() == EntityKind::RAIL_CLAMP;
+        }
+        if (clamps > CourseLimits::MAX_CLAMPS)
+            lines.push_back("clamps past the limit of " + std::to_string(CourseLimits::MAX_CLAMPS) +
+                            ": " + std::to_string(clamps - CourseLimits::MAX_CLAMPS));
+    }
+    if (lines.empty()) return;
+    std::cout << "objects the game loses when it builds the course:\n";
+    for (const std::string& line : lines) std::cout << "  " << line << "\n";
+}
+
 int Info(const CourseModel& course) {
     const Entities& entities = *Entities::entities;
     std::cout << "size: " << course.Width() << " x " << course.Height() << "\n";
@@ -207,6 +236,7 @@ int Info(const CourseModel& course) {
                   << (entry ? entry->name + " (" + std::to_string(key) + ")" : "unknown ids")
                   << ": " << count << "\n";
     }
+    ReportLostObjects(course);
     return kOk;
 }
 
@@ -228,6 +258,7 @@ int Validate(CourseModel course) {
         for (auto [id, count] : unknown) std::cout << " " << id << ": " << count;
         std::cout << "\n";
     }
+    ReportLostObjects(course);
     return kOk;
 }
 
