@@ -42,7 +42,7 @@ WorldRect BuiltWorld(const Course& course) {
 
 Vec2 StartPoint(const Course& course) {
     if (!course.sections().empty())
-        if (Positionable* p = course.sections().front()->groundLayer().startPositionable) {
+        if (Positionable* p = course.sections().front()->groundLayer().startPositionable.get()) {
             Vec3 at = p->node().WorldPosition();
             return {at.x, at.y};
         }

@@ -246,10 +246,11 @@ TEST_F(CourseTest, OddButValidCoursesBuild) {
         cases.push_back({"several finishes", m, 1, false, 0});
     }
     {
-        // Ten clamps with no rail and no ground: each is a platform that never moves.
+        // The editor's eight clamps with no rail and no ground: each is a
+        // platform that never moves.
         CourseModel m(80, 360);
-        for (int x = 5; x < 75; x += 7) (*m.railClamp)(x, 100) = Entities::RAIL_CLAMP_LEFT;
-        cases.push_back({"clamps without rails", m, 1, false, 10});
+        for (int x = 5; x < 75; x += 9) (*m.railClamp)(x, 100) = Entities::RAIL_CLAMP_LEFT;
+        cases.push_back({"clamps without rails", m, 1, false, 8});
     }
     {
         CourseModel m = CourseModel::CreateEmpty();
