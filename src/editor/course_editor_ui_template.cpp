@@ -23,10 +23,11 @@ namespace dg {
 namespace {
 constexpr float PANEL_WIDTH = 720;
 constexpr Vec2 TOOL_SIZE{84, 80};
-constexpr float TOOL_DEPTH = 2;  // press depth factor of the tools
+constexpr Vec2 TOP_TOOL{80, 72};  // the top bar slides out by 100 units
+constexpr float TOOL_DEPTH = 2;   // press depth factor of the tools
 constexpr Vec2 OPTION_SIZE{110, 104};
 constexpr float OPTION_DEPTH = 2;
-constexpr Color GLASS = Color::Hex(0x1B2340, 0.55f);  // dark pills over the course
+constexpr Color GLASS = Color::Hex(0x1B2340, 0.7f);  // dark pills over the course
 constexpr Color WHITE = Color::Hex(0xFFFFFF);
 constexpr Color STOP = Color::Hex(0xE63946);
 constexpr Color SUBMIT = Color::Hex(0x7ED957);
@@ -105,17 +106,17 @@ Template OptionTemplate() {
             view->topImage = dynamic_cast<Image*>(button->topGraphic);
             Node& face = button->topRect->node();
 
-            auto* rim = Pill(face, "Material", {0.5f, 0.5f}, {0, 14}, {54, 54}, WHITE, 14);
+            auto* rim = Pill(face, "Material", {0.5f, 0.5f}, {0, 18}, {52, 52}, WHITE, 14);
             view->materialGraphic = rim;
             view->materialBorderGraphic =
-                Pill(rim->node(), "Border", {0.5f, 0.5f}, {}, {38, 38}, WHITE, 9);
-            view->iconImage = Icon(face, "Icon", "", {0, 14}, 58, WHITE);
-            view->nameText = Text(face, "Name", "", {0, -32}, {106, 30}, 19, true, Style::INK);
-            view->nameText->wrap = false;
+                Pill(rim->node(), "Border", {0.5f, 0.5f}, {}, {36, 36}, WHITE, 9);
+            view->iconImage = Icon(face, "Icon", "", {0, 18}, 56, WHITE);
+            view->nameText = Text(face, "Name", "", {0, -29}, {108, 48}, 19, true, Style::INK);
+            view->nameText->lineSpacing = 0.85f;
 
             auto* chip =
-                Pill(face, "Cap", {1, 1}, {-26, -12}, {50, 22}, Color::Hex(0x2E3350, 0.85f), 11);
-            view->capText = Text(chip->node(), "Count", "", {}, {50, 22}, 14, true, WHITE);
+                Pill(face, "Cap", {1, 1}, {-40, -12}, {76, 22}, Color::Hex(0x2E3350, 0.85f), 11);
+            view->capText = Text(chip->node(), "Count", "", {}, {76, 22}, 14, true, WHITE);
             view->capText->wrap = false;
             view->capText->tabularFigures = true;
             chip->node().SetActive(false);
@@ -192,18 +193,19 @@ void BuildEditorBottom(CourseEditorUI& ui, Node& root) {
 void BuildDurationBar(CourseEditorUI& ui, Node& root) {
     ui.timerTopRect = EdgeBar(root, "DurationBar", 1, 100);
     Node& bar = ui.timerTopRect->node();
-    ui.exitButton = Tool(bar, "ExitButton", "tool_exit", {0, 1}, {54, -50});
+    ui.exitButton = Tool(bar, "ExitButton", "tool_exit", {0, 1}, {54, -52}, WHITE, TOP_TOOL);
     ui.exitButton->clip = "back_button";
     ui.submitButton =
-        Tool(bar, "SubmitButton", "tool_submit", {1, 1}, {-54, -50}, SUBMIT, TOOL_SIZE);
-    ui.fightButton = Tool(bar, "FightButton", "tool_fight", {0.5f, 1}, {-208, -50});
+        Tool(bar, "SubmitButton", "tool_submit", {1, 1}, {-54, -52}, SUBMIT, TOP_TOOL);
+    ui.fightButton =
+        Tool(bar, "FightButton", "tool_fight", {0.5f, 1}, {-208, -52}, WHITE, TOP_TOOL);
 
-    RoundRectGraphic* pill = Pill(bar, "Timer", {0.5f, 1}, {0, -50}, {300, 84}, WHITE, 26);
+    RoundRectGraphic* pill = Pill(bar, "Timer", {0.5f, 1}, {0, -52}, {300, 76}, WHITE, 24);
     Node& p = pill->node();
     ui.timerMinusButton = Tool(p, "TimerMinusButton", "tool_timer_minus", {0, 0.5f}, {40, 0},
-                               Color::Hex(0xEEF1F7), {64, 64});
+                               Color::Hex(0xEEF1F7), {60, 56});
     ui.timerPlusButton = Tool(p, "TimerPlusButton", "tool_timer_plus", {1, 0.5f}, {-40, 0},
-                              Color::Hex(0xEEF1F7), {64, 64});
+                              Color::Hex(0xEEF1F7), {60, 56});
     ui.timerEditorText = Text(p, "Time", "00:45", {0, 0}, {150, 70}, 40, true, Style::INK);
     ui.timerEditorText->tabularFigures = true;
     ui.timerEditorText->wrap = false;
@@ -287,19 +289,23 @@ void BuildSummary(CourseEditorUI& ui, Node& root) {
 }
 
 void BuildMessage(CourseEditorUI& ui, Node& root) {
+    // The card hangs below the duration bar, so a note shown while editing
+    // leaves the timer and the exit and submit buttons free.
     ui.messageRect = CentredBar(root, "Message", 1, {640, CourseEditorUI::MESSAGE_TRAVEL});
     Image* card =
-        UI::CreateImage(ui.messageRect->node(), "Card", "panel_round", WHITE, {0, 0}, {600, 220});
+        UI::CreateImage(ui.messageRect->node(), "Card", "panel_round", WHITE, {0, 0}, {600, 164});
     card->type = ImageType::Sliced;
     card->raycastTarget = false;
     RectTransform* cardRect = card->node().GetBehaviour<RectTransform>();
     cardRect->SetAnchors({0.5f, 1}, {0.5f, 1});
     cardRect->pivot = {0.5f, 1};
-    cardRect->anchoredPosition = {0, -36};
-    ui.messageText = Text(card->node(), "Text", "", {0, 34}, {560, 110}, 64, true, Style::INK);
+    cardRect->anchoredPosition = {0, -104};
+    ui.messageText = Text(card->node(), "Text", "", {0, 38}, {560, 70}, 54, true, Style::INK);
+    ui.messageText->wrap = false;
     ui.timerResultText =
-        Text(card->node(), "TimerResult", "", {0, -58}, {560, 90}, 34, true, Style::INK_SOFT);
+        Text(card->node(), "TimerResult", "", {0, -36}, {560, 76}, 30, true, Style::INK_SOFT);
     ui.timerResultText->tabularFigures = true;
+    ui.timerResultText->lineSpacing = 0.9f;
 }
 
 void BuildTutorial(CourseEditorUI& ui, Node& root) {

@@ -38,6 +38,9 @@ class EntityOptionView : public Behaviour {
     void ShowAsSelected();
     void ShowAsDeselected();
     void SetCapText(const std::string& text);
+
+  private:
+    void FitName();
 };
 
 }  // namespace dg

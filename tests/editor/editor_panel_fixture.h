@@ -20,7 +20,7 @@ class EditorPanelFixture : public UIFixture {
   protected:
     ~EditorPanelFixture() override { Course::bossHP = Course::MAX_BOSS_HP; }
 
-    CourseEditorUI* Build(int entries) {
+    CourseEditorUI* Build(int entries, const std::vector<std::string>& names = {}) {
         for (int k = 0; k < entries; ++k) {
             std::unique_ptr<EntityInfo> info;
             if (k < entries / 2) {
@@ -34,7 +34,8 @@ class EditorPanelFixture : public UIFixture {
                 info = std::move(prefab);
             }
             info->id = k + 3;
-            info->name = "entry " + std::to_string(k);
+            info->name =
+                k < static_cast<int>(names.size()) ? names[k] : "entry " + std::to_string(k);
             info->color = Color::Hex(0x7ED957);
             info->borderColor = Color::Hex(0x2FB344);
             _owned.push_back(std::move(info));

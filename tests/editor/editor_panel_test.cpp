@@ -339,6 +339,30 @@ TEST_F(EditorPanelTest, OptionsShowASwatchOrAnIcon) {
     }
 }
 
+TEST_F(EditorPanelTest, LongNamesTakeTwoLinesWithoutCuttingAWord) {
+    const std::vector<std::string> names = {"ice",
+                                            "electricity",
+                                            "left turning clamp",
+                                            "right turning clamp",
+                                            "stasis power up",
+                                            "seeking bullet"};
+    Build(6, names);
+    for (int k = 0; k < 6; ++k) {
+        Label* name = ui->option(k + 3)->nameText;
+        SCOPED_TRACE(names[k]);
+        const Rect box = NodeRect(name->node());
+        EXPECT_EQ(name->text, names[k]);
+        EXPECT_GE(name->fontSize, 12);
+        EXPECT_LE(name->PreferredHeightForWidth(box.width), box.height);
+        EXPECT_LE(name->PreferredHeightForWidth(box.width), 2.5f * name->fontSize);
+        if (!name->wrap) {
+            EXPECT_LE(name->preferredWidth(), box.width);
+        }
+    }
+    EXPECT_FLOAT_EQ(ui->option(3)->nameText->fontSize, 19);  // short names keep the full size
+    EXPECT_FALSE(ui->option(3)->nameText->wrap);
+}
+
 TEST_F(EditorPanelTest, CappedPiecesShowTheirCount) {
     Build(6);
     EntityOptionView* view = ui->option(7);
