@@ -164,6 +164,8 @@ void BuildEditorBottom(CourseEditorUI& ui, Node& root) {
     // The strip above the palette: tool modes, history, play.
     RectTransform* tools = UI::CreateRect(bottom, "Tools", {0.5f, 0}, {0, 182}, {PANEL_WIDTH, 96});
     Node& t = tools->node();
+    // A stroke that slips between two tools must not paint the course under them.
+    t.AddBehaviour<Image>("", Color{1, 1, 1, 0});
     ui.inspectButton = Tool(t, "InspectButton", "tool_inspect", {0.5f, 0.5f}, {-306, 0});
     ui.eraseButton = Tool(t, "EraseButton", "tool_erase", {0.5f, 0.5f}, {-214, 0});
     ui.dragButton = Tool(t, "DragButton", "tool_drag", {0.5f, 0.5f}, {-122, 0});
@@ -201,6 +203,7 @@ void BuildDurationBar(CourseEditorUI& ui, Node& root) {
         Tool(bar, "FightButton", "tool_fight", {0.5f, 1}, {-208, -52}, WHITE, TOP_TOOL);
 
     RoundRectGraphic* pill = Pill(bar, "Timer", {0.5f, 1}, {0, -52}, {300, 76}, WHITE, 24);
+    pill->raycastTarget = true;  // a tap on the time is no stroke on the course
     Node& p = pill->node();
     ui.timerMinusButton = Tool(p, "TimerMinusButton", "tool_timer_minus", {0, 0.5f}, {40, 0},
                                Color::Hex(0xEEF1F7), {60, 56});

@@ -5,6 +5,7 @@
 
 #include "course/entities.h"
 #include "driving/standalone_content.h"
+#include "editor/camera_controller.h"
 #include "editor/editor_panel_fixture.h"
 #include "editor/entity_option_row_view.h"
 #include "editor/entity_option_view.h"
@@ -232,8 +233,10 @@ TEST_F(EditorPanelTest, ASingleRowPaletteStillLeavesTheView) {
     ui->SwitchToEntity(IdAt(0, 0));
     Run(0.5);
     EXPECT_FLOAT_EQ(Y(ui->editorBottomRect), 0);
-    for (auto layout : {&CourseEditorUI::SwitchToPrePlay, &CourseEditorUI::SwitchToNothing}) {
-        (ui->*layout)();
+    const std::function<void()> layouts[] = {[&] { ui->SwitchToPrePlay(); },
+                                             [&] { ui->SwitchToNothing(); }};
+    for (const auto& layout : layouts) {
+        layout();
         Run(1);
         canvas->UpdateLayout();
         // Its top edge, tools included, lies below the screen.
@@ -305,6 +308,34 @@ TEST_F(EditorPanelTest, ClickingAnOptionReportsItsId) {
     // The rows behind the front one wait under the screen's bottom edge.
     canvas->UpdateLayout();
     EXPECT_LE(ui->rows()[0]->rect->screenRect().yMax(), 0);
+}
+
+// What the placement input asks before it paints: the panel takes the
+// pointer over its bars, tools and the gaps between tools, never over the course.
+TEST_F(EditorPanelTest, ThePanelHoldsThePointerOnlyOverItsBars) {
+    Build(20);
+    ui->SwitchToEditorMode();
+    ui->SwitchToEntity(3);
+    Run(0.5);
+    const Vec2 erase = CenterOf(ui->eraseButton->node());
+    const Vec2 drag = CenterOf(ui->dragButton->node());
+    struct Case {
+        const char* where;
+        Vec2 point;
+        bool over;
+    };
+    const Case cases[] = {
+        {"a palette option", CenterOf(ui->option(5)->node()), true},
+        {"a tool", erase, true},
+        {"between two tools", (erase + drag) * 0.5f, true},
+        {"the duration bar's timer", CenterOf(ui->timerEditorText->node()), true},
+        {"the middle of the course", {360, 640}, false},
+        {"beside the brush tools", {600, CenterOf(ui->sizeButton->node()).y}, false},
+    };
+    for (const Case& c : cases) {
+        MoveTo(c.point);
+        EXPECT_EQ(CameraController::IsPointerOverUIObject(), c.over) << c.where;
+    }
 }
 
 TEST_F(EditorPanelTest, OptionsShowASwatchOrAnIcon) {
