@@ -51,7 +51,9 @@ void CourseEditorUI::Initialize(const std::vector<const EntityInfo*>& entities) 
 
     // The row and option templates are functions, not hidden nodes: there is
     // nothing to hide before copying them.
-    const int count = static_cast<int>(entities.size());
+    // A panel built without its layout shows its bars but has no palette.
+    const bool canBuild = editorBottomRect && toolbarTemplate && optionTemplate;
+    const int count = canBuild ? static_cast<int>(entities.size()) : 0;
     const int rowCount = (count + ROW_LENGTH - 1) / ROW_LENGTH;
     for (int r = 0; r < rowCount; ++r) {
         Node* rowNode = scene().Instantiate(toolbarTemplate, &editorBottomRect->node());

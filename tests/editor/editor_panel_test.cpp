@@ -428,6 +428,22 @@ TEST_F(EditorPanelTest, UndoAndRedoOnlyClickWhileEnabled) {
     EXPECT_EQ(ui->redoButton->topGraphic->color, ui->undoButton->topGraphic->color);
 }
 
+TEST_F(EditorPanelTest, APanelWithoutItsLayoutStillSwitches) {
+    Build(6);
+    auto* bare = scene->CreateNode("Bare")->AddBehaviour<CourseEditorUI>();
+    bare->Initialize(_palette);
+    EXPECT_TRUE(bare->isInitialized());
+    EXPECT_TRUE(bare->rows().empty());
+    bare->SwitchToEditorMode();
+    bare->SwitchToEntity(3);
+    bare->SwitchToSummaryMode(true);
+    bare->ShowMessage("Fail", "", 0);
+    bare->SetCapText(3, "1 / 8");
+    bare->SetUndoEnabled(false);
+    Run(1);
+    EXPECT_FLOAT_EQ(bare->bottomSummaryAnimator()->value, 1);
+}
+
 TEST_F(EditorPanelTest, TheTemplateFillsEveryField) {
     Build(6);
     const void* fields[] = {ui->editorBottomRect,
