@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "shell/command_line.h"
 
@@ -135,19 +137,23 @@ TEST_F(ProgramTest, BadPathsGiveAMessageAndTheirExitCode) {
 // Every program answers --help and --version, does nothing else, and refuses
 // an option it does not know.
 TEST_F(ProgramTest, EveryProgramAnswersHelpAndVersionAndRefusesUnknownOptions) {
-    const char* programs[] = {
-        "driftgrid",
-        "tools/course_tool/driftgrid-course",
-        "tools/course_samples/driftgrid-course-samples",
-        "tools/camera_demo/camera_demo",
-        "tools/driving_demo/driving_demo",
-        "tools/gfx_demo/gfx_demo",
-        "tools/spritegen/spritegen",
-        "tools/synth/synth",
-        "tools/ui_preview/ui_preview",
-        "tools/ui_preview/ui_preview_window",
-    };
-    for (const char* program : programs) {
+    // Every executable the build puts in tools/, so a new tool cannot miss out.
+    std::vector<std::string> programs = {"driftgrid"};
+    for (const auto& dir : fs::directory_iterator(kBuild + "/tools")) {
+        if (!dir.is_directory()) continue;
+        for (const auto& file : fs::directory_iterator(dir.path())) {
+            auto perms = file.status().permissions();
+            if (file.is_regular_file() && (perms & fs::perms::owner_exec) != fs::perms::none)
+                programs.push_back(fs::relative(file.path(), kBuild).string());
+        }
+    }
+    std::sort(programs.begin() + 1, programs.end());
+    for (const char* expected :
+         {"tools/course_tool/driftgrid-course", "tools/panel_preview/panel_preview",
+          "tools/ui_preview/ui_preview"})
+        EXPECT_NE(std::find(programs.begin(), programs.end(), expected), programs.end())
+            << expected << " is not built";
+    for (const std::string& program : programs) {
         std::string path = kBuild + "/" + program;
         ASSERT_TRUE(fs::exists(path)) << "build " << program << " first";
         std::string name = fs::path(path).filename().string();

@@ -5,7 +5,6 @@
 // fight, summary, failure, message and tutorial.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "editor/course_editor_ui.h"
 #include "editor/placeable_entities.h"
 #include "platform/backend.h"
+#include "platform/command_options.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/loop.h"
@@ -78,12 +78,17 @@ int main(int argc, char** argv) {
     config.title = "Driftgrid editor panel";
     config.width = 720;
     config.height = 1280;
-    std::string out = ".";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(argv[i + 1], "%dx%d", &config.width, &config.height);
-        if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
-    }
+    std::string out = ".", size;
+    CommandOptions options(
+        "panel_preview",
+        "usage: panel_preview [--size WxH] [--out DIR]\n\n"
+        "Draws the course editor's panel over a sample course in each of its layouts\n"
+        "and saves DIR/panel_<layout>.png (default size 720x1280, default DIR .).\n\n"
+        "  --help, --version\n");
+    options.Value("--size", size).Value("--out", out);
+    if (int code = options.Parse(argc, argv); code != CommandOptions::kContinue) return code;
+    if (!size.empty() && !ParseSize(size, config.width, config.height))
+        return options.Fail("--size takes WIDTHxHEIGHT in pixels, not '" + size + "'");
     auto backend = CreateWindowedBackend();
     std::string error;
     if (!backend->Init(config, error)) {
