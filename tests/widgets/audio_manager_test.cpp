@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "course/course_asset.h"
+#include "platform/audio/audio.h"
 #include "platform/audio/music_source.h"
 #include "platform/audio/sound_source.h"
 #include "platform/log.h"
@@ -10,6 +11,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/music_selection_manager.h"
 #include "presentation/presentation_content.h"
+#include "shell/analytics.h"
 #include "shell/assets.h"
 #include "story/course_tile.h"
 #include "story/save.h"
@@ -23,6 +25,9 @@ constexpr float kMax = AudioManager::MUSIC_SOURCE_MAX_VOLUME;
 class AudioManagerTest : public testing::SceneFixture {
   protected:
     AudioManagerTest() {
+        // Clips are loaded once per process; a missing one is reported at its first load only.
+        Audio::Reset();
+        Analytics::SetFileEnabled(false);  // saving a flag tracks an event
         SettingsStore::SetMain(std::make_unique<SettingsStore>(":memory:"));
         Node* n = scene->CreateNode("Audio");
         manager = n->AddBehaviour<AudioManager>();
