@@ -8,6 +8,7 @@
 #include "platform/render/png_writer.h"
 #include "platform/render/sprite_renderer.h"
 #include "support/scene_fixture.h"
+#include "support/temp_dir.h"
 
 namespace dg {
 namespace {
@@ -31,13 +32,16 @@ TEST_F(HeadlessFrameTest, RenderCollectsGeometryAndRunsTheOverlay) {
     EXPECT_EQ(backend.lastDrawList().commands().size(), 1u);
     ASSERT_EQ(Overlay::calls().size(), 1u);
     EXPECT_EQ(Overlay::calls()[0].text, "hello");
-    EXPECT_FALSE(backend.SaveScreenshot("/tmp/never.png", error));
+    testing::TempDir dir;
+    EXPECT_FALSE(backend.SaveScreenshot(dir.File("never.png"), error));  // no pixels headless
+    EXPECT_FALSE(std::filesystem::exists(dir.File("never.png")));
 }
 
 TEST(PngWriterTest, WritesOpaquePixelsTopRowFirst) {
-    auto path = std::filesystem::temp_directory_path() / "dg_png_test" / "shot.png";
-    std::vector<uint8_t> rgba = {255, 0, 0,   10,  0, 255, 0, 255,  // top row: red (faint), green
-                                 0,   0, 255, 255, 9, 9,   9, 0};   // bottom: blue, grey
+    testing::TempDir dir;
+    std::filesystem::path path = dir.path() / "shots" / "shot.png";  // the folder is made
+    std::vector<uint8_t> rgba = {255, 0, 0,   10,  0, 255, 0, 255,   // top row: red (faint), green
+                                 0,   0, 255, 255, 9, 9,   9, 0};    // bottom: blue, grey
     std::string error;
     ASSERT_TRUE(WritePng(path.string(), rgba, 2, 2, error)) << error;
     int w = 0, h = 0, n = 0;
@@ -49,7 +53,6 @@ TEST(PngWriterTest, WritesOpaquePixelsTopRowFirst) {
     EXPECT_EQ(px[3], 255);  // alpha dropped: a screenshot is opaque
     EXPECT_EQ(px[4 * 2 + 2], 255);
     stbi_image_free(px);
-    std::filesystem::remove_all(path.parent_path());
     EXPECT_FALSE(WritePng(path.string(), rgba, 3, 2, error));
 }
 

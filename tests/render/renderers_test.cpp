@@ -150,7 +150,14 @@ TEST_F(RenderersTest, LocalSpaceLineFollowsItsNode) {
     EXPECT_NEAR(At(list, 1).y, 5, 0.06);
 }
 
-TEST(SortingLayersTest, KnownLayersAreOrderedAndNewOnesGoOnTop) {
+// Layers added at run time stay for the whole process: start from the known ones.
+class SortingLayersTest : public ::testing::Test {
+  protected:
+    SortingLayersTest() { SortingLayers::Reset(); }
+    ~SortingLayersTest() override { SortingLayers::Reset(); }
+};
+
+TEST_F(SortingLayersTest, KnownLayersAreOrderedAndNewOnesGoOnTop) {
     EXPECT_LT(SortingLayers::Id("Background"), SortingLayers::Id("Default"));
     EXPECT_EQ(SortingLayers::Id("Default"), SortingLayers::kDefault);
     EXPECT_LT(SortingLayers::Id("Particle"), SortingLayers::Id("OverParticle"));

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+
+#include "support/temp_dir.h"
 
 namespace dg {
 namespace {
@@ -44,36 +49,51 @@ TEST(CommandLineTest, BadOptionsSayWhatIsWrong) {
     }
 }
 
-// The real binary, headless.
-std::string RunGame(const std::string& args, int& status) {
-    std::string cmd = std::string(DRIFTGRID_BINARY_DIR) + "/driftgrid " + args + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), pipe.get())) out.append(buf.data(), n);
-    status = pclose(pipe.release());
-    return out;
+// The real binary, headless, in a fresh directory of its own.
+class HeadlessRunner : public ::testing::Test {
+  protected:
+    struct Result {
+        int status = -1;
+        std::string out;  // the state dumps
+        std::string err;  // warnings and errors
+    };
+    Result Run(const std::string& args) {
+        std::string errFile = dir.File("err.txt");
+        std::string cmd =
+            std::string(DRIFTGRID_BINARY_DIR) + "/driftgrid " + args + " 2>'" + errFile + "'";
+        Result r;
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+        std::array<char, 4096> buf;
+        while (size_t n = fread(buf.data(), 1, buf.size(), pipe.get())) r.out.append(buf.data(), n);
+        r.status = pclose(pipe.release());
+        std::ifstream err(errFile);
+        r.err.assign(std::istreambuf_iterator<char>(err), {});
+        return r;
+    }
+    testing::TempDir dir;
+};
+
+// Two first runs, each on an empty data directory of its own: a later run
+// would see the save the first one left and log differently.
+TEST_F(HeadlessRunner, SameInputsGiveTheSameOutput) {
+    const std::string args = " --frames 90 --dump-at 0,45,89";
+    Result a = Run("--headless --data-dir '" + dir.File("first") + "'" + args);
+    Result b = Run("--headless --data-dir '" + dir.File("second") + "'" + args);
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 3) << a.out;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("\"screen\":\"MainMenuScreen\""), std::string::npos) << a.out;
 }
 
-TEST(HeadlessRunner, SameInputsGiveTheSameOutput) {
-    std::string dir = ::testing::TempDir() + "/driftgrid-headless";
-    std::string args = "--headless --data-dir " + dir + " --frames 90 --dump-at 0,45,89";
-    int s1 = 0, s2 = 0;
-    std::string a = RunGame(args, s1);
-    std::string b = RunGame(args, s2);
-    EXPECT_EQ(s1, 0) << a;
-    EXPECT_EQ(a, b);
-    EXPECT_NE(a.find("\"screen\":\"MainMenuScreen\""), std::string::npos) << a;
-}
-
-TEST(HeadlessRunner, BadArgumentsAndScriptsExitNonZero) {
-    int status = 0;
-    std::string out = RunGame("--headless --nope", status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("unknown option"), std::string::npos);
-    out = RunGame("--headless --script /nonexistent/script.txt", status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("cannot read input script"), std::string::npos);
+TEST_F(HeadlessRunner, BadArgumentsAndScriptsExitNonZero) {
+    Result r = Run("--headless --nope");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("unknown option"), std::string::npos) << r.err;
+    r = Run("--headless --data-dir '" + dir.File("data") + "' --script '" +
+            dir.File("no_such_script.txt") + "'");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot read input script"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(DataDirOption, AnEmptyDirectoryIsAUsageError) {
     // The real binary stops with the usage exit code before it touches any
     // data directory (the fallback one here stands for the player's home).
     TempDir dir;
-    std::string fallback = dir / "home-data";
+    std::string fallback = dir.File("home-data");
     auto run = RunGameToEnd({"--headless", "--frames", "2", "--data-dir", ""}, dir,
                             {"DRIFTGRID_DATA_DIR=" + fallback});
     ASSERT_TRUE(WIFEXITED(run.status));
@@ -35,7 +35,7 @@ TEST(DataDirOption, AnEmptyDirectoryIsAUsageError) {
 // well as the next ones: nothing saved yet is no failure.
 TEST(QuietStart, MissingStoryContentIsOneLine) {
     TempDir dir;
-    std::string data = dir / "data";
+    std::string data = dir.File("data");
     for (const char* start : {"first start", "second start"}) {
         SCOPED_TRACE(start);
         auto run = RunGameToEnd({"--headless", "--frames", "5", "--data-dir", data}, dir);

@@ -80,7 +80,7 @@ void ExpectFlagsMatch(const Saved& saved) {
 
 TEST(SaveUnderKill, EveryRestartFindsTheLastCommittedState) {
     TempDir dir;
-    const std::string data = dir / "data";
+    const std::string data = dir.File("data");
     const std::string store = data + "/settings.db";
     std::mt19937 random(20261223);
     Saved before;
@@ -88,11 +88,11 @@ TEST(SaveUnderKill, EveryRestartFindsTheLastCommittedState) {
     constexpr int kKills = 6;
     for (int run = 0; run <= kKills; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        std::ofstream(dir / "script.txt") << Script(before.cleared);
+        std::ofstream(dir.File("script.txt")) << Script(before.cleared);
         bool kill = run < kKills;
-        GameProcess game({"--headless", "--data-dir", data, "--script", dir / "script.txt",
+        GameProcess game({"--headless", "--data-dir", data, "--script", dir.File("script.txt"),
                           "--frames", std::to_string(kClearsPerRun + 2)},
-                         dir / "stderr.txt");
+                         dir.File("stderr.txt"));
         ASSERT_TRUE(game.started());
         int killAfter = std::uniform_int_distribution<int>(0, kClearsPerRun - 1)(random);
         int extraMicros = std::uniform_int_distribution<int>(0, 3000)(random);
@@ -108,7 +108,7 @@ TEST(SaveUnderKill, EveryRestartFindsTheLastCommittedState) {
             EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
         else
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        std::string err = testing::ReadFile(dir / "stderr.txt");
+        std::string err = testing::ReadFile(dir.File("stderr.txt"));
         EXPECT_EQ(err.find("settings store"), std::string::npos) << err;
 
         std::error_code none;  // killed before it made its directory

@@ -14,28 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 namespace dg::testing {
-
-// A new directory under the test temp dir, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::path(::testing::TempDir()) / "driftgrid-XXXXXX").string();
-        if (mkdtemp(pattern.data())) _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return _path; }
-    std::string operator/(const std::string& name) const { return _path + "/" + name; }
-
-  private:
-    std::string _path;
-};
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -114,7 +95,7 @@ struct GameRun {
 inline GameRun RunGameToEnd(const std::vector<std::string>& args, const TempDir& dir,
                             std::vector<std::string> env = {}) {
     GameRun run;
-    std::string errPath = dir / "stderr.txt";
+    std::string errPath = dir.File("stderr.txt");
     GameProcess game(args, errPath, std::move(env));
     std::string line;
     while (game.ReadLine(line)) run.out += line + "\n";

@@ -12,6 +12,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/music_selection_manager.h"
 #include "presentation/presentation_content.h"
+#include "services/analytics.h"
 #include "services/assets.h"
 #include "support/scene_fixture.h"
 
@@ -23,6 +24,9 @@ constexpr float kMax = AudioManager::MUSIC_SOURCE_MAX_VOLUME;
 class AudioManagerTest : public testing::SceneFixture {
   protected:
     AudioManagerTest() {
+        // Clips are loaded once per process; a missing one is reported at its first load only.
+        Audio::Reset();
+        Analytics::SetFileEnabled(false);  // saving a flag tracks an event
         SettingsStore::SetMain(std::make_unique<SettingsStore>(":memory:"));
         Node* n = scene->CreateNode("Audio");
         manager = n->AddBehaviour<AudioManager>();

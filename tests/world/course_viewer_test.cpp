@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "course/base64.h"
 #include "course/course_stream.h"
+#include "support/temp_dir.h"
 #include "world_support.h"
 
 namespace dg {
@@ -15,10 +15,11 @@ namespace {
 class CourseViewerTest : public testing::WorldFixture {
   protected:
     std::string Write(const std::string& name, const std::string& contents) {
-        std::string path = ::testing::TempDir() + name;
+        std::string path = dir.File(name);
         std::ofstream(path, std::ios::binary) << contents;
         return path;
     }
+    testing::TempDir dir;
 };
 
 TEST_F(CourseViewerTest, SummarizesStreamAndBase64Files) {

@@ -8,14 +8,23 @@
 namespace dg {
 
 namespace {
-std::vector<std::pair<std::string, int>>& Table() {
-    static std::vector<std::pair<std::string, int>> table = {
+using LayerTable = std::vector<std::pair<std::string, int>>;
+const LayerTable& Known() {
+    static const LayerTable known = {
         {"Background", -100}, {"Default", 0},       {"Terrain", 10},    {"OverTerrain", 20},
         {"Particle", 30},     {"OverParticle", 40}, {"Foreground", 50}, {"UI", 100},
     };
+    return known;
+}
+LayerTable& Table() {
+    static LayerTable table = Known();
     return table;
 }
 }  // namespace
+
+void SortingLayers::Reset() {
+    Table() = Known();
+}
 
 int SortingLayers::Id(const std::string& name) {
     auto& table = Table();

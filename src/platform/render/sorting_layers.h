@@ -11,6 +11,7 @@ class SortingLayers {
   public:
     static int Id(const std::string& name);
     static std::string Name(int id);  // "" when no layer has that value
+    static void Reset();              // forgets the layers added since start (tests)
     static constexpr int kDefault = 0;
 };
 
