@@ -53,6 +53,26 @@ FNR == 1 {
     inc = $0
     sub(/^[^"<]*["<]/, "", inc)
     sub(/[">].*$/, "", inc)
+    if (inc ~ /^\.\.?\//) {
+        # A relative path counts by where it leads: src/course/ writing
+        # "../shell/x.h" includes shell/.
+        n = split(FILENAME, seg, "/")
+        depth = 0
+        for (k = 1; k < n; k++) path[++depth] = seg[k]
+        m = split(inc, part, "/")
+        for (k = 1; k <= m; k++) {
+            if (part[k] == "..") { if (depth > 0) depth-- }
+            else if (part[k] != ".") path[++depth] = part[k]
+        }
+        if (depth < 3 || path[1] != "src") {
+            printf "%s:%d: includes \"%s\", which leads out of the game folders\n",
+                FILENAME, FNR, inc > "/dev/stderr"
+            failed = 1
+            next
+        }
+        inc = path[2]
+        for (k = 3; k <= depth; k++) inc = inc "/" path[k]
+    }
     if (index(inc, "/") == 0) next  # a header beside the file
     target = substr(inc, 1, index(inc, "/") - 1)
     if (target == folder || !(target in known)) next

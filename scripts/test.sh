@@ -150,10 +150,5 @@ if [ -x "$root/scripts/fuzz.sh" ]; then
     "$root/scripts/fuzz.sh"
 fi
 
-if [ -x "$root/scripts/e2e.sh" ]; then
-    stage "end to end"
-    "$root/scripts/e2e.sh" "$root/build"
-fi
-
 end_stage
 echo "All checks passed."

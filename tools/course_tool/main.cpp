@@ -1,4 +1,6 @@
 // driftgrid-course: the course file tool for course authors, modders and moderators.
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -142,6 +144,9 @@ int Write(const CourseModel& course, const Args& args) {
         if (!parsed) return Usage("--to takes bytes, base64 or json");
         format = *parsed;
     }
+    // As compressors do: raw bytes on a terminal help nobody and can upset it.
+    if (args.output == "-" && format == CourseFormat::BYTES && isatty(STDOUT_FILENO))
+        return Usage("course bytes would go to the terminal: give a FILE, -o FILE or --to json");
     std::string error;
     if (!WriteCourseArgument(course, format, args.output, *Entities::entities, error)) {
         std::cerr << "driftgrid-course: " << error << "\n";
