@@ -1,5 +1,8 @@
 #include "platform/paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -31,6 +34,11 @@ std::string Paths::DataDir() {
             std::string xdg = FromEnv("XDG_DATA_HOME");
             if (xdg.empty()) {
                 std::string home = FromEnv("HOME");
+                // Without HOME (a service, cron) the account's own home still
+                // holds the saves, never whatever folder the game starts in.
+                if (home.empty())
+                    if (const passwd* account = getpwuid(getuid()); account && account->pw_dir)
+                        home = account->pw_dir;
                 xdg = (home.empty() ? std::string(".") : home) + "/.local/share";
             }
             dir = xdg + "/driftgrid";
