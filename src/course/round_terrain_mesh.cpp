@@ -1,8 +1,12 @@
 #include "course/round_terrain_mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "platform/physics/triangle_index.h"
 
 namespace dg {
 
@@ -49,6 +53,21 @@ struct Scratch {
     std::vector<uint32_t> triangles;
 };
 thread_local Scratch tScratch;
+thread_local TerrainMeshCache* tCurrentCache = nullptr;
+
+// A multiply-and-shift mix, eight bytes at a time: keys are a few hundred bytes.
+uint64_t Hash(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes.data() + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
 
 }  // namespace
 
@@ -128,11 +147,8 @@ void TerrainMeshBuilder::AddWall(int i, int j) {
     }
 }
 
-template <class Filled, class Other>
-void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, size_t vertsPerCell,
-                              size_t indicesPerCell, bool walls, Filled&& filled, Other&& other) {
-    out.Clear();
-    if (width <= 0 || height <= 0) return;
+bool TerrainMeshBuilder::Mask(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
     const int gw = _ids.Width(), gh = _ids.Height();
     const int32_t* grid = _ids.data();
     const int id = _style.id;
@@ -143,10 +159,11 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
     _mx = x - 1;
     _my = y - 1;
     _mh = height + 2;
-    const size_t maskSize = static_cast<size_t>(width + 2) * _mh;
+    _mw = width + 2;
+    const size_t maskSize = static_cast<size_t>(_mw) * _mh;
     if (s.mask.size() < maskSize) s.mask.resize(maskSize);
     bool any = false;
-    for (int mi = 0; mi < width + 2; ++mi) {
+    for (int mi = 0; mi < _mw; ++mi) {
         const int i = _mx + mi;
         uint8_t* col = s.mask.data() + static_cast<size_t>(mi) * _mh;
         if (i < 0 || i >= gw) {
@@ -163,9 +180,15 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
             any |= on;
         }
     }
-    if (!any) return;  // nothing of the kind in reach: no fill, no rounds
     _mask = s.mask.data();
+    return any;  // nothing of the kind in reach: no fill, no rounds
+}
 
+template <class Filled, class Other>
+void TerrainMeshBuilder::Walk(int x, int y, int width, int height, size_t vertsPerCell,
+                              size_t indicesPerCell, bool walls, Filled&& filled, Other&& other) {
+    const int gw = _ids.Width(), gh = _ids.Height();
+    Scratch& s = tScratch;
     const size_t cellCount = static_cast<size_t>(width) * height;
     if (s.vertices.size() < cellCount * vertsPerCell) {
         s.vertices.resize(cellCount * vertsPerCell);
@@ -209,38 +232,43 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
             if (same && walls) AddWall(i, j);
         }
     }
+}
+
+void TerrainMeshBuilder::Emit(Mesh& out) const {
+    out.Clear();
     out.vertices.assign(_pv, _pv + _nv);
     out.uv.assign(_puv, _puv + _nv);
     out.triangles.assign(_pt, _pt + _nt);
 }
 
-void TerrainMeshBuilder::BuildTerrain(int x, int y, int width, int height, Mesh& out) {
+void TerrainMeshBuilder::Run(Pass pass, int x, int y, int width, int height) {
+    if (pass == Pass::TERRAIN) {
+        Walk(
+            x, y, width, height, kTerrainVertices, kTerrainIndices, _style.wall,
+            [&](int, int, const Quadrant& q) {
+                const Vec2 c = q.c;
+                const Vec3 K = q.K;
+                if (q.sameX || q.sameY)
+                    Quad(Vec3(c, 0), {K.x, c.y, 0}, K, {c.x, K.y, 0});
+                else
+                    Fan(Vec3(c, 0), c, q.index);
+            },
+            [&](int i, int j, const Quadrant& q) {
+                const Vec3 K = q.K;
+                if (_style.triangleCorner &&
+                    !(Same(i - q.dx, j + q.dy) && Same(i + q.dx, j - q.dy))) {
+                    uint32_t b = Add(K);
+                    Add(K + Vec3{kNear * q.sx, -kFar * q.sy, 0});
+                    Add(K + Vec3{-kFar * q.sx, kNear * q.sy, 0});
+                    Tri(b, b + 1, b + 2);
+                } else {
+                    Fan(K, q.c, q.index);
+                }
+            });
+        return;
+    }
     Walk(
-        x, y, width, height, out, kTerrainVertices, kTerrainIndices, _style.wall,
-        [&](int, int, const Quadrant& q) {
-            const Vec2 c = q.c;
-            const Vec3 K = q.K;
-            if (q.sameX || q.sameY)
-                Quad(Vec3(c, 0), {K.x, c.y, 0}, K, {c.x, K.y, 0});
-            else
-                Fan(Vec3(c, 0), c, q.index);
-        },
-        [&](int i, int j, const Quadrant& q) {
-            const Vec3 K = q.K;
-            if (_style.triangleCorner && !(Same(i - q.dx, j + q.dy) && Same(i + q.dx, j - q.dy))) {
-                uint32_t b = Add(K);
-                Add(K + Vec3{kNear * q.sx, -kFar * q.sy, 0});
-                Add(K + Vec3{-kFar * q.sx, kNear * q.sy, 0});
-                Tri(b, b + 1, b + 2);
-            } else {
-                Fan(K, q.c, q.index);
-            }
-        });
-}
-
-void TerrainMeshBuilder::BuildRim(int x, int y, int width, int height, Mesh& out) {
-    Walk(
-        x, y, width, height, out, kRimVertices, kRimIndices, false,
+        x, y, width, height, kRimVertices, kRimIndices, false,
         [&](int, int, const Quadrant& q) {
             const Vec2 c = q.c;
             const Vec3 K = q.K;
@@ -252,6 +280,87 @@ void TerrainMeshBuilder::BuildRim(int x, int y, int width, int height, Mesh& out
                 Quad({c.x, c.y - 0.5f * q.sy, 0}, {K.x, c.y - 0.5f * q.sy, 0}, K, {c.x, K.y, 0});
         },
         [&](int, int, const Quadrant& q) { Strip(q.c, q.index, 0.5f, 1.5f, true); });
+}
+
+void TerrainMeshBuilder::BuildTerrain(int x, int y, int width, int height, Mesh& out) {
+    out.Clear();
+    if (!Mask(x, y, width, height)) return;
+    Run(Pass::TERRAIN, x, y, width, height);
+    Emit(out);
+}
+
+void TerrainMeshBuilder::BuildRim(int x, int y, int width, int height, Mesh& out) {
+    out.Clear();
+    if (!Mask(x, y, width, height)) return;
+    Run(Pass::RIM, x, y, width, height);
+    Emit(out);
+}
+
+BuiltMesh TerrainMeshBuilder::Terrain(int x, int y, int width, int height, TerrainMeshCache* cache,
+                                      std::shared_ptr<Mesh> reuse) {
+    return Build(Pass::TERRAIN, x, y, width, height, cache, std::move(reuse));
+}
+
+BuiltMesh TerrainMeshBuilder::Rim(int x, int y, int width, int height, TerrainMeshCache* cache,
+                                  std::shared_ptr<Mesh> reuse) {
+    return Build(Pass::RIM, x, y, width, height, cache, std::move(reuse));
+}
+
+BuiltMesh TerrainMeshBuilder::Build(Pass pass, int x, int y, int width, int height,
+                                    TerrainMeshCache* cache, std::shared_ptr<Mesh> reuse) {
+    BuiltMesh out{reuse ? std::move(reuse) : std::make_shared<Mesh>(), false, nullptr};
+    if (!Mask(x, y, width, height)) {
+        out.mesh->Clear();
+        return out;
+    }
+    if (!cache) {
+        Run(pass, x, y, width, height);
+        Emit(*out.mesh);
+        return out;
+    }
+    // The key: everything the pass reads besides the mask, then the mask.
+    const int32_t head[] = {pass == Pass::TERRAIN ? 0 : 1,
+                            _style.id,
+                            (_style.triangleCorner ? 1 : 0) | (_style.wall ? 2 : 0),
+                            _style.seamBelow,
+                            _style.seamAbove,
+                            x,
+                            y,
+                            width,
+                            height,
+                            _ids.Width(),
+                            _ids.Height(),
+                            std::bit_cast<int32_t>(_cos),
+                            std::bit_cast<int32_t>(_sin)};
+    const size_t maskSize = static_cast<size_t>(_mw) * static_cast<size_t>(_mh);
+    std::vector<uint8_t> key(sizeof head + maskSize);
+    std::memcpy(key.data(), head, sizeof head);
+    std::copy(_mask, _mask + maskSize, key.begin() + sizeof head);
+    std::vector<TerrainMeshCache::Slot>& slots = cache->_slots[Hash(key)];
+    for (const TerrainMeshCache::Slot& slot : slots)
+        if (slot.key == key) {
+            ++cache->_hits;
+            return slot.built;
+        }
+    Run(pass, x, y, width, height);
+    Emit(*out.mesh);
+    out.shared = true;
+    if (pass == Pass::TERRAIN) out.index = std::make_shared<TriangleIndex>();
+    slots.push_back({std::move(key), out});
+    ++cache->_size;
+    return out;
+}
+
+TerrainMeshCache::TerrainMeshCache() : _outer(tCurrentCache) {
+    tCurrentCache = this;
+}
+
+TerrainMeshCache::~TerrainMeshCache() {
+    tCurrentCache = _outer;
+}
+
+TerrainMeshCache* TerrainMeshCache::Current() {
+    return tCurrentCache;
 }
 
 }  // namespace dg
