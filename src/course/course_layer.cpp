@@ -208,7 +208,7 @@ void CourseLayer::Clear(int x, int y, int size, Shape shape) {
 }
 
 void CourseLayer::Regenerate() {
-    for (RoundTerrain* t : _terrains) t->Regenerate();
+    RoundTerrain::RegenerateAll(_terrains);
 }
 
 void CourseLayer::PauseRegeneration() {

@@ -229,6 +229,40 @@ void RoundTerrain::Regenerate() {
     }
 }
 
+void RoundTerrain::RegenerateAll(const std::vector<RoundTerrain*>& terrains) {
+    if (terrains.empty()) return;
+    const Grid* ids = terrains.front()->_ids;
+    const int xs = terrains.front()->_xSectionCount, ys = terrains.front()->_ySectionCount;
+    // Which ids below 256 each section holds, a bit each.
+    constexpr int kWords = 4;
+    std::vector<uint64_t> held(static_cast<size_t>(xs) * ys * kWords, 0);
+    if (ids) {
+        const int h = ids->Height();
+        for (int x = 0; x < xs * SECTION_WIDTH; ++x) {
+            const int32_t* column = ids->data() + static_cast<size_t>(x) * h;
+            for (int y = 0; y < ys * SECTION_HEIGHT; ++y) {
+                const auto id = static_cast<uint32_t>(column[y]);
+                if (id >= 64 * kWords) continue;
+                size_t at = (static_cast<size_t>(x / SECTION_WIDTH) * ys + y / SECTION_HEIGHT);
+                held[at * kWords + id / 64] |= uint64_t{1} << (id % 64);
+            }
+        }
+    }
+    for (RoundTerrain* t : terrains) {
+        const auto id = static_cast<uint32_t>(t->_id);
+        if (t->_ids != ids || id >= 64 * kWords) {
+            t->Regenerate();
+            continue;
+        }
+        for (int sx = 0; sx < xs; ++sx)
+            for (int sy = 0; sy < ys; ++sy) {
+                size_t at = static_cast<size_t>(sx) * ys + sy;
+                if (t->GetSection(sx, sy) || (held[at * kWords + id / 64] >> (id % 64) & 1))
+                    t->_Regenerate(sx, sy, -1);
+            }
+    }
+}
+
 void RoundTerrain::Regenerate(const std::vector<Point>& points, int changeId) {
     std::vector<std::pair<int, int>> keys;
     for (const Point& p : points) {

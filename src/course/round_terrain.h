@@ -87,6 +87,9 @@ class RoundTerrain : public Behaviour {
     void Initialize(const Grid* ids, int id, bool solid = false);
     // Every section that exists or holds a cell of the id.
     void Regenerate();
+    // Regenerate() of every terrain of one grid, which is read once to find
+    // the kinds each section holds.
+    static void RegenerateAll(const std::vector<RoundTerrain*>& terrains);
     // The sections under the points, each once, in order of first appearance.
     void Regenerate(const std::vector<Point>& points, int changeId);
     // The sections that overlap the cell rectangle [x0, x1] x [y0, y1], widened

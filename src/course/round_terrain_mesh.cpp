@@ -48,6 +48,7 @@ constexpr size_t kRimVertices = 4 * 20, kRimIndices = 4 * 54;
 
 struct Scratch {
     std::vector<uint8_t> mask;
+    std::vector<int> rows;
     std::vector<Vec3> vertices;
     std::vector<Vec2> uv;
     std::vector<uint32_t> triangles;
@@ -56,16 +57,15 @@ thread_local Scratch tScratch;
 thread_local TerrainMeshCache* tCurrentCache = nullptr;
 
 // A multiply-and-shift mix, eight bytes at a time: keys are a few hundred bytes.
-uint64_t Hash(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 1469598103934665603ull;
+uint64_t Mix(uint64_t h, const uint8_t* bytes, size_t n) {
     size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
+    for (; i + 8 <= n; i += 8) {
         uint64_t w;
-        std::memcpy(&w, bytes.data() + i, 8);
+        std::memcpy(&w, bytes + i, 8);
         h = (h ^ w) * 1099511628211ull;
         h ^= h >> 29;
     }
-    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    for (; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
     return h;
 }
 
@@ -162,7 +162,22 @@ bool TerrainMeshBuilder::Mask(int x, int y, int width, int height) {
     _mw = width + 2;
     const size_t maskSize = static_cast<size_t>(_mw) * _mh;
     if (s.mask.size() < maskSize) s.mask.resize(maskSize);
-    bool any = false;
+    // The grid row each mask row reads (-1: none). Rows inside the grid and
+    // between the seams read themselves: a straight run, compared in one go.
+    if (s.rows.size() < static_cast<size_t>(_mh)) s.rows.resize(static_cast<size_t>(_mh));
+    int run0 = _mh, run1 = _mh;  // the straight run [run0, run1)
+    for (int mj = 0; mj < _mh; ++mj) {
+        int j = _my + mj;
+        if (_style.seamBelow >= 0 && j < _style.seamBelow) j = _style.seamBelow;
+        if (_style.seamAbove >= 0 && j > _style.seamAbove) j = _style.seamAbove;
+        s.rows[static_cast<size_t>(mj)] = j >= 0 && j < gh ? j : -1;
+        if (j == _my + mj && j >= 0 && j < gh) {
+            if (run0 == _mh) run0 = mj;
+            run1 = mj + 1;
+        }
+    }
+    const int* rows = s.rows.data();
+    uint8_t any = 0;
     for (int mi = 0; mi < _mw; ++mi) {
         const int i = _mx + mi;
         uint8_t* col = s.mask.data() + static_cast<size_t>(mi) * _mh;
@@ -171,17 +186,14 @@ bool TerrainMeshBuilder::Mask(int x, int y, int width, int height) {
             continue;
         }
         const int32_t* src = grid + static_cast<size_t>(i) * gh;
-        for (int mj = 0; mj < _mh; ++mj) {
-            int j = _my + mj;
-            if (_style.seamBelow >= 0 && j < _style.seamBelow) j = _style.seamBelow;
-            if (_style.seamAbove >= 0 && j > _style.seamAbove) j = _style.seamAbove;
-            const bool on = j >= 0 && j < gh && src[j] == id;
-            col[mj] = on;
-            any |= on;
-        }
+        for (int mj = 0; mj < run0; ++mj) col[mj] = rows[mj] >= 0 && src[rows[mj]] == id;
+        const int32_t* straight = src + _my;
+        for (int mj = run0; mj < run1; ++mj) col[mj] = straight[mj] == id;
+        for (int mj = run1; mj < _mh; ++mj) col[mj] = rows[mj] >= 0 && src[rows[mj]] == id;
+        for (int mj = 0; mj < _mh; ++mj) any |= col[mj];
     }
     _mask = s.mask.data();
-    return any;  // nothing of the kind in reach: no fill, no rounds
+    return any != 0;  // nothing of the kind in reach: no fill, no rounds
 }
 
 template <class Filled, class Other>
@@ -332,16 +344,22 @@ BuiltMesh TerrainMeshBuilder::Build(Pass pass, int x, int y, int width, int heig
                             _ids.Height(),
                             std::bit_cast<int32_t>(_cos),
                             std::bit_cast<int32_t>(_sin)};
+    const auto* headBytes = reinterpret_cast<const uint8_t*>(head);
     const size_t maskSize = static_cast<size_t>(_mw) * static_cast<size_t>(_mh);
-    std::vector<uint8_t> key(sizeof head + maskSize);
-    std::memcpy(key.data(), head, sizeof head);
-    std::copy(_mask, _mask + maskSize, key.begin() + sizeof head);
-    std::vector<TerrainMeshCache::Slot>& slots = cache->_slots[Hash(key)];
+    const uint64_t hash = Mix(Mix(1469598103934665603ull, headBytes, sizeof head), _mask, maskSize);
+    auto same = [&](const std::vector<uint8_t>& key) {
+        return key.size() == sizeof head + maskSize &&
+               std::memcmp(key.data(), headBytes, sizeof head) == 0 &&
+               std::memcmp(key.data() + sizeof head, _mask, maskSize) == 0;
+    };
+    std::vector<TerrainMeshCache::Slot>& slots = cache->_slots[hash];
     for (const TerrainMeshCache::Slot& slot : slots)
-        if (slot.key == key) {
+        if (same(slot.key)) {
             ++cache->_hits;
             return slot.built;
         }
+    std::vector<uint8_t> key(headBytes, headBytes + sizeof head);
+    key.insert(key.end(), _mask, _mask + maskSize);
     Run(pass, x, y, width, height);
     Emit(*out.mesh);
     out.shared = true;
