@@ -12,8 +12,10 @@
 #include "course/course.h"
 #include "course/course_layer.h"
 #include "course/course_section.h"
+#include "course/layer_tags.h"
 #include "course/moving_platform.h"
 #include "course/round_terrain.h"
+#include "platform/layers.h"
 #include "platform/node.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -202,6 +204,50 @@ TEST_F(CourseBuildReferenceTest, BuiltWorldMatchesTheReference) {
         course->Dispose();
         Frame();
     }
+}
+
+// The repeats of a band share what they were built from: erasing cells of one
+// repeat (as the boss band's blast does to its band) must leave the drawing
+// and the ground of every other repeat as they were.
+TEST_F(CourseBuildReferenceTest, EditingOneRepeatLeavesTheOthersAlone) {
+    CourseModel m(80, 200);  // a start band, one middle band used four times, the boss band
+    m.isFight = true;
+    testing::Fill(*m.groundLayer->ids, 10, 1, 69, 198, Entities::NORMAL_GROUND);
+    testing::Fill(*m.aboveLayer->ids, 40, 1, 40, 198, Entities::WALL);
+    Random::Global().InitState(3);
+    Course* course = Course::Create(m);
+    ASSERT_EQ(course->sections().size(), 5u);
+    auto ground = [](const CourseSection* s) {
+        return s->groundLayer().terrain(Entities::NORMAL_GROUND)->GetSection(1, 1);
+    };
+    std::vector<Mesh> fills, rims;
+    for (size_t r = 1; r < 5; ++r) {
+        fills.push_back(ground(course->sections()[r])->mesh());
+        rims.push_back(*ground(course->sections()[r])->borderMesh());
+    }
+    PhysicsWorld& world = PhysicsWorld::For(*scene);
+    world.SyncTransforms();
+    CourseSection* edited = course->sections()[2];
+    edited->Clear(25, 30, 3, Shape::SQUARE);
+    world.SyncTransforms();
+    const unsigned terrain = Layers::Mask(LayerTags::TERRAIN_LAYER);
+    for (size_t r = 1; r < 5; ++r) {
+        const CourseSection* s = course->sections()[r];
+        const bool same = s != edited;
+        EXPECT_EQ(ground(s)->mesh().vertices == fills[r - 1].vertices, same) << "repeat " << r;
+        EXPECT_EQ(ground(s)->borderMesh()->vertices == rims[r - 1].vertices, same)
+            << "repeat " << r;
+        // The boss band hovers over some repeats: only this repeat's ground counts.
+        auto onGround = [&](Vec2 local) {
+            for (const PointHit& h : world.QueryPoint(Vec3(s->CourseToWorld(local), 0), terrain))
+                if (h.collider->node().IsDescendantOf(&s->node())) return true;
+            return false;
+        };
+        EXPECT_EQ(onGround({25.5f, 30.5f}), same) << "repeat " << r;
+        EXPECT_TRUE(onGround({35.5f, 30.5f})) << "repeat " << r;
+    }
+    course->Dispose();
+    Frame();
 }
 
 }  // namespace
