@@ -140,7 +140,9 @@ void CourseSection::_AddClamp(int x, int y, int id) {
 }
 
 void CourseSection::_RemoveClamp(int x, int y) {
-    if (!_clampIds.Contains(x, y)) return;
+    // A cell without a clamp id has no clamp node: a platform's flood fill
+    // passes over thousands of them.
+    if (!_clampIds.Contains(x, y) || _clampIds(x, y) == 0) return;
     Ref<Node>& slot = _clamps[static_cast<size_t>(x) * _height + y];
     if (Node* n = slot.get()) n->Destroy();
     slot.reset();
