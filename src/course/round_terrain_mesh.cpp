@@ -354,10 +354,7 @@ BuiltMesh TerrainMeshBuilder::Build(Pass pass, int x, int y, int width, int heig
     };
     std::vector<TerrainMeshCache::Slot>& slots = cache->_slots[hash];
     for (const TerrainMeshCache::Slot& slot : slots)
-        if (same(slot.key)) {
-            ++cache->_hits;
-            return slot.built;
-        }
+        if (same(slot.key)) return slot.built;
     std::vector<uint8_t> key(headBytes, headBytes + sizeof head);
     key.insert(key.end(), _mask, _mask + maskSize);
     Run(pass, x, y, width, height);
@@ -365,7 +362,6 @@ BuiltMesh TerrainMeshBuilder::Build(Pass pass, int x, int y, int width, int heig
     out.shared = true;
     if (pass == Pass::TERRAIN) out.index = std::make_shared<TriangleIndex>();
     slots.push_back({std::move(key), out});
-    ++cache->_size;
     return out;
 }
 

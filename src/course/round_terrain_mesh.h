@@ -56,9 +56,6 @@ class TerrainMeshCache {
     // The innermost cache alive on this thread, or null.
     static TerrainMeshCache* Current();
 
-    size_t size() const { return _size; }
-    size_t hits() const { return _hits; }
-
   private:
     friend class TerrainMeshBuilder;
     struct Slot {
@@ -67,7 +64,6 @@ class TerrainMeshCache {
     };
     std::unordered_map<uint64_t, std::vector<Slot>> _slots;  // by the key's hash
     TerrainMeshCache* _outer = nullptr;
-    size_t _size = 0, _hits = 0;
 };
 
 // Builds the rounded mesh (and the rim) of the cells of one terrain id inside
