@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "course/course_behaviour.h"
 #include "course/course_layer.h"
@@ -61,19 +62,21 @@ void Course::Setup(const CourseModel& model) {
         std::vector<CourseModel> bands;
         for (int yEnd = 120; yEnd < H - FIGHT_BOSS_SIZE; yEnd += 58)
             bands.push_back(model.GetSection(yEnd - FIGHT_SEGMENT_SIZE, yEnd));
-        _sections.push_back(CourseSection::Create(&node(), start, false));
-        int position = 1;
-        for (int band : RandomizeSegments(static_cast<int>(bands.size()))) {
-            CourseSection* s =
-                CourseSection::Create(&node(), bands[static_cast<size_t>(band)], false);
-            s->node().localPosition = {0, 58.0f * position++, 0};
-            _sections.push_back(s);
-        }
+        // Every repeat of a band is the same cells again: the meshes are
+        // built once per band (and seam edges) and shared by its repeats.
+        TerrainMeshCache meshes;
         // Each band overlaps the next by two rows: draw the terrain there as
         // running on, not closed off with rounds and a rim across the road.
         // The boss band hovers apart and keeps its outline.
-        for (size_t i = 0; i < _sections.size(); ++i)
-            OpenSeams(*_sections[i], i > 0, i + 1 < _sections.size());
+        _sections.push_back(
+            CourseSection::Create(&node(), start, false, OpenEdges{false, !bands.empty()}));
+        const std::vector<int> order = RandomizeSegments(static_cast<int>(bands.size()));
+        for (size_t i = 0; i < order.size(); ++i) {
+            CourseSection* s = CourseSection::Create(&node(), bands[static_cast<size_t>(order[i])],
+                                                     false, OpenEdges{true, i + 1 < order.size()});
+            s->node().localPosition = {0, 58.0f * static_cast<float>(i + 1), 0};
+            _sections.push_back(s);
+        }
         _bossSection = CourseSection::Create(&node(), boss, true);
         if (Assets::assets && Assets::assets->bossParticle) {
             Node* p = scene().Instantiate(Assets::assets->bossParticle, &_bossSection->node());
@@ -91,12 +94,6 @@ void Course::Setup(const CourseModel& model) {
     CreateBox(40, -50, 200, 5);
 }
 
-void Course::OpenSeams(CourseSection& band, bool below, bool above) {
-    if (!below && !above) return;
-    for (CourseLayer* layer : {&band.groundLayer(), &band.aboveLayer()})
-        for (RoundTerrain* t : layer->terrains()) t->SetOpenEdges(below, above);
-}
-
 void Course::CreateBox(float x, float y, float width, float height) {
     Node* n = scene().CreateNode("Collider", &node());
     n->layer = Layers::Get(LayerTags::WALL_LAYER);
@@ -107,6 +104,10 @@ void Course::CreateBox(float x, float y, float width, float height) {
 void Course::ClearEditorWidget() {
     for (Positionable* p : scene().FindAll<Positionable>())
         if (p->control) p->control->node().SetActive(false);
+    // A fight band's repeats cut the same platforms out of the same cells:
+    // their meshes, and those of what they leave behind, are built once.
+    std::optional<TerrainMeshCache> meshes;
+    if (_bossSection) meshes.emplace();
     for (CourseSection* s : _sections) s->ActivateRail();
     if (_bossSection) _bossSection->ActivateRail();
 }

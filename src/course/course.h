@@ -57,8 +57,6 @@ class Course : public Behaviour {
 
   private:
     void CreateBox(float x, float y, float width, float height);
-    // Marks a fight band's edges that meet its neighbours as seams.
-    static void OpenSeams(CourseSection& band, bool below, bool above);
     // Each band index four times: four passes, each in a fresh random order.
     static std::vector<int> RandomizeSegments(int bandCount);
 

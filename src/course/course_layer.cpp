@@ -41,7 +41,8 @@ Positionable* Live(const Ref<Positionable>& ref) {
 }  // namespace
 
 CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
-                         const CourseLayerModel& source, bool isGround, bool clearEdge, bool isBoss)
+                         const CourseLayerModel& source, bool isGround, bool clearEdge, bool isBoss,
+                         OpenEdges seams)
     : _clearEdge(clearEdge), _isBoss(isBoss) {
     _width = source.ids ? source.ids->Width() : 0;
     _height = source.ids ? source.ids->Height() : 0;
@@ -61,6 +62,7 @@ CourseLayer::CourseLayer(Node* parent, Vec2 relativePosition, float z,
             // On the boss band its ground is the boss's body: solid, so that
             // the friendly missiles launched at it strike it.
             t->Initialize(_grid, e->id, isBoss && e->id == Entities::BOSS_GROUND);
+            t->SetOpenEdges(seams.below, seams.above);
             _idToTerrain[static_cast<size_t>(e->id)] = t;
         }
     }
@@ -206,7 +208,7 @@ void CourseLayer::Clear(int x, int y, int size, Shape shape) {
 }
 
 void CourseLayer::Regenerate() {
-    for (RoundTerrain* t : _terrains) t->Regenerate();
+    RoundTerrain::RegenerateAll(_terrains);
 }
 
 void CourseLayer::PauseRegeneration() {

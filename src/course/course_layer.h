@@ -6,6 +6,7 @@
 #include "course/course_layer_model.h"
 #include "course/course_point.h"
 #include "course/lost_objects.h"
+#include "course/round_terrain_mesh.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -37,8 +38,9 @@ class CourseLayer {
     // While true, clearing also removes what the player may not erase.
     static inline bool ALLOW_FORCE_REMOVE = false;
 
+    // A fight band's layer is built with its seams open (see RoundTerrain).
     CourseLayer(Node* parent, Vec2 relativePosition, float z, const CourseLayerModel& source,
-                bool isGround, bool clearEdge, bool isBoss);
+                bool isGround, bool clearEdge, bool isBoss, OpenEdges seams = {});
     ~CourseLayer();
     CourseLayer(const CourseLayer&) = delete;
     CourseLayer& operator=(const CourseLayer&) = delete;

@@ -35,22 +35,24 @@ Grid GridOr(const std::optional<Grid>& grid, int w, int h) {
 
 CourseSection::~CourseSection() = default;
 
-CourseSection* CourseSection::Create(Node* parent, const CourseModel& model, bool isBoss) {
+CourseSection* CourseSection::Create(Node* parent, const CourseModel& model, bool isBoss,
+                                     OpenEdges seams) {
     Scene& scene = parent ? parent->scene() : *Scene::Current();
     Node* n = scene.CreateNode("Course", parent);
     auto* section = n->AddBehaviour<CourseSection>();
-    section->Setup(model, isBoss);
+    section->Setup(model, isBoss, seams);
     return section;
 }
 
-void CourseSection::Setup(const CourseModel& course, bool isBoss) {
+void CourseSection::Setup(const CourseModel& course, bool isBoss, OpenEdges seams) {
     _width = std::max(0, course.Width());
     _height = std::max(0, course.Height());
-    _groundLayer = std::make_unique<CourseLayer>(
-        &node(), Vec2{0, 0}, 0, LayerOr(course.groundLayer, _width, _height), true, true, isBoss);
+    _groundLayer = std::make_unique<CourseLayer>(&node(), Vec2{0, 0}, 0,
+                                                 LayerOr(course.groundLayer, _width, _height), true,
+                                                 true, isBoss, seams);
     _aboveLayer = std::make_unique<CourseLayer>(&node(), Vec2{0, 0}, -0.3f,
                                                 LayerOr(course.aboveLayer, _width, _height), false,
-                                                true, isBoss);
+                                                true, isBoss, seams);
     _railLayer =
         std::make_unique<CourseRailLayer>(&node(), GridOr(course.railLayer, _width, _height));
     _clampIds = Grid(_width, _height);
@@ -138,7 +140,9 @@ void CourseSection::_AddClamp(int x, int y, int id) {
 }
 
 void CourseSection::_RemoveClamp(int x, int y) {
-    if (!_clampIds.Contains(x, y)) return;
+    // A cell without a clamp id has no clamp node: a platform's flood fill
+    // passes over thousands of them.
+    if (!_clampIds.Contains(x, y) || _clampIds(x, y) == 0) return;
     Ref<Node>& slot = _clamps[static_cast<size_t>(x) * _height + y];
     if (Node* n = slot.get()) n->Destroy();
     slot.reset();

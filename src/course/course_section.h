@@ -20,8 +20,10 @@ class CourseSection : public Behaviour {
     CourseSection() { _hooks = 0; }
     ~CourseSection() override;
 
-    static CourseSection* Create(Node* parent, const CourseModel& model, bool isBoss);
-    void Setup(const CourseModel& course, bool isBoss);
+    // A fight band comes with the edges where it meets its neighbours open.
+    static CourseSection* Create(Node* parent, const CourseModel& model, bool isBoss,
+                                 OpenEdges seams = {});
+    void Setup(const CourseModel& course, bool isBoss, OpenEdges seams = {});
 
     int Width() const { return _width; }
     int Height() const { return _height; }

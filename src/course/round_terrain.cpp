@@ -61,8 +61,8 @@ void RoundTerrainSection::Initialize(int x, int y, int width, int height, const 
 
     _mesh = std::make_shared<Mesh>();
     ++_liveMeshes;
-    AddRenderer(node(), _mesh, entry ? entry->material.name : "", entry ? entry->color : Color{},
-                entry ? entry->sprite : SpriteRef{});
+    _renderer = AddRenderer(node(), _mesh, entry ? entry->material.name : "",
+                            entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
     _meshCollider = node().AddBehaviour<MeshCollider>();
     _meshCollider->mesh = _mesh;
     _meshCollider->blocking = _wall;
@@ -72,7 +72,7 @@ void RoundTerrainSection::Initialize(int x, int y, int width, int height, const 
         rim->localPosition = {0, 0, -0.001f};
         _borderMesh = std::make_shared<Mesh>();
         ++_liveMeshes;
-        AddRenderer(*rim, _borderMesh, "", entry->borderColor, entry->sprite);
+        _borderRenderer = AddRenderer(*rim, _borderMesh, "", entry->borderColor, entry->sprite);
     }
     node().AddBehaviour<DirectionProvider>()->SetDirection(entry ? entry->direction : 0);
     if (entry && !entry->tag.empty()) node().tag = entry->tag;
@@ -101,21 +101,48 @@ void RoundTerrainSection::Regenerate(int changeId) {
     if (_isEmpty && changeId != -1 && changeId != _id) return;
     if (!_ids || !_mesh) return;
     ++_buildCount;
-    TerrainMeshBuilder(*_ids, _style).BuildTerrain(_x, _y, _sectionWidth, _sectionHeight, *_mesh);
+    BuiltMesh fill = TerrainMeshBuilder(*_ids, _style)
+                         .Terrain(_x, _y, _sectionWidth, _sectionHeight,
+                                  TerrainMeshCache::Current(), _meshShared ? nullptr : _mesh);
+    _mesh = std::move(fill.mesh);
+    _meshShared = fill.shared;
+    _renderer->mesh = _mesh;
+    _meshCollider->mesh = _mesh;
+    _meshCollider->ShareIndex(std::move(fill.index));
     _meshCollider->Refresh();
     _isEmpty = _mesh->vertices.empty();
     RegenerateShown();
 }
 
+void RoundTerrainSection::SetSeamMesh(std::shared_ptr<Mesh> mesh) {
+    _seamMesh = std::move(mesh);
+    if (!_seamRenderer) {
+        const TerrainEntityInfo* entry = TerrainEntry(_id);
+        Node* seam = scene().CreateNode("Seam", &node());
+        seam->localPosition = {0, 0, -0.0005f};  // over the fill, under the rim
+        _seamRenderer =
+            AddRenderer(*seam, _seamMesh, entry ? entry->material.name : "",
+                        entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
+    }
+    _seamRenderer->mesh = _seamMesh;
+}
+
 void RoundTerrainSection::RegenerateShown() {
     if (!_ids || !_mesh) return;
+    TerrainMeshCache* cache = TerrainMeshCache::Current();
     TerrainMeshStyle style = _style;
     style.seamBelow = SeamRow(false);
     style.seamAbove = SeamRow(true);
     TerrainMeshBuilder builder(*_ids, style);
-    if (_border) builder.BuildRim(_x, _y, _sectionWidth, _sectionHeight, *_borderMesh);
+    if (_border) {
+        BuiltMesh rim = builder.Rim(_x, _y, _sectionWidth, _sectionHeight, cache,
+                                    _borderShared ? nullptr : _borderMesh);
+        _borderMesh = std::move(rim.mesh);
+        _borderShared = rim.shared;
+        _borderRenderer->mesh = _borderMesh;
+    }
     if (!onOpenEdge()) {
-        if (_seamMesh) _seamMesh->Clear();
+        if (_seamMesh) SetSeamMesh(std::make_shared<Mesh>());
         return;
     }
     // Along a seam the terrain runs on into the next band. Read that way, a
@@ -123,25 +150,23 @@ void RoundTerrainSection::RegenerateShown() {
     // corners), so they are drawn over the mesh, which stays the collider
     // with the outline every course has. The rim above is rebuilt whole: its
     // band across the seam must go.
-    if (!_seamMesh) {
-        _seamMesh = std::make_shared<Mesh>();
-        const TerrainEntityInfo* entry = TerrainEntry(_id);
-        Node* seam = scene().CreateNode("Seam", &node());
-        seam->localPosition = {0, 0, -0.0005f};  // over the fill, under the rim
-        AddRenderer(*seam, _seamMesh, entry ? entry->material.name : "",
-                    entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
-    }
-    _seamMesh->Clear();
-    Mesh row;
+    std::shared_ptr<Mesh> seam;
     for (int r : {style.seamBelow, style.seamAbove}) {
         if (r < _y || r >= _y + _sectionHeight) continue;
-        builder.BuildTerrain(_x, r, _sectionWidth, 1, row);
-        const auto base = static_cast<uint32_t>(_seamMesh->vertices.size());
-        _seamMesh->vertices.insert(_seamMesh->vertices.end(), row.vertices.begin(),
-                                   row.vertices.end());
-        _seamMesh->uv.insert(_seamMesh->uv.end(), row.uv.begin(), row.uv.end());
-        for (uint32_t t : row.triangles) _seamMesh->triangles.push_back(base + t);
+        std::shared_ptr<Mesh> row = builder.Terrain(_x, r, _sectionWidth, 1, cache, nullptr).mesh;
+        if (!seam) {
+            seam = std::move(row);
+            continue;
+        }
+        // Both seams in one section: the rows go into a mesh of its own.
+        auto both = std::make_shared<Mesh>(*seam);
+        const auto base = static_cast<uint32_t>(both->vertices.size());
+        both->vertices.insert(both->vertices.end(), row->vertices.begin(), row->vertices.end());
+        both->uv.insert(both->uv.end(), row->uv.begin(), row->uv.end());
+        for (uint32_t t : row->triangles) both->triangles.push_back(base + t);
+        seam = std::move(both);
     }
+    SetSeamMesh(seam ? std::move(seam) : std::make_shared<Mesh>());
 }
 
 void RoundTerrain::Initialize(const Grid* ids, int id, bool solid) {
@@ -201,6 +226,40 @@ void RoundTerrain::Regenerate() {
             }
             if (any) _Regenerate(sx, sy, -1);
         }
+    }
+}
+
+void RoundTerrain::RegenerateAll(const std::vector<RoundTerrain*>& terrains) {
+    if (terrains.empty()) return;
+    const Grid* ids = terrains.front()->_ids;
+    const int xs = terrains.front()->_xSectionCount, ys = terrains.front()->_ySectionCount;
+    // Which ids below 256 each section holds, a bit each.
+    constexpr int kWords = 4;
+    std::vector<uint64_t> held(static_cast<size_t>(xs) * ys * kWords, 0);
+    if (ids) {
+        const int h = ids->Height();
+        for (int x = 0; x < xs * SECTION_WIDTH; ++x) {
+            const int32_t* column = ids->data() + static_cast<size_t>(x) * h;
+            for (int y = 0; y < ys * SECTION_HEIGHT; ++y) {
+                const auto id = static_cast<uint32_t>(column[y]);
+                if (id >= 64 * kWords) continue;
+                size_t at = (static_cast<size_t>(x / SECTION_WIDTH) * ys + y / SECTION_HEIGHT);
+                held[at * kWords + id / 64] |= uint64_t{1} << (id % 64);
+            }
+        }
+    }
+    for (RoundTerrain* t : terrains) {
+        const auto id = static_cast<uint32_t>(t->_id);
+        if (t->_ids != ids || id >= 64 * kWords) {
+            t->Regenerate();
+            continue;
+        }
+        for (int sx = 0; sx < xs; ++sx)
+            for (int sy = 0; sy < ys; ++sy) {
+                size_t at = static_cast<size_t>(sx) * ys + sy;
+                if (t->GetSection(sx, sy) || (held[at * kWords + id / 64] >> (id % 64) & 1))
+                    t->_Regenerate(sx, sy, -1);
+            }
     }
 }
 

@@ -51,14 +51,21 @@ class RoundTerrainSection : public Behaviour {
 
   private:
     int SeamRow(bool above) const;  // -1: that edge is closed
+    void SetSeamMesh(std::shared_ptr<Mesh> mesh);
 
     int _x = 0, _y = 0, _sectionWidth = 20, _sectionHeight = 20;
     const Grid* _ids = nullptr;
     int _id = 0;
     bool _triangleCorner = false, _border = false, _wall = false;
     TerrainMeshStyle _style;
+    // Built meshes are never changed, since a cache may share them with other
+    // sections: a rebuild hands the renderers and the collider new ones.
     std::shared_ptr<Mesh> _mesh, _borderMesh;
     std::shared_ptr<Mesh> _seamMesh;  // made for the first seam
+    bool _meshShared = false, _borderShared = false;
+    MeshRenderer* _renderer = nullptr;
+    MeshRenderer* _borderRenderer = nullptr;
+    MeshRenderer* _seamRenderer = nullptr;
     bool _openBelow = false, _openAbove = false;
     MeshCollider* _meshCollider = nullptr;
     bool _isEmpty = true;
@@ -80,13 +87,17 @@ class RoundTerrain : public Behaviour {
     void Initialize(const Grid* ids, int id, bool solid = false);
     // Every section that exists or holds a cell of the id.
     void Regenerate();
+    // Regenerate() of every terrain of one grid, which is read once to find
+    // the kinds each section holds.
+    static void RegenerateAll(const std::vector<RoundTerrain*>& terrains);
     // The sections under the points, each once, in order of first appearance.
     void Regenerate(const std::vector<Point>& points, int changeId);
     // The sections that overlap the cell rectangle [x0, x1] x [y0, y1], widened
     // by one cell since a cell's look depends on its neighbours.
     void RegenerateArea(int x0, int y0, int x1, int y1, int changeId);
     // A fight band's seams (see RoundTerrainSection::SetOpenEdges); rebuilds
-    // the existing sections along them.
+    // the existing sections along them. Set before the first Regenerate, the
+    // sections are built with them from the start.
     void SetOpenEdges(bool below, bool above);
 
     int id() const { return _id; }

@@ -1,8 +1,12 @@
 #include "course/round_terrain_mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "platform/physics/triangle_index.h"
 
 namespace dg {
 
@@ -44,11 +48,26 @@ constexpr size_t kRimVertices = 4 * 20, kRimIndices = 4 * 54;
 
 struct Scratch {
     std::vector<uint8_t> mask;
+    std::vector<int> rows;
     std::vector<Vec3> vertices;
     std::vector<Vec2> uv;
     std::vector<uint32_t> triangles;
 };
 thread_local Scratch tScratch;
+thread_local TerrainMeshCache* tCurrentCache = nullptr;
+
+// A multiply-and-shift mix, eight bytes at a time: keys are a few hundred bytes.
+uint64_t Mix(uint64_t h, const uint8_t* bytes, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
 
 }  // namespace
 
@@ -128,11 +147,8 @@ void TerrainMeshBuilder::AddWall(int i, int j) {
     }
 }
 
-template <class Filled, class Other>
-void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, size_t vertsPerCell,
-                              size_t indicesPerCell, bool walls, Filled&& filled, Other&& other) {
-    out.Clear();
-    if (width <= 0 || height <= 0) return;
+bool TerrainMeshBuilder::Mask(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
     const int gw = _ids.Width(), gh = _ids.Height();
     const int32_t* grid = _ids.data();
     const int id = _style.id;
@@ -143,10 +159,26 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
     _mx = x - 1;
     _my = y - 1;
     _mh = height + 2;
-    const size_t maskSize = static_cast<size_t>(width + 2) * _mh;
+    _mw = width + 2;
+    const size_t maskSize = static_cast<size_t>(_mw) * _mh;
     if (s.mask.size() < maskSize) s.mask.resize(maskSize);
-    bool any = false;
-    for (int mi = 0; mi < width + 2; ++mi) {
+    // The grid row each mask row reads (-1: none). Rows inside the grid and
+    // between the seams read themselves: a straight run, compared in one go.
+    if (s.rows.size() < static_cast<size_t>(_mh)) s.rows.resize(static_cast<size_t>(_mh));
+    int run0 = _mh, run1 = _mh;  // the straight run [run0, run1)
+    for (int mj = 0; mj < _mh; ++mj) {
+        int j = _my + mj;
+        if (_style.seamBelow >= 0 && j < _style.seamBelow) j = _style.seamBelow;
+        if (_style.seamAbove >= 0 && j > _style.seamAbove) j = _style.seamAbove;
+        s.rows[static_cast<size_t>(mj)] = j >= 0 && j < gh ? j : -1;
+        if (j == _my + mj && j >= 0 && j < gh) {
+            if (run0 == _mh) run0 = mj;
+            run1 = mj + 1;
+        }
+    }
+    const int* rows = s.rows.data();
+    uint8_t any = 0;
+    for (int mi = 0; mi < _mw; ++mi) {
         const int i = _mx + mi;
         uint8_t* col = s.mask.data() + static_cast<size_t>(mi) * _mh;
         if (i < 0 || i >= gw) {
@@ -154,18 +186,21 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
             continue;
         }
         const int32_t* src = grid + static_cast<size_t>(i) * gh;
-        for (int mj = 0; mj < _mh; ++mj) {
-            int j = _my + mj;
-            if (_style.seamBelow >= 0 && j < _style.seamBelow) j = _style.seamBelow;
-            if (_style.seamAbove >= 0 && j > _style.seamAbove) j = _style.seamAbove;
-            const bool on = j >= 0 && j < gh && src[j] == id;
-            col[mj] = on;
-            any |= on;
-        }
+        for (int mj = 0; mj < run0; ++mj) col[mj] = rows[mj] >= 0 && src[rows[mj]] == id;
+        const int32_t* straight = src + _my;
+        for (int mj = run0; mj < run1; ++mj) col[mj] = straight[mj] == id;
+        for (int mj = run1; mj < _mh; ++mj) col[mj] = rows[mj] >= 0 && src[rows[mj]] == id;
+        for (int mj = 0; mj < _mh; ++mj) any |= col[mj];
     }
-    if (!any) return;  // nothing of the kind in reach: no fill, no rounds
     _mask = s.mask.data();
+    return any != 0;  // nothing of the kind in reach: no fill, no rounds
+}
 
+template <class Filled, class Other>
+void TerrainMeshBuilder::Walk(int x, int y, int width, int height, size_t vertsPerCell,
+                              size_t indicesPerCell, bool walls, Filled&& filled, Other&& other) {
+    const int gw = _ids.Width(), gh = _ids.Height();
+    Scratch& s = tScratch;
     const size_t cellCount = static_cast<size_t>(width) * height;
     if (s.vertices.size() < cellCount * vertsPerCell) {
         s.vertices.resize(cellCount * vertsPerCell);
@@ -209,38 +244,43 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, Mesh& out, si
             if (same && walls) AddWall(i, j);
         }
     }
+}
+
+void TerrainMeshBuilder::Emit(Mesh& out) const {
+    out.Clear();
     out.vertices.assign(_pv, _pv + _nv);
     out.uv.assign(_puv, _puv + _nv);
     out.triangles.assign(_pt, _pt + _nt);
 }
 
-void TerrainMeshBuilder::BuildTerrain(int x, int y, int width, int height, Mesh& out) {
+void TerrainMeshBuilder::Run(Pass pass, int x, int y, int width, int height) {
+    if (pass == Pass::TERRAIN) {
+        Walk(
+            x, y, width, height, kTerrainVertices, kTerrainIndices, _style.wall,
+            [&](int, int, const Quadrant& q) {
+                const Vec2 c = q.c;
+                const Vec3 K = q.K;
+                if (q.sameX || q.sameY)
+                    Quad(Vec3(c, 0), {K.x, c.y, 0}, K, {c.x, K.y, 0});
+                else
+                    Fan(Vec3(c, 0), c, q.index);
+            },
+            [&](int i, int j, const Quadrant& q) {
+                const Vec3 K = q.K;
+                if (_style.triangleCorner &&
+                    !(Same(i - q.dx, j + q.dy) && Same(i + q.dx, j - q.dy))) {
+                    uint32_t b = Add(K);
+                    Add(K + Vec3{kNear * q.sx, -kFar * q.sy, 0});
+                    Add(K + Vec3{-kFar * q.sx, kNear * q.sy, 0});
+                    Tri(b, b + 1, b + 2);
+                } else {
+                    Fan(K, q.c, q.index);
+                }
+            });
+        return;
+    }
     Walk(
-        x, y, width, height, out, kTerrainVertices, kTerrainIndices, _style.wall,
-        [&](int, int, const Quadrant& q) {
-            const Vec2 c = q.c;
-            const Vec3 K = q.K;
-            if (q.sameX || q.sameY)
-                Quad(Vec3(c, 0), {K.x, c.y, 0}, K, {c.x, K.y, 0});
-            else
-                Fan(Vec3(c, 0), c, q.index);
-        },
-        [&](int i, int j, const Quadrant& q) {
-            const Vec3 K = q.K;
-            if (_style.triangleCorner && !(Same(i - q.dx, j + q.dy) && Same(i + q.dx, j - q.dy))) {
-                uint32_t b = Add(K);
-                Add(K + Vec3{kNear * q.sx, -kFar * q.sy, 0});
-                Add(K + Vec3{-kFar * q.sx, kNear * q.sy, 0});
-                Tri(b, b + 1, b + 2);
-            } else {
-                Fan(K, q.c, q.index);
-            }
-        });
-}
-
-void TerrainMeshBuilder::BuildRim(int x, int y, int width, int height, Mesh& out) {
-    Walk(
-        x, y, width, height, out, kRimVertices, kRimIndices, false,
+        x, y, width, height, kRimVertices, kRimIndices, false,
         [&](int, int, const Quadrant& q) {
             const Vec2 c = q.c;
             const Vec3 K = q.K;
@@ -252,6 +292,89 @@ void TerrainMeshBuilder::BuildRim(int x, int y, int width, int height, Mesh& out
                 Quad({c.x, c.y - 0.5f * q.sy, 0}, {K.x, c.y - 0.5f * q.sy, 0}, K, {c.x, K.y, 0});
         },
         [&](int, int, const Quadrant& q) { Strip(q.c, q.index, 0.5f, 1.5f, true); });
+}
+
+void TerrainMeshBuilder::BuildTerrain(int x, int y, int width, int height, Mesh& out) {
+    out.Clear();
+    if (!Mask(x, y, width, height)) return;
+    Run(Pass::TERRAIN, x, y, width, height);
+    Emit(out);
+}
+
+void TerrainMeshBuilder::BuildRim(int x, int y, int width, int height, Mesh& out) {
+    out.Clear();
+    if (!Mask(x, y, width, height)) return;
+    Run(Pass::RIM, x, y, width, height);
+    Emit(out);
+}
+
+BuiltMesh TerrainMeshBuilder::Terrain(int x, int y, int width, int height, TerrainMeshCache* cache,
+                                      std::shared_ptr<Mesh> reuse) {
+    return Build(Pass::TERRAIN, x, y, width, height, cache, std::move(reuse));
+}
+
+BuiltMesh TerrainMeshBuilder::Rim(int x, int y, int width, int height, TerrainMeshCache* cache,
+                                  std::shared_ptr<Mesh> reuse) {
+    return Build(Pass::RIM, x, y, width, height, cache, std::move(reuse));
+}
+
+BuiltMesh TerrainMeshBuilder::Build(Pass pass, int x, int y, int width, int height,
+                                    TerrainMeshCache* cache, std::shared_ptr<Mesh> reuse) {
+    BuiltMesh out{reuse ? std::move(reuse) : std::make_shared<Mesh>(), false, nullptr};
+    if (!Mask(x, y, width, height)) {
+        out.mesh->Clear();
+        return out;
+    }
+    if (!cache) {
+        Run(pass, x, y, width, height);
+        Emit(*out.mesh);
+        return out;
+    }
+    // The key: everything the pass reads besides the mask, then the mask.
+    const int32_t head[] = {pass == Pass::TERRAIN ? 0 : 1,
+                            _style.id,
+                            (_style.triangleCorner ? 1 : 0) | (_style.wall ? 2 : 0),
+                            _style.seamBelow,
+                            _style.seamAbove,
+                            x,
+                            y,
+                            width,
+                            height,
+                            _ids.Width(),
+                            _ids.Height(),
+                            std::bit_cast<int32_t>(_cos),
+                            std::bit_cast<int32_t>(_sin)};
+    const auto* headBytes = reinterpret_cast<const uint8_t*>(head);
+    const size_t maskSize = static_cast<size_t>(_mw) * static_cast<size_t>(_mh);
+    const uint64_t hash = Mix(Mix(1469598103934665603ull, headBytes, sizeof head), _mask, maskSize);
+    auto same = [&](const std::vector<uint8_t>& key) {
+        return key.size() == sizeof head + maskSize &&
+               std::memcmp(key.data(), headBytes, sizeof head) == 0 &&
+               std::memcmp(key.data() + sizeof head, _mask, maskSize) == 0;
+    };
+    std::vector<TerrainMeshCache::Slot>& slots = cache->_slots[hash];
+    for (const TerrainMeshCache::Slot& slot : slots)
+        if (same(slot.key)) return slot.built;
+    std::vector<uint8_t> key(headBytes, headBytes + sizeof head);
+    key.insert(key.end(), _mask, _mask + maskSize);
+    Run(pass, x, y, width, height);
+    Emit(*out.mesh);
+    out.shared = true;
+    if (pass == Pass::TERRAIN) out.index = std::make_shared<TriangleIndex>();
+    slots.push_back({std::move(key), out});
+    return out;
+}
+
+TerrainMeshCache::TerrainMeshCache() : _outer(tCurrentCache) {
+    tCurrentCache = this;
+}
+
+TerrainMeshCache::~TerrainMeshCache() {
+    tCurrentCache = _outer;
+}
+
+TerrainMeshCache* TerrainMeshCache::Current() {
+    return tCurrentCache;
 }
 
 }  // namespace dg

@@ -1,9 +1,16 @@
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 #include "course/direction.h"
 #include "course/grid.h"
 #include "platform/render/mesh.h"
 
 namespace dg {
+
+class TriangleIndex;
 
 // How one terrain kind is meshed.
 struct TerrainMeshStyle {
@@ -18,6 +25,47 @@ struct TerrainMeshStyle {
     int seamBelow = -1, seamAbove = -1;
 };
 
+// Which edges of a fight band's grid meet the next band: their rows are
+// seams (see TerrainMeshStyle).
+struct OpenEdges {
+    bool below = false, above = false;
+};
+
+// A built mesh. One out of a cache may be shown by several sections at once
+// and must never change.
+struct BuiltMesh {
+    std::shared_ptr<Mesh> mesh;
+    bool shared = false;
+    // For a fill out of a cache: the collider index shared by every section
+    // showing it, built once.
+    std::shared_ptr<TriangleIndex> index;
+};
+
+// The meshes built on this thread while it lives, by everything a build
+// reads: the kind, the rectangle, the cells in and around it and the grid's
+// size. A fight course repeats each middle band four times at the same
+// band-local cells, and the platforms cut out of them with them: a repeat
+// gets the mesh already made instead of building it again.
+class TerrainMeshCache {
+  public:
+    TerrainMeshCache();
+    ~TerrainMeshCache();
+    TerrainMeshCache(const TerrainMeshCache&) = delete;
+    TerrainMeshCache& operator=(const TerrainMeshCache&) = delete;
+
+    // The innermost cache alive on this thread, or null.
+    static TerrainMeshCache* Current();
+
+  private:
+    friend class TerrainMeshBuilder;
+    struct Slot {
+        std::vector<uint8_t> key;
+        BuiltMesh built;
+    };
+    std::unordered_map<uint64_t, std::vector<Slot>> _slots;  // by the key's hash
+    TerrainMeshCache* _outer = nullptr;
+};
+
 // Builds the rounded mesh (and the rim) of the cells of one terrain id inside
 // a rectangle of a grid. Cells outside the grid read as empty.
 class TerrainMeshBuilder {
@@ -30,6 +78,13 @@ class TerrainMeshBuilder {
     void BuildTerrain(int x, int y, int width, int height, Mesh& out);
     // The rim one cell wide around the fill.
     void BuildRim(int x, int y, int width, int height, Mesh& out);
+    // The same into `reuse` (a mesh of the caller's own, or null for a new
+    // one); with a cache, the mesh made before from the same cells when
+    // there is one, and otherwise the new mesh goes into the cache, shared.
+    BuiltMesh Terrain(int x, int y, int width, int height, TerrainMeshCache* cache,
+                      std::shared_ptr<Mesh> reuse);
+    BuiltMesh Rim(int x, int y, int width, int height, TerrainMeshCache* cache,
+                  std::shared_ptr<Mesh> reuse);
 
     // The texture coordinate of a layer-local point: repeats every 4 cells and
     // turns with the terrain's direction.
@@ -67,16 +122,26 @@ class TerrainMeshBuilder {
         Vec3 K;
         bool sameX, sameY, sameXY;
     };
+    enum class Pass { TERRAIN, RIM };
+    // Reads the rectangle's cells and its ring into the mask; false when none
+    // holds the kind (the mesh is empty).
+    bool Mask(int x, int y, int width, int height);
+    // Fills the scratch buffers with a pass over the masked rectangle.
+    void Run(Pass pass, int x, int y, int width, int height);
+    // The scratch buffers as a mesh.
+    void Emit(Mesh& out) const;
+    BuiltMesh Build(Pass pass, int x, int y, int width, int height, TerrainMeshCache* cache,
+                    std::shared_ptr<Mesh> reuse);
     // Visits the quadrants of every cell of the rectangle, in the fixed order.
     template <class Filled, class Other>
-    void Walk(int x, int y, int width, int height, Mesh& out, size_t vertsPerCell,
-              size_t indicesPerCell, bool walls, Filled&& filled, Other&& other);
+    void Walk(int x, int y, int width, int height, size_t vertsPerCell, size_t indicesPerCell,
+              bool walls, Filled&& filled, Other&& other);
 
     const Grid& _ids;
     TerrainMeshStyle _style;
     float _cos = 1, _sin = 0;  // the style's rotation, read off its quaternion once
     const uint8_t* _mask = nullptr;
-    int _mx = 0, _my = 0, _mh = 0;  // the mask's origin and height
+    int _mx = 0, _my = 0, _mw = 0, _mh = 0;  // the mask's origin and size
     Vec3* _pv = nullptr;
     Vec2* _puv = nullptr;
     uint32_t* _pt = nullptr;

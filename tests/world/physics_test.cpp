@@ -6,6 +6,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/triangle_index.h"
 #include "support/scene_fixture.h"
 
 namespace dg {
@@ -203,6 +204,48 @@ TEST_F(PhysicsTest, DestroyedCollidersLeaveTheWorld) {
     Frames(2);
     EXPECT_EQ(w.bodyCount(), bodies);
     EXPECT_EQ(w.colliderCount(), 0u);
+}
+
+// Colliders showing one unchanging mesh share its index: each answers at its
+// own place, one going away or turning off leaves the others whole, and one
+// given a mesh of its own answers for that mesh alone.
+TEST_F(PhysicsTest, CollidersOfOneMeshShareItsIndex) {
+    auto deck = Square(0, 0, 2, 2);
+    auto index = std::make_shared<TriangleIndex>();
+    std::vector<MeshCollider*> decks;
+    for (int k = 0; k < 3; ++k) {
+        MeshCollider* m = MeshAt("deck", deck, 0, true, "Wall");
+        m->node().localPosition = {10.0f * k, 0, 0};
+        m->ShareIndex(index);
+        decks.push_back(m);
+    }
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    w.SyncTransforms();
+    EXPECT_TRUE(index->BuiltFrom(*deck));
+    auto on = [&](float x) { return w.WheelRay({x, 1, -1}, Physics::ALL_LAYERS).has_value(); };
+    for (float x : {1.0f, 11.0f, 21.0f}) EXPECT_TRUE(on(x)) << x;
+    auto blocked = [&](float x) {
+        auto hit = w.Raycast({x - 3, 1}, {1, 0}, 5, Physics::ALL_LAYERS);
+        return hit.has_value();
+    };
+    EXPECT_TRUE(blocked(20));
+
+    decks[0]->node().Destroy();
+    decks[1]->node().SetActive(false);
+    Frames(2);
+    EXPECT_FALSE(on(1));
+    EXPECT_FALSE(on(11));
+    EXPECT_TRUE(on(21));
+    EXPECT_TRUE(blocked(20));
+
+    decks[2]->mesh = Square(0, 0, 6, 2);
+    decks[2]->ShareIndex(nullptr);
+    decks[2]->Refresh();
+    decks[1]->node().SetActive(true);
+    w.SyncTransforms();
+    EXPECT_TRUE(on(25));   // the new mesh
+    EXPECT_FALSE(on(15));  // the shared mesh is still 2 wide
+    EXPECT_TRUE(on(11));
 }
 
 }  // namespace

@@ -35,7 +35,17 @@ RigidBody* Collider::attachedBody() const {
 }
 
 MeshCollider::MeshCollider()
-    : Collider(ColliderKind::MESH), _index(std::make_unique<TriangleIndex>()) {}
+    : Collider(ColliderKind::MESH), _index(std::make_shared<TriangleIndex>()) {}
+
+void MeshCollider::ShareIndex(std::shared_ptr<TriangleIndex> index) {
+    if (index) {
+        _index = std::move(index);
+        _sharedIndex = true;
+    } else if (_sharedIndex) {
+        _index = std::make_shared<TriangleIndex>();
+        _sharedIndex = false;
+    }
+}
 
 MeshCollider::~MeshCollider() {
     if (_world) _world->Remove(this);

@@ -90,10 +90,15 @@ class MeshCollider : public Collider {
 
     // The flat triangles of the last rebuild.
     const TriangleIndex& index() const { return *_index; }
+    // For a mesh that nobody changes: colliders showing the same mesh share
+    // one index, built by the first of them to be built. Null: an index of
+    // its own. Set it again whenever `mesh` changes.
+    void ShareIndex(std::shared_ptr<TriangleIndex> index);
 
   private:
     friend class PhysicsWorld;
-    std::unique_ptr<TriangleIndex> _index;
+    std::shared_ptr<TriangleIndex> _index;
+    bool _sharedIndex = false;
     // World placement cache of the world's mesh buckets.
     Affine _worldMatrix;
     Affine _inverse;

@@ -357,10 +357,12 @@ void PhysicsWorld::Build(Collider* c) {
 
     if (c->kind() == ColliderKind::MESH) {
         auto* m = static_cast<MeshCollider*>(c);
-        if (m->mesh)
-            m->_index->Build(*m->mesh);
-        else
+        if (!m->mesh) {
+            m->ShareIndex(nullptr);
             m->_index->Clear();
+        } else if (!m->_sharedIndex || !m->_index->BuiltFrom(*m->mesh)) {
+            m->_index->Build(*m->mesh);  // a shared index is built once for all
+        }
         m->_worldMatrix = Affine{};
         m->_worldMatrix.tx = 1e30f;  // forces a re-bucket
         if (m->blocking && !m->isTrigger && !m->_index->empty()) {
@@ -445,7 +447,7 @@ void PhysicsWorld::Unbuild(Collider* c) {
     if (c->kind() == ColliderKind::MESH) {
         auto* m = static_cast<MeshCollider*>(c);
         Unbucket(m);
-        m->_index->Clear();
+        if (!m->_sharedIndex) m->_index->Clear();  // a shared one stays for the others
     }
 }
 

@@ -26,10 +26,14 @@ void TriangleIndex::Clear() {
     _cols = _rows = 0;
     _minX = _minY = 0;
     _maxX = _maxY = -1;
+    _source = nullptr;
+    _outline.clear();
+    _outlined = false;
 }
 
 void TriangleIndex::Build(const Mesh& mesh) {
     Clear();
+    _source = &mesh;
     _tris.reserve(mesh.triangles.size() / 3);
     const size_t n = mesh.vertices.size();
     const Vec3* v = mesh.vertices.data();
@@ -121,7 +125,9 @@ bool TriangleIndex::Contains(Vec2 p, float* depth) const {
     return false;
 }
 
-std::vector<std::pair<Vec2, Vec2>> TriangleIndex::Outline() const {
+const std::vector<std::pair<Vec2, Vec2>>& TriangleIndex::Outline() const {
+    if (_outlined) return _outline;
+    _outlined = true;
     // Shared edges are found by their end points, snapped to 1/1024 of a unit:
     // every edge is listed under its sorted end points, the list is sorted,
     // and the edges met once are kept in the order they first appear.
@@ -166,14 +172,13 @@ std::vector<std::pair<Vec2, Vec2>> TriangleIndex::Outline() const {
         i = j;
     }
     std::sort(single.begin(), single.end());
-    std::vector<std::pair<Vec2, Vec2>> outline;
-    outline.reserve(single.size());
+    _outline.reserve(single.size());
     for (uint32_t o : single) {
         const Tri& tri = _tris[o / 3];
         const Vec2 pts[3] = {tri.a, tri.b, tri.c};
-        outline.emplace_back(pts[o % 3], pts[(o % 3 + 1) % 3]);
+        _outline.emplace_back(pts[o % 3], pts[(o % 3 + 1) % 3]);
     }
-    return outline;
+    return _outline;
 }
 
 }  // namespace dg

@@ -27,9 +27,12 @@ class TriangleIndex {
     float maxX() const { return _maxX; }
     float maxY() const { return _maxY; }
 
+    // Whether the last Build read this mesh (the same object).
+    bool BuiltFrom(const Mesh& mesh) const { return _source == &mesh; }
+
     // The edges of the flat triangles that no other flat triangle shares:
-    // the outline of the covered area.
-    std::vector<std::pair<Vec2, Vec2>> Outline() const;
+    // the outline of the covered area. Worked out once per build.
+    const std::vector<std::pair<Vec2, Vec2>>& Outline() const;
 
   private:
     struct Tri {
@@ -42,6 +45,9 @@ class TriangleIndex {
     int _cols = 0, _rows = 0;
     std::vector<uint32_t> _offsets;  // CSR: bucket b holds _items[_offsets[b] .. _offsets[b + 1])
     std::vector<uint32_t> _items;
+    const Mesh* _source = nullptr;
+    mutable std::vector<std::pair<Vec2, Vec2>> _outline;
+    mutable bool _outlined = false;
 };
 
 }  // namespace dg
