@@ -17,9 +17,9 @@
 #include "driving/car.h"
 #include "editor/camera_controller.h"
 #include "editor/course_editor_ui.h"
-#include "editor/panel_colors.h"
 #include "editor/focus_overlay.h"
 #include "editor/focus_overlay_ring.h"
+#include "editor/panel_colors.h"
 #include "editor/placeable_entities.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
@@ -53,6 +53,8 @@ constexpr float CAMERA_START_SIZE = 75;
 constexpr float MARKER_DEPTH = -6;
 constexpr int FIRST_MARKER = 60;
 constexpr int MARKER_STEP = 58;
+// The car drives along its +x; courses run up the screen.
+constexpr float CAR_HEADING = 90;
 
 std::vector<CourseEditor*>& Live() {
     static std::vector<CourseEditor*> live;
@@ -376,6 +378,7 @@ void CourseEditor::LoadPlayLevel() {
     if (Assets::assets && Assets::assets->car) {
         Node* n = Scene::Current()->Instantiate(Assets::assets->car);
         n->localPosition = {start.x, start.y, -1};
+        n->localRotation = CAR_HEADING;
         if (auto* car = n->GetBehaviour<driving::Car>()) {
             _car = Ref<driving::Car>(car);
             _deathToken = car->onDeath.Connect([this, alive = _alive] {
@@ -423,7 +426,7 @@ void CourseEditor::ToSuccess() {
     _PauseAll();
     MusicSelectionManager::SignalComplete(_isFight);
     if (!_isFight) {
-        FinishSuccess();
+        _FinishSuccess();
         return;
     }
     if (_ui) _ui->SwitchToNothing();
@@ -431,7 +434,11 @@ void CourseEditor::ToSuccess() {
 }
 
 void CourseEditor::FinishSuccess() {
-    if (_disposed || (_state != SUCCESS && _state != SUCCESS_BOSS_ANIMATION)) return;
+    if (_disposed || _state != SUCCESS_BOSS_ANIMATION) return;
+    _FinishSuccess();
+}
+
+void CourseEditor::_FinishSuccess() {
     _state = SUCCESS;
     if (_delegate && _delegate->SkipCelebration()) {
         _delegate->HandleContinueAfterRun();

@@ -207,6 +207,7 @@ class CourseEditor {
     void Commit();
     bool HasStart() const;
     void RunInput();
+    void _FinishSuccess();
     void _FocusOnCar(bool fail);
     void _PauseAll();
     void _PauseBodies();
