@@ -135,18 +135,30 @@ std::string CourseEditor::CapText(int count, int max) {
 std::vector<CourseEditor::Cap> CourseEditor::Caps() const {
     std::vector<Cap> caps;
     if (!_editedCourse) return caps;
-    int clamps = -1;
+    // One pass over the layers counts every id at once.
+    std::vector<int> byId(Entities::SLOT_COUNT, 0);
+    const CourseSection& s = *_editedCourse;
+    auto add = [&](int id) {
+        if (id > 0 && id < Entities::SLOT_COUNT) ++byId[static_cast<size_t>(id)];
+    };
+    for (int x = 0; x < s.Width(); ++x)
+        for (int y = 0; y < s.Height(); ++y) {
+            add(s.groundLayer().Get(x, y));
+            add(s.aboveLayer().Get(x, y));
+            add(s.ClampAt(x, y));
+        }
+    const int clamps = byId[Entities::RAIL_CLAMP] + byId[Entities::RAIL_CLAMP_LEFT] +
+                       byId[Entities::RAIL_CLAMP_RIGHT];
     for (const EntityInfo* info : _cachedPlaceableEntities) {
         if (info->Kind() == EntityKind::RAIL_CLAMP) {
-            if (clamps < 0)
-                clamps =
-                    _editedCourse->CountEntity(Entities::RAIL_CLAMP, Entities::RAIL_CLAMP_RIGHT);
             caps.push_back({info->id, clamps, MAX_CLAMPS});
             continue;
         }
         const PrefabEntityInfo* p = Prefab(info);
         if (!p || p->max == 0) continue;
-        caps.push_back({info->id, CountIds(*_editedCourse, FamilyIds(*p)), p->max});
+        int count = 0;
+        for (int id : FamilyIds(*p)) count += byId[static_cast<size_t>(id)];
+        caps.push_back({info->id, count, p->max});
     }
     return caps;
 }
