@@ -179,6 +179,8 @@ CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course
 
     // 11.
     ToEditMode();
+    if (_editedCourse) _history.Reset(CopyCourse());
+    ResetUndoDisplay();
 
     // 12-13. The routines run on the panel and end with it.
     if (_ui) {
@@ -228,6 +230,8 @@ void CourseEditor::Bind() {
     dg::Bind(ui.fightButton, on(&CourseEditor::HandleFightClick));
     dg::Bind(ui.submitButton, on(&CourseEditor::HandleSubmitClick));
     dg::Bind(ui.exitButton, on(&CourseEditor::HandleExitClick));
+    dg::Bind(ui.undoButton, on(&CourseEditor::HandleUndoClick));
+    dg::Bind(ui.redoButton, on(&CourseEditor::HandleRedoClick));
     if (ui.likeButton) dg::Bind(ui.likeButton->button, on(&CourseEditor::HandleLikeClick));
     if (ui.dislikeButton) dg::Bind(ui.dislikeButton->button, on(&CourseEditor::HandleDislikeClick));
     if (ui.reportButton) ui.reportButton->AddClick(on(&CourseEditor::HandleReportClick));
@@ -261,6 +265,7 @@ void CourseEditor::MakeFightMarkers() {
 
 void CourseEditor::Commit() {
     if (!_editedCourse) return;
+    RecordEdit();
     _save = _editedCourse->Copy();
     _save.isFight = _isFight;
     _save.duration = _duration;

@@ -9,6 +9,7 @@
 #include "course/course_model.h"
 #include "course/course_point.h"
 #include "course/grid.h"
+#include "editor/edit_history.h"
 #include "editor/rating_model.h"
 #include "platform/input.h"
 #include "platform/math.h"
@@ -141,6 +142,8 @@ class CourseEditor {
     void HandleInspectClick();
     void HandleTimerPlusClick();
     void HandleTimerMinusClick();
+    void HandleUndoClick();
+    void HandleRedoClick();
     // What the clear popup's "Yes" does.
     void ClearCourse();
 
@@ -185,6 +188,7 @@ class CourseEditor {
     Node* brushNode() const;
     const Grid& brushShape() const { return _brushShape; }
     Node* fightMarkers() const;
+    const EditHistory& history() const { return _history; }
     const std::vector<const EntityInfo*>& placeableEntities() const {
         return _cachedPlaceableEntities;
     }
@@ -225,6 +229,11 @@ class CourseEditor {
     void PlaceEphemeral(int x, int y, int id);
     bool ArrowTookPress() const;
     void ResetCapDisplay();
+    void RecordEdit();
+    void ResetUndoDisplay();
+    void RebuildSection(const CourseModel& model);
+    bool DesktopKeys();
+    void DesktopCamera();
 
     void ResetRating();
     void ResetBrush();
@@ -288,6 +297,10 @@ class CourseEditor {
     bool _capPopupShown = false;  // once per press
     bool _capsDirty = false;
     Point _lastStart{-1, -1}, _lastFinish{-1, -1};
+    EditHistory _history;
+    bool _strokePainted = false;  // the press in progress changed the course
+    bool _panning = false;        // right or middle button held on the course
+    Vec2 _panFrom;
 };
 
 }  // namespace dg

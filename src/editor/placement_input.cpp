@@ -224,7 +224,8 @@ void CourseEditor::InputHandling() {
     if (_disposed) return;
     switch (_state) {
         case PRE_PLAY:
-            if (PointerHeld()) ToPlayMode();
+            if (PointerHeld() || Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return))
+                ToPlayMode();
             return;
         case PLAY_MODE: {
             const float left = TimeLeft();
@@ -239,6 +240,8 @@ void CourseEditor::InputHandling() {
                     ToFailure(false);
                 else if (developmentKeys && Input::GetKeyDown(Key::D))
                     ToSuccess();
+                else if (Input::GetKeyDown(Key::Escape))
+                    HandleStopClick();
             }
             return;
         }
@@ -252,6 +255,8 @@ void CourseEditor::InputHandling() {
             break;
     }
     if (!_editedCourse) return;
+    if (DesktopKeys()) return;
+    DesktopCamera();
 
     int x = 0, y = 0;
     const bool onCourse = PointerCell(x, y);
@@ -268,8 +273,12 @@ void CourseEditor::InputHandling() {
     _lastStart = start;
     _lastFinish = finish;
     const bool held = PointerHeld();
+    if (arrowMoved) RecordEdit();  // a start or finish move is one step
     if (!held) {
-        // Lifting the pointer ends the stroke: the next tap may paint the same cell.
+        // Lifting the pointer ends the stroke: the next tap may paint the same
+        // cell, and what the stroke drew is one step.
+        if (_strokePainted) RecordEdit();
+        _strokePainted = false;
         _pressTakenByArrow = false;
         _capPopupShown = false;
         ResetLastClick();
@@ -279,8 +288,10 @@ void CourseEditor::InputHandling() {
 
     bool refused = false;
     if (onCourse && held && !_pressTakenByArrow && !CameraController::IsPointerOverUIObject() &&
-        (x != _lastClickLocationX || y != _lastClickLocationY) && _editedCourse->IsInBound(x, y))
+        (x != _lastClickLocationX || y != _lastClickLocationY) && _editedCourse->IsInBound(x, y)) {
         refused = !PaintStroke(x, y);
+        _strokePainted = _strokePainted || !_dragMode;
+    }
     if (_capsDirty) ResetCapDisplay();
     if (Node* brush = _brushNode.get(); brush && onCourse && !refused)
         brush->localPosition = {static_cast<float>(x - BRUSH_CENTER),
@@ -524,6 +535,7 @@ void CourseEditor::ClearCourse() {
     _lastStart = _editedCourse->groundLayer().startAnchor();
     _lastFinish = _editedCourse->groundLayer().finishAnchor();
     ResetCapDisplay();
+    RecordEdit();
 }
 
 void CourseEditor::HandleSizeClick() {
@@ -569,6 +581,7 @@ void CourseEditor::HandleFightClick() {
     _lastFinish = _editedCourse->groundLayer().finishAnchor();
     ResetLastClick();
     ResetFightDisplay();
+    RecordEdit();
 }
 
 void CourseEditor::HandleInspectClick() {
@@ -587,6 +600,7 @@ void CourseEditor::HandleTimerPlusClick() {
     const int step = _duration < CourseModel::MEDIUM_DURATION ? 1 : CourseModel::DURATION_STEP;
     _duration = std::min(_duration + step, CourseModel::MAX_DURATION);
     ResetTimerEditorDisplay();
+    RecordEdit();
 }
 
 void CourseEditor::HandleTimerMinusClick() {
@@ -594,6 +608,96 @@ void CourseEditor::HandleTimerMinusClick() {
     const int step = _duration < CourseModel::MEDIUM_DURATION + 1 ? 1 : CourseModel::DURATION_STEP;
     _duration = std::max(_duration - step, CourseModel::MIN_DURATION);
     ResetTimerEditorDisplay();
+    RecordEdit();
+}
+
+// --- Undo and redo ---
+
+void CourseEditor::RecordEdit() {
+    if (!_editedCourse) return;
+    _history.Record(CopyCourse());
+    ResetUndoDisplay();
+}
+
+void CourseEditor::ResetUndoDisplay() {
+    if (!_ui) return;
+    _ui->SetUndoEnabled(_history.CanUndo());
+    _ui->SetRedoEnabled(_history.CanRedo());
+}
+
+void CourseEditor::RebuildSection(const CourseModel& model) {
+    ClearLevel();
+    _editedCourse = CourseSection::Create(nullptr, model, false);
+    _duration = model.duration;
+    _isFight = model.isFight;
+    _strokePainted = false;
+    ResetLastClick();
+    _lastStart = _editedCourse->groundLayer().startAnchor();
+    _lastFinish = _editedCourse->groundLayer().finishAnchor();
+    ResetTimerEditorDisplay();
+    ResetFightDisplay();
+    ResetCapDisplay();
+    ResetUndoDisplay();
+}
+
+void CourseEditor::HandleUndoClick() {
+    if (_disposed || _state != EDITOR_MODE || !_editedCourse) return;
+    RecordEdit();  // whatever is not yet a step becomes one first
+    CourseModel model;
+    if (_history.Undo(model)) RebuildSection(model);
+}
+
+void CourseEditor::HandleRedoClick() {
+    if (_disposed || _state != EDITOR_MODE || !_editedCourse) return;
+    RecordEdit();
+    CourseModel model;
+    if (_history.Redo(model)) RebuildSection(model);
+}
+
+// --- Desktop helpers ---
+
+bool CourseEditor::DesktopKeys() {
+    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return)) {
+        HandlePlayClick();
+        return true;
+    }
+    // 1 to 9 pick the first entry of a palette row.
+    const Key rows[] = {Key::Num1, Key::Num2, Key::Num3, Key::Num4, Key::Num5,
+                        Key::Num6, Key::Num7, Key::Num8, Key::Num9};
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        const size_t first = r * CourseEditorUI::ROW_LENGTH;
+        if (Input::GetKeyDown(rows[r]) && first < _cachedPlaceableEntities.size())
+            HandleSelectOption(_cachedPlaceableEntities[first]->id);
+    }
+    return false;
+}
+
+void CourseEditor::DesktopCamera() {
+    if (!_cameraRef || !Input::mousePresent()) return;
+    CameraController& cam = *_cameraController;
+    const Vec2 pointer = Input::mousePosition();
+    const bool overUI = CameraController::IsPointerOverUIObject();
+    const bool wasDragging = cam.dragEnabled();
+    // The drag tool pans and zooms by itself; every other tool gets the
+    // wheel and the right and middle buttons.
+    if (!wasDragging) cam.EnableDrag();
+    const Vec2 scroll = Input::mouseScrollDelta();
+    if (!wasDragging && !overUI && scroll.y != 0)
+        cam.OnPinch(pointer, 1,
+                    scroll.y > 0 ? CameraController::MOUSE_SCROLL_SPEED
+                                 : 1 / CameraController::MOUSE_SCROLL_SPEED);
+    const bool held = Input::GetMouseButton(kMouseRight) || Input::GetMouseButton(kMouseMiddle);
+    if ((Input::GetMouseButtonDown(kMouseRight) || Input::GetMouseButtonDown(kMouseMiddle)) &&
+        !overUI) {
+        _panning = true;
+        _panFrom = pointer;
+    } else if (_panning && held) {
+        Vec2 delta = pointer - _panFrom;
+        _panFrom = pointer;
+        if (delta.x != 0 || delta.y != 0) cam.OnSwipe(delta);
+    }
+    if (!held) _panning = false;
+    if (!wasDragging) cam.DisableDrag();
 }
 
 // --- Displays ---

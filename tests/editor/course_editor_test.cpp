@@ -91,6 +91,10 @@ TEST_P(GuardTest, ActsOnlyInItsStates) {
     m.isFight = g.state == State::SUCCESS_BOSS_ANIMATION;
     m.duration = 45;
     Open(m);
+    // Something to undo and something to redo.
+    editor->HandleTimerPlusClick();
+    editor->HandleTimerPlusClick();
+    editor->HandleUndoClick();
     Reach(g.state);
     Frame();
     const std::string before = Signature();
@@ -127,6 +131,8 @@ const std::vector<Handler>& Handlers() {
         {"Inspect", [](CourseEditor& e) { e.HandleInspectClick(); }, edit},
         {"TimerPlus", [](CourseEditor& e) { e.HandleTimerPlusClick(); }, edit},
         {"TimerMinus", [](CourseEditor& e) { e.HandleTimerMinusClick(); }, edit},
+        {"Undo", [](CourseEditor& e) { e.HandleUndoClick(); }, edit},
+        {"Redo", [](CourseEditor& e) { e.HandleRedoClick(); }, edit},
         {"ToPlayMode", [](CourseEditor& e) { e.ToPlayMode(); }, {State::PRE_PLAY}},
         {"ToSuccess", [](CourseEditor& e) { e.ToSuccess(); }, {State::PLAY_MODE}},
         {"ToFailure", [](CourseEditor& e) { e.ToFailure(false); }, {State::PLAY_MODE}},
