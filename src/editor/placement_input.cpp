@@ -432,8 +432,10 @@ void CourseEditor::ShiftInput(int& mouseX, int& mouseY) {
 
 void CourseEditor::CircleInput(int& mouseX, int& mouseY) {
     bool any = false;
+    // Ctrl+Z is undo, not a circle.
+    const bool shortcut = Input::GetKey(Key::Control);
     for (const auto& [key, radius] : shortcutToRadius) {
-        if (!Input::GetKey(key)) continue;
+        if (shortcut || !Input::GetKey(key)) continue;
         any = true;
         if (radius != _circleRadius) {
             _circleRadius = radius;
@@ -657,6 +659,16 @@ void CourseEditor::HandleRedoClick() {
 // --- Desktop helpers ---
 
 bool CourseEditor::DesktopKeys() {
+    if (Input::GetKey(Key::Control)) {
+        // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
+        if (Input::GetKeyDown(Key::Z) && Input::GetKey(Key::LeftShift))
+            HandleRedoClick();
+        else if (Input::GetKeyDown(Key::Z))
+            HandleUndoClick();
+        else if (Input::GetKeyDown(Key::Y))
+            HandleRedoClick();
+        return false;
+    }
     if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return)) {
         HandlePlayClick();
         return true;

@@ -94,6 +94,27 @@ TEST_F(UndoTest, TheHistoryOutlivesAPlaytestAndKeepsTwoHundredSteps) {
     EXPECT_EQ(editor->duration(), 45);
 }
 
+TEST_F(UndoTest, ControlZUndoesAndControlShiftZOrControlYRedo) {
+    Open(EmptyCourse());
+    editor->HandleTimerPlusClick();
+    editor->HandleTimerPlusClick();
+    auto chord = [this](std::initializer_list<Key> keys) {
+        for (Key k : keys) Input::SetKey(k, true);
+        Frame();
+        for (Key k : keys) Input::SetKey(k, false);
+        Frame();
+    };
+    chord({Key::Control, Key::Z});
+    EXPECT_EQ(editor->duration(), 50);
+    EXPECT_EQ(editor->circleRadius(), 0) << "not a circle stroke";
+    chord({Key::Control, Key::Z});
+    EXPECT_EQ(editor->duration(), 45);
+    chord({Key::Control, Key::LeftShift, Key::Z});
+    EXPECT_EQ(editor->duration(), 50);
+    chord({Key::Control, Key::Y});
+    EXPECT_EQ(editor->duration(), 55);
+}
+
 TEST_F(UndoTest, ThePanelShowsWhetherThereIsAnythingToUndoOrRedo) {
     Open(EmptyCourse());
     EXPECT_FALSE(editor->ui()->undoButton->isEnabled());
