@@ -194,6 +194,11 @@ CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course
 
 CourseEditor::~CourseEditor() {
     *_alive = false;
+    if (!_disposed && !_backgroundNode) {
+        // The scene went first and took the world with it: nothing left to free.
+        _editedCourse = nullptr;
+        _course = nullptr;
+    }
     Dispose();
     std::erase(Live(), this);
 }

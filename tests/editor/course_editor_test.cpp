@@ -411,6 +411,15 @@ TEST_F(CourseEditorTest, DisposeRemovesEverythingTheEditorMade) {
     EXPECT_LE(scene->nodeCount(), before + 2) << "halos and rings may outlive it briefly";
 }
 
+TEST_F(CourseEditorTest, AnEditorMayOutliveItsScene) {
+    Open(RoadCourse());
+    Reach(State::PLAY_MODE);
+    loop.reset();
+    scene.reset();
+    editor.reset();  // frees nothing twice
+    EXPECT_TRUE(CourseEditor::Instances().empty());
+}
+
 // --- A whole session, driven headless ---
 
 TEST_F(CourseEditorTest, EditPlayDieRetryEditAgainAndWin) {
