@@ -2,8 +2,11 @@
 
 #include "course/course.h"
 #include "course/course_layer.h"
+#include "course/moving_platform.h"
 #include "driving/car.h"
 #include "editor_fixture.h"
+#include "platform/game_clock.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
 #include "presentation/press_button.h"
@@ -339,6 +342,27 @@ TEST_F(CourseEditorTest, DevelopmentKeysAnswerOnlyBehindTheirSwitch) {
     Input::SetKey(Key::F, true);
     Frame();
     EXPECT_EQ(editor->state(), State::FAILURE);
+}
+
+TEST_F(CourseEditorTest, AnEndedRunFreezesBodiesAndPlatformsButKeepsTheCarriedGround) {
+    CourseModel m = RoadCourse();
+    for (int x = 10; x < 30; ++x) (*m.railLayer)(x, 100) = Entities::RAIL_SEGMENT;
+    (*m.railClamp)(12, 100) = Entities::RAIL_CLAMP;
+    for (int x = 11; x <= 13; ++x) (*m.groundLayer->ids)(x, 100) = Entities::NORMAL_GROUND;
+    Open(m);
+    Reach(State::PLAY_MODE);
+    Frames(5);
+    ASSERT_FALSE(scene->FindAll<Platform>().empty());
+    ASSERT_FALSE(scene->FindAll<RigidBody>().empty());
+    // As a trigger would end it: inside the physics step.
+    GameClock::SetInPhysics(true);
+    editor->ToFailure(false);
+    GameClock::SetInPhysics(false);
+    EXPECT_FALSE(scene->FindAll<Platform>().empty()) << "not under the engine's feet";
+    Frame();
+    EXPECT_TRUE(scene->FindAll<Platform>().empty());
+    EXPECT_TRUE(scene->FindAll<RigidBody>().empty());
+    EXPECT_NE(scene->FindNode("Platform"), nullptr);
 }
 
 // --- Courses without a start ---
