@@ -3,6 +3,7 @@
 #include "course/course_templates.h"
 #include "course/entities.h"
 #include "driving/driving_templates.h"
+#include "editor/course_editor_ui.h"
 #include "editor/focus_overlay.h"
 #include "presentation/presentation_content.h"
 #include "screens/overlay_ui.h"
@@ -20,6 +21,7 @@ void InitializeGameContent() {
     RegisterCourseAssets(a);
     a.overlayUI = OverlayUI::Template_();
     a.mainMenuUI = MainMenuUI::Template_();
+    a.courseEditorUI = CourseEditorUI::Template_();
     RegisterWidgetTemplates(a);
     RegisterMusic(a);
     RegisterPalettes(a);
