@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "course/course_section.h"
+#include "course/course_templates.h"
 #include "course/entities.h"
+#include "driving/driving_templates.h"
 #include "driving/standalone_content.h"
 #include "editor/camera_controller.h"
 #include "editor/course_editor.h"
@@ -66,7 +68,13 @@ class EditorFixture : public SceneFixture {
     EditorFixture() {
         driving::EnsureStandaloneContent();
         Screen::Set(720, 1280);
-        Assets& a = *Assets::assets;
+        // A table of its own: other fixtures of this binary point the asset
+        // table elsewhere and clear it when they end.
+        Assets& a = assets;
+        driving::RegisterDrivingTemplates(*Entities::entities, a);
+        RegisterCourseAssets(a);
+        previousAssets = Assets::assets;
+        Assets::assets = &a;
         a.courseEditorUI = CourseEditorUI::Template_();
         RegisterWidgetTemplates(a);
         RegisterCameraTemplates(a);
@@ -88,6 +96,7 @@ class EditorFixture : public SceneFixture {
         editor.reset();
         Main::ui = nullptr;
         Colors::colors = nullptr;
+        Assets::assets = previousAssets;
         Screen::Set(1280, 720);
     }
 
@@ -130,6 +139,8 @@ class EditorFixture : public SceneFixture {
         return n;
     }
 
+    Assets assets;
+    Assets* previousAssets = nullptr;
     Colors colors;
     Canvas* canvas = nullptr;
     Camera* camera = nullptr;
