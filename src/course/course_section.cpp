@@ -6,6 +6,7 @@
 
 #include "course/entities.h"
 #include "course/moving_platform.h"
+#include "course/round_terrain.h"
 #include "platform/node.h"
 #include "platform/scene.h"
 
@@ -216,8 +217,10 @@ void CourseSection::_CreatePlatform(int x, int y, int index) {
     }
     _groundLayer->_enableRegeneration = true;
     _aboveLayer->_enableRegeneration = true;
-    _groundLayer->Regenerate();
-    _aboveLayer->Regenerate();
+    // Only the patch's own sections changed; a full rebuild per platform is
+    // what made a course with many rails slow to start.
+    for (CourseLayer* layer : {_groundLayer.get(), _aboveLayer.get()})
+        for (RoundTerrain* t : layer->terrains()) t->RegenerateArea(minX, minY, maxX, maxY, -1);
 
     // The grids are a multiple of 20 larger than the patch, widened by one
     // cell on every side: rounded terrain reads each cell's neighbours, so no
