@@ -39,8 +39,9 @@ class Host : public ICourseEditorDelegate {
     bool ShowEditTutorial() override { return false; }
 };
 
-// Ground of every kind in patches, walls, rails with eight clamps and a
-// capped load of objects on the above layer.
+// Ground of every kind in patches, walls, a capped load of objects on the
+// above layer, and eight rails, each carrying a small island on its clamp
+// through a gap in the ground (a clamp carries all the ground it touches).
 CourseModel DenseCourse() {
     CourseModel m(80, 360);
     const int kinds[] = {3, 4, 5, 6, 14, 22, 23, 24, 32, 33, 34};
@@ -56,9 +57,13 @@ CourseModel DenseCourse() {
     for (int y = 10; y < 350; y += 7)
         for (int x = 40; x < 76; x += 6) a(x, y) = objects[n++ % 5];
     for (int k = 0; k < 8; ++k) {
-        int y = 20 + k * 42;
+        const int y = 20 + k * 42, clampX = 10 + k * 3;
+        for (int x = 3; x < 37; ++x)
+            for (int dy = -3; dy <= 3; ++dy) g(x, y + dy) = 0;
         for (int x = 5; x < 35; ++x) (*m.railLayer)(x, y) = Entities::RAIL_SEGMENT;
-        (*m.railClamp)(10 + k * 3, y) = Entities::RAIL_CLAMP;
+        (*m.railClamp)(clampX, y) = Entities::RAIL_CLAMP;
+        for (int x = clampX - 1; x <= clampX + 1; ++x)
+            for (int dy = -1; dy <= 1; ++dy) g(x, y + dy) = Entities::NORMAL_GROUND;
     }
     g(36, 5) = Entities::START;
     g(36, 300) = Entities::FINISH;
