@@ -287,8 +287,10 @@ void CourseEditor::InputHandling() {
     }
 
     bool refused = false;
-    if (onCourse && held && !_pressTakenByArrow && !CameraController::IsPointerOverUIObject() &&
-        (x != _lastClickLocationX || y != _lastClickLocationY) && _editedCourse->IsInBound(x, y)) {
+    // The UI ray cast is the dearest test: it goes last.
+    if (onCourse && held && !_pressTakenByArrow &&
+        (x != _lastClickLocationX || y != _lastClickLocationY) && _editedCourse->IsInBound(x, y) &&
+        !CameraController::IsPointerOverUIObject()) {
         refused = !PaintStroke(x, y);
         _strokePainted = _strokePainted || !_dragMode;
     }
@@ -688,19 +690,22 @@ void CourseEditor::DesktopCamera() {
     if (!_cameraRef || !Input::mousePresent()) return;
     CameraController& cam = *_cameraController;
     const Vec2 pointer = Input::mousePosition();
-    const bool overUI = CameraController::IsPointerOverUIObject();
     const bool wasDragging = cam.dragEnabled();
+    const Vec2 scroll = Input::mouseScrollDelta();
+    const bool held = Input::GetMouseButton(kMouseRight) || Input::GetMouseButton(kMouseMiddle);
+    const bool down =
+        Input::GetMouseButtonDown(kMouseRight) || Input::GetMouseButtonDown(kMouseMiddle);
+    const bool zoom = !wasDragging && scroll.y != 0;
+    // Asked only when a wheel or a button needs it: the ray cast is dear.
+    const bool overUI = (zoom || down) && CameraController::IsPointerOverUIObject();
     // The drag tool pans and zooms by itself; every other tool gets the
     // wheel and the right and middle buttons.
     if (!wasDragging) cam.EnableDrag();
-    const Vec2 scroll = Input::mouseScrollDelta();
-    if (!wasDragging && !overUI && scroll.y != 0)
+    if (zoom && !overUI)
         cam.OnPinch(pointer, 1,
                     scroll.y > 0 ? CameraController::MOUSE_SCROLL_SPEED
                                  : 1 / CameraController::MOUSE_SCROLL_SPEED);
-    const bool held = Input::GetMouseButton(kMouseRight) || Input::GetMouseButton(kMouseMiddle);
-    if ((Input::GetMouseButtonDown(kMouseRight) || Input::GetMouseButtonDown(kMouseMiddle)) &&
-        !overUI) {
+    if (down && !overUI) {
         _panning = true;
         _panFrom = pointer;
     } else if (_panning && held) {
