@@ -7,6 +7,7 @@
 #include "editor_fixture.h"
 #include "platform/game_clock.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
 #include "presentation/press_button.h"
@@ -363,6 +364,61 @@ TEST_F(CourseEditorTest, AnEndedRunFreezesBodiesAndPlatformsButKeepsTheCarriedGr
     EXPECT_TRUE(scene->FindAll<Platform>().empty());
     EXPECT_TRUE(scene->FindAll<RigidBody>().empty());
     EXPECT_NE(scene->FindNode("Platform"), nullptr);
+}
+
+TEST_F(CourseEditorTest, TheTutorialWalksItsStepsOnItsButtonBesideEditing) {
+    host.tutorial = true;
+    Open(RoadCourse());
+    CourseEditorUI& ui = *editor->ui();
+    ASSERT_TRUE(Shown(ui.tutorialGO));
+    EXPECT_EQ(ui.tutorialText->text, "This is the level editor");
+    std::vector<Node*> dots;
+    for (const auto& c : ui.tutorialNodeContainer->children())
+        if (c->activeSelf()) dots.push_back(c.get());
+    ASSERT_EQ(dots.size(), 5u);
+    auto alpha = [](Node* dot) {
+        std::vector<Graphic*> g;
+        dot->GetBehavioursInChildren<Graphic>(g, true);
+        return g.empty() ? -1.0f : g.front()->color.a;
+    };
+    EXPECT_EQ(alpha(dots[0]), 1.0f);
+    EXPECT_EQ(alpha(dots[1]), 0.5f);
+    editor->HandleTimerPlusClick();  // editing goes on meanwhile
+    EXPECT_EQ(editor->duration(), 50);
+    for (int step = 1; step < 5; ++step) {
+        ui.tutorialButton->onClick.Invoke();
+        Frames(2);
+        EXPECT_EQ(alpha(dots[static_cast<size_t>(step)]), 1.0f) << step;
+    }
+    EXPECT_EQ(ui.tutorialText->text,
+              "Have fun! And if you are out of ideas, just place more missile cannons");
+    ui.tutorialButton->onClick.Invoke();
+    Frames(2);
+    EXPECT_FALSE(Shown(ui.tutorialGO));
+}
+
+TEST_F(CourseEditorTest, WithoutATutorialItsCardStaysHiddenAndSubmitFollowsTheHost) {
+    host.submitAndExit = false;
+    Open(RoadCourse());
+    EXPECT_FALSE(Shown(editor->ui()->tutorialGO));
+    EXPECT_FALSE(Shown(&editor->ui()->submitButton->node()));
+}
+
+TEST_F(CourseEditorTest, FightMarkersStandEveryFiftyEightRowsAndShowOnlyWhileEditingAFight) {
+    Open(RoadCourse());
+    Node* markers = editor->fightMarkers();
+    ASSERT_NE(markers, nullptr);
+    std::vector<float> ys;
+    for (const auto& c : markers->children())
+        if (c->name == "Marker") ys.push_back(c->localPosition.y);
+    EXPECT_EQ(ys, (std::vector<float>{60, 118, 176, 234, 292, 300}));
+    EXPECT_FALSE(markers->activeSelf());
+    editor->HandleFightClick();
+    EXPECT_TRUE(markers->activeSelf());
+    editor->ToPrePlay();
+    EXPECT_FALSE(markers->activeSelf());
+    editor->ToEditMode();
+    EXPECT_TRUE(markers->activeSelf());
 }
 
 // --- Courses without a start ---
