@@ -322,7 +322,7 @@ TEST_F(CourseEditorTest, ASkippedCelebrationContinuesAtOnce) {
 
 TEST_F(CourseEditorTest, HoldingThePointerInPrePlayStartsTheRun) {
     Open(RoadCourse());
-    editor->ToPrePlay(std::string("Complete to submit"));
+    editor->ToPrePlay("Complete to submit");
     Run(0.5);
     EXPECT_EQ(Message(), "Complete to submit");
     EXPECT_EQ(editor->state(), State::PRE_PLAY);
