@@ -421,6 +421,26 @@ TEST_F(CourseEditorTest, FightMarkersStandEveryFiftyEightRowsAndShowOnlyWhileEdi
     EXPECT_TRUE(markers->activeSelf());
 }
 
+TEST_F(CourseEditorTest, RetriesDoNotPileUpNodesOrRoutines) {
+    Open(RoadCourse());
+    auto cycle = [this] {
+        editor->ToPrePlay();
+        editor->ToPlayMode();
+        Frames(3);
+        editor->ToFailure(false);
+        Run(2);  // halos and the first rings come and go
+    };
+    cycle();
+    editor->ToPrePlay();
+    Frames(2);
+    const size_t nodes = scene->nodeCount(), routines = scene->routineCount();
+    for (int i = 0; i < 5; ++i) cycle();
+    editor->ToPrePlay();
+    Frames(2);
+    EXPECT_EQ(scene->nodeCount(), nodes);
+    EXPECT_EQ(scene->routineCount(), routines);
+}
+
 // --- Courses without a start ---
 
 TEST_F(CourseEditorTest, ACourseWithoutAStartStaysInEditModeAndSaysSo) {
