@@ -240,8 +240,8 @@ void CourseEditor::InputHandling() {
                     ToFailure(false);
                 else if (developmentKeys && Input::GetKeyDown(Key::D))
                     ToSuccess();
-                else if (Input::GetKeyDown(Key::Escape))
-                    HandleStopClick();
+                // Escape is the back key, which has one handler in the app
+                // (AndroidBackMapper): a host maps it, here it stops nothing.
             }
             return;
         }

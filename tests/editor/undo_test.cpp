@@ -128,7 +128,7 @@ TEST_F(UndoTest, ThePanelShowsWhetherThereIsAnythingToUndoOrRedo) {
 
 // --- Desktop keys ---
 
-TEST_F(UndoTest, DesktopKeysPlayStopPickRowsZoomAndPan) {
+TEST_F(UndoTest, DesktopKeysPlayPickRowsZoomAndPan) {
     Open(EmptyCourse());
     Settle();
     Input::SetKey(Key::Num2, true);
@@ -166,7 +166,7 @@ TEST_F(UndoTest, DesktopKeysPlayStopPickRowsZoomAndPan) {
     EXPECT_EQ(editor->state(), CourseEditor::PLAY_MODE);
     Input::SetKey(Key::Escape, true);
     Frame();
-    EXPECT_EQ(host.stops, 1);
+    EXPECT_EQ(host.stops, 0) << "the back key is the host's";
 }
 
 }  // namespace
