@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/node.h"
 #include "platform/render/camera.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "presentation/popup_ui.h"
@@ -81,6 +82,17 @@ void ForEachInShape(int x, int y, int size, Shape shape, F&& f) {
 
 void ShowButton(PressButton* button, bool shown) {
     if (button) button->node().SetActive(shown);
+}
+
+// Whether the pointer is over the interface: what the event system found
+// this frame, else a ray cast of its own (the cast looks through every
+// behaviour of the scene for canvases, which is dear on a dense course).
+bool PointerOverUI() {
+    EventSystem* events = EventSystem::current();
+    if (!events) return false;
+    Node* hit = nullptr;
+    if (events->HitThisFrame(hit)) return hit != nullptr;
+    return CameraController::IsPointerOverUIObject();
 }
 
 Vec2 PointerPosition(bool& has) {
@@ -290,7 +302,7 @@ void CourseEditor::InputHandling() {
     // The UI ray cast is the dearest test: it goes last.
     if (onCourse && held && !_pressTakenByArrow &&
         (x != _lastClickLocationX || y != _lastClickLocationY) && _editedCourse->IsInBound(x, y) &&
-        !CameraController::IsPointerOverUIObject()) {
+        !PointerOverUI()) {
         refused = !PaintStroke(x, y);
         _strokePainted = _strokePainted || !_dragMode;
     }
@@ -697,7 +709,7 @@ void CourseEditor::DesktopCamera() {
         Input::GetMouseButtonDown(kMouseRight) || Input::GetMouseButtonDown(kMouseMiddle);
     const bool zoom = !wasDragging && scroll.y != 0;
     // Asked only when a wheel or a button needs it: the ray cast is dear.
-    const bool overUI = (zoom || down) && CameraController::IsPointerOverUIObject();
+    const bool overUI = (zoom || down) && PointerOverUI();
     // The drag tool pans and zooms by itself; every other tool gets the
     // wheel and the right and middle buttons.
     if (!wasDragging) cam.EnableDrag();

@@ -7,6 +7,7 @@
 #include "editor_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
 #include "presentation/press_button.h"
 
 namespace dg::testing {
@@ -378,6 +379,25 @@ TEST_F(PlacementTest, AFastDragPaintsEveryCellBetweenTwoSamples) {
         for (int y = 200; y <= 210; ++y) painted += g.Get(x, y) == Entities::ICE_GROUND;
     EXPECT_EQ(painted, 31);  // one cell per column of the line, no gap
     EXPECT_EQ(g.Get(35, 205), Entities::ICE_GROUND);
+}
+
+TEST_F(PlacementTest, AStrokeThatRunsOntoThePanelPaintsNothingUnderIt) {
+    Open(EmptyCourse());
+    Settle();
+    Select(Entities::ICE_GROUND);
+    while (editor->size() != 0) editor->HandleSizeClick();
+    canvas->UpdateLayout();
+    const Vec2 onPanel =
+        editor->ui()->timerEditorText->node().GetBehaviour<RectTransform>()->screenRect().center();
+    const Point under = section().WorldToCourse(camera->ScreenToWorld(onPanel).xy());
+    ASSERT_TRUE(section().IsInBound(under.x, under.y));
+    Press(under.x, under.y - 30);
+    Input::SetMousePosition(onPanel);
+    Frame();
+    Frame();
+    Release();
+    EXPECT_EQ(section().groundLayer().Get(under.x, under.y - 30), Entities::ICE_GROUND);
+    EXPECT_EQ(section().groundLayer().Get(under.x, under.y), 0);
 }
 
 TEST_F(PlacementTest, ATapOnTheSameCellPaintsAgainAfterRelease) {
