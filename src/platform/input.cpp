@@ -26,13 +26,13 @@ bool ValidButton(int b) {
 }
 
 const char* const kNames[] = {
-    "Unknown", "Escape", "LeftShift", "Space", "Return", "Backspace", "Tab", "Delete", "Left",
-    "Right",   "Up",     "Down",      "A",     "B",      "C",         "D",   "E",      "F",
-    "G",       "H",      "I",         "J",     "K",      "L",         "M",   "N",      "O",
-    "P",       "Q",      "R",         "S",     "T",      "U",         "V",   "W",      "X",
-    "Y",       "Z",      "0",         "1",     "2",      "3",         "4",   "5",      "6",
-    "7",       "8",      "9",         "F1",    "F2",     "F3",        "F4",  "F5",     "F6",
-    "F7",      "F8",     "F9",        "F10",   "F11",    "F12"};
+    "Unknown", "Escape", "LeftShift", "Space", "Return", "Backspace", "Tab",    "Delete", "Left",
+    "Right",   "Up",     "Down",      "A",     "B",      "C",         "D",      "E",      "F",
+    "G",       "H",      "I",         "J",     "K",      "L",         "M",      "N",      "O",
+    "P",       "Q",      "R",         "S",     "T",      "U",         "V",      "W",      "X",
+    "Y",       "Z",      "0",         "1",     "2",      "3",         "4",      "5",      "6",
+    "7",       "8",      "9",         "F1",    "F2",     "F3",        "F4",     "F5",     "F6",
+    "F7",      "F8",     "F9",        "F10",   "F11",    "F12",       "Control"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count));
 }  // namespace
 

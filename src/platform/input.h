@@ -67,6 +67,7 @@ enum class Key {
     F10,
     F11,
     F12,
+    Control,  // either Ctrl key
     Count
 };
 

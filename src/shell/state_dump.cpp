@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "course/entities.h"
+#include "editor/course_editor.h"
 #include "platform/game_clock.h"
 #include "platform/screen.h"
 #include "platform/ui/ui_query.h"
@@ -27,6 +29,40 @@ nlohmann::json ScriptRect(const Rect& r) {
 bool OnScreen(const Rect& r) {
     return r.xMax() > 0 && r.yMax() > 0 && r.x < Screen::width() && r.y < Screen::height();
 }
+
+std::string EntryName(int id) {
+    const EntityInfo* e = Entities::entities ? Entities::entities->Get(id) : nullptr;
+    return e ? e->name : "";
+}
+
+// The course editor as its player sees it: the mode, the tool and its
+// settings, the limit and how full each capped kind is.
+nlohmann::json EditorState(const CourseEditor& e) {
+    const bool noLimit = e.duration() >= CourseModel::MAX_DURATION;
+    nlohmann::json j{{"state", CourseEditor::StateName(e.state())},
+                     {"tool", e.ToolName()},
+                     {"selected", {{"id", e.selectedId()}, {"name", EntryName(e.selectedId())}}},
+                     {"placedId", e.PlacedId()},
+                     {"size", e.size()},
+                     {"shape", e.shape() == Shape::CIRCLE ? "CIRCLE" : "SQUARE"},
+                     {"direction", e.direction()},
+                     {"replace", e.replace()},
+                     {"duration", e.duration()},
+                     {"noLimit", noLimit},
+                     {"isFight", e.isFight()},
+                     {"succeededOnce", e.HasSucceededOnce()}};
+    if (e.state() == CourseEditor::PLAY_MODE && e.useDuration())
+        j["timeLeft"] = CourseEditor::FormatDurationLeft(e.TimeLeft());
+    nlohmann::json caps = nlohmann::json::array();
+    for (const CourseEditor::Cap& c : e.Caps())
+        caps.push_back({{"id", c.optionId},
+                        {"name", EntryName(c.optionId)},
+                        {"count", c.count},
+                        {"max", c.max},
+                        {"text", CourseEditor::CapText(c.count, c.max)}});
+    j["caps"] = caps;
+    return j;
+}
 }  // namespace
 
 nlohmann::json DumpState(const Scene& scene, int frame) {
@@ -51,6 +87,10 @@ nlohmann::json DumpState(const Scene& scene, int frame) {
                                {"enabled", b.enabled},
                                {"rect", ScriptRect(b.screenRect)}});
     j["buttons"] = buttons;
+    const CourseEditor* editor = nullptr;
+    for (const CourseEditor* e : CourseEditor::Instances())
+        if (!e->disposed()) editor = e;
+    j["editor"] = editor ? EditorState(*editor) : nlohmann::json(nullptr);
     return j;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/ui/ui_raycast.h"
@@ -76,9 +77,17 @@ EventSystem::Sample EventSystem::Read() {
     return s;
 }
 
+bool EventSystem::HitThisFrame(Node*& hit) const {
+    if (_processedFrame != GameClock::FrameCount()) return false;
+    hit = _event.hit;
+    return true;
+}
+
 void EventSystem::Process() {
     Sample s = Read();
+    _processedFrame = GameClock::FrameCount();
     if (!s.valid) {
+        _event.hit = nullptr;
         Hover(nullptr);
         _hasLast = false;
         return;

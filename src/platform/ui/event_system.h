@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/behaviour.h"
 #include "platform/ref.h"
 #include "platform/ui/pointer_events.h"
@@ -29,6 +31,10 @@ class EventSystem : public Behaviour {
     void SetSelected(Behaviour* b);
     bool dragging() const { return _event.dragging; }
     Node* pressed() const { return _press.get(); }
+    // The element under the pointer when this frame's events went out, so
+    // that later code of the frame need not cast the ray again; false when
+    // they have not gone out this frame.
+    bool HitThisFrame(Node*& hit) const;
 
   private:
     struct Sample {
@@ -51,6 +57,7 @@ class EventSystem : public Behaviour {
     bool _hasLast = false;
     Ref<Node> _hover, _press, _click, _drag;
     Ref<Behaviour> _selected;
+    int64_t _processedFrame = -1;
 };
 
 }  // namespace dg

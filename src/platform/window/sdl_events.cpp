@@ -20,6 +20,9 @@ Key KeyFromSdl(SDL_Keycode key) {
             return Key::Escape;
         case SDLK_LSHIFT:
             return Key::LeftShift;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return Key::Control;
         case SDLK_SPACE:
             return Key::Space;
         case SDLK_RETURN:

@@ -1,0 +1,174 @@
+// The course editor on a dense 80 x 360 course: switching from editing to a
+// run and back, and one frame of a brush stroke.
+#include <benchmark/benchmark.h>
+
+#include "course/course_model.h"
+#include "course/entities.h"
+#include "driving/standalone_content.h"
+#include "editor/camera_controller.h"
+#include "editor/course_editor.h"
+#include "editor/course_editor_ui.h"
+#include "editor/focus_overlay.h"
+#include "platform/game_clock.h"
+#include "platform/input.h"
+#include "platform/loop.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/camera.h"
+#include "platform/scene.h"
+#include "platform/screen.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/ui_builder.h"
+#include "presentation/presentation_content.h"
+#include "services/assets.h"
+#include "shell/main_behaviour.h"
+
+namespace dg {
+namespace {
+
+class Host : public ICourseEditorDelegate {
+  public:
+    void HandleStopDuringRun() override {}
+    void HandleContinueAfterRun() override {}
+    void HandleRetryAfterRun() override {}
+    bool SkipCelebration() override { return false; }
+    void HandleSubmit() override {}
+    void HandleExit() override {}
+    bool EnableSubmitAndExit() override { return true; }
+    bool EnableRating() override { return false; }
+    bool ShowEditTutorial() override { return false; }
+};
+
+// Ground of every kind in patches, walls, a capped load of objects on the
+// above layer, and eight rails, each carrying a small island on its clamp
+// through a gap in the ground (a clamp carries all the ground it touches).
+CourseModel DenseCourse() {
+    CourseModel m(80, 360);
+    const int kinds[] = {3, 4, 5, 6, 14, 22, 23, 24, 32, 33, 34};
+    auto& g = *m.groundLayer->ids;
+    for (int x = 2; x < 78; ++x)
+        for (int y = 1; y < 359; ++y) g(x, y) = kinds[((x / 6) + (y / 11)) % 11];
+    auto& a = *m.aboveLayer->ids;
+    for (int y = 30; y < 350; y += 30)
+        for (int x = 2; x < 30; ++x) a(x, y) = Entities::WALL;
+    const int objects[] = {Entities::BULLET_TURRET, Entities::MISSILE_TURRET, Entities::MINE,
+                           Entities::KEY_1, Entities::PULL_MAGNET};
+    int n = 0;
+    for (int y = 10; y < 350; y += 7)
+        for (int x = 40; x < 76; x += 6) a(x, y) = objects[n++ % 5];
+    for (int k = 0; k < 8; ++k) {
+        const int y = 20 + k * 42, clampX = 10 + k * 3;
+        for (int x = 3; x < 37; ++x)
+            for (int dy = -3; dy <= 3; ++dy) g(x, y + dy) = 0;
+        for (int x = 5; x < 35; ++x) (*m.railLayer)(x, y) = Entities::RAIL_SEGMENT;
+        (*m.railClamp)(clampX, y) = Entities::RAIL_CLAMP;
+        for (int x = clampX - 1; x <= clampX + 1; ++x)
+            for (int dy = -1; dy <= 1; ++dy) g(x, y + dy) = Entities::NORMAL_GROUND;
+    }
+    g(36, 5) = Entities::START;
+    g(36, 300) = Entities::FINISH;
+    m.duration = 60;
+    return m;
+}
+
+// The world an editor needs: content, a canvas, an event system and the camera.
+struct World {
+    Scene scene;
+    Loop loop{scene};
+    Host host;
+    std::unique_ptr<CourseEditor> editor;
+
+    World() {
+        driving::EnsureStandaloneContent();
+        GameClock::Reset();
+        Input::Reset();
+        Input::SetMousePresent(true);
+        Screen::Set(720, 1280);
+        Assets& a = *Assets::assets;
+        a.courseEditorUI = CourseEditorUI::Template_();
+        RegisterWidgetTemplates(a);
+        RegisterCameraTemplates(a);
+        Main::ui = &UI::CreateCanvas(scene, nullptr, {720, 1280})->node();
+        scene.CreateNode("EventSystem")->AddBehaviour<EventSystem>();
+        Node* cam = scene.CreateNode("Camera");
+        cam->tag = "MainCamera";
+        cam->AddBehaviour<Camera>();
+        cam->AddBehaviour<CameraController>();
+        editor = std::make_unique<CourseEditor>(&host, DenseCourse(), BackgroundModel{});
+        for (int i = 0; i < 60; ++i) Frame();
+    }
+    ~World() {
+        editor->Dispose();
+        Frame();
+        Main::ui = nullptr;
+        Input::Reset();
+    }
+    void Frame() {
+        loop.Frame(1.0f / 60);
+        Input::BeginFrame();
+    }
+    // The old world leaves the scene at the end of the frame: part of the switch.
+    void Settle() {
+        PhysicsWorld::For(scene).SyncTransforms();
+        scene.FlushDestroyed();
+    }
+};
+
+void BM_EditToPlay(benchmark::State& state) {
+    World w;
+    for (auto _ : state) {
+        w.editor->ToPrePlay();
+        w.Settle();
+        state.PauseTiming();
+        w.editor->ToEditMode();
+        w.Settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditToPlay)->Unit(benchmark::kMillisecond);
+
+void BM_PlayToEdit(benchmark::State& state) {
+    World w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.editor->ToPrePlay();
+        w.Settle();
+        state.ResumeTiming();
+        w.editor->ToEditMode();
+        w.Settle();
+    }
+}
+BENCHMARK(BM_PlayToEdit)->Unit(benchmark::kMillisecond);
+
+// One frame of a held stroke of size 3 that enters a new cell.
+void BM_BrushFrame(benchmark::State& state) {
+    World w;
+    Camera* cam = Camera::main();
+    w.editor->HandleSelectOption(Entities::ICE_GROUND);
+    Input::SetMouseButton(kMouseLeft, true);
+    int i = 0;
+    for (auto _ : state) {
+        int x = 20 + (i++ % 40);
+        Input::SetMousePosition(cam->WorldToScreen({x + 0.5f, 40.5f, 0}));
+        w.Frame();
+    }
+    Input::SetMouseButton(kMouseLeft, false);
+}
+BENCHMARK(BM_BrushFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the pointer hovering: what the stroke adds is the difference.
+void BM_HoverFrame(benchmark::State& state) {
+    World w;
+    Camera* cam = Camera::main();
+    w.editor->HandleSelectOption(Entities::ICE_GROUND);
+    int i = 0;
+    for (auto _ : state) {
+        int x = 20 + (i++ % 40);
+        Input::SetMousePosition(cam->WorldToScreen({x + 0.5f, 40.5f, 0}));
+        w.Frame();
+    }
+}
+BENCHMARK(BM_HoverFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace dg
