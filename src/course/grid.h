@@ -27,6 +27,13 @@ class Grid {
         return Contains(x, y) ? _cells[Index(x, y)] : outside;
     }
 
+    // Sets columns x0..x1 and rows y0..y1 (both included) to `id`; the
+    // rectangle lies inside the grid.
+    void Fill(int x0, int y0, int x1, int y1, int32_t id) {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y) _cells[Index(x, y)] = id;
+    }
+
     const int32_t* data() const { return _cells.data(); }
     int32_t* data() { return _cells.data(); }
     const std::vector<int32_t>& cells() const { return _cells; }

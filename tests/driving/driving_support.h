@@ -37,8 +37,7 @@ class DrivingFixture : public SceneFixture {
     Grid& above() { return *model.aboveLayer->ids; }
     // Fills columns x0..x1 and rows y0..y1 (both included) of a grid.
     static void Fill(Grid& g, int x0, int y0, int x1, int y1, int id) {
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y) g(x, y) = id;
+        g.Fill(x0, y0, x1, y1, id);
     }
     // A road of ground up the middle, columns 30 to 49, rows 0 to `top`.
     void Road(int top = 200) { Fill(ground(), 30, 0, 49, top, Entities::NORMAL_GROUND); }

@@ -30,8 +30,7 @@ class WorldFixture : public SceneFixture {
 
 // Fills the rectangle [x0, x1] x [y0, y1] of a grid with `id`.
 inline void Fill(Grid& g, int x0, int y0, int x1, int y1, int id) {
-    for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y) g(x, y) = id;
+    g.Fill(x0, y0, x1, y1, id);
 }
 
 }  // namespace dg::testing

@@ -43,8 +43,7 @@ namespace {
 using namespace dg;
 
 void Fill(Grid& g, int x0, int y0, int x1, int y1, int id) {
-    for (int x = x0; x <= x1; ++x)
-        for (int y = y0; y <= y1; ++y) g(x, y) = id;
+    g.Fill(x0, y0, x1, y1, id);
 }
 
 // A start of a course, with a few surfaces and pieces to sit behind the panel.
