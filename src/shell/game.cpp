@@ -31,6 +31,8 @@ void Game::OnStart() {
     if (autoComplete) state->SetFlag(Save::TUTORIAL);
     AudioManager::CheckIfOn(state->HasFlag(Save::NO_AUDIO_FLAG));
     _screenManager = std::make_unique<ScreenManager>();
+    Screens::manager = _screenManager.get();
+    Screens::openMainMenu = [] { Screens::TransitionTo<MainMenuScreen>(); };
     _screenManager->TransitionTo<MainMenuScreen>();
     _subscriptions.push_back(ServerAPI::onPanic.Connect([] { HandlePanic(); }));
     _subscriptions.push_back(AppEvents::onQuit.Connect([this] { HandlePause(); }));
@@ -50,6 +52,8 @@ void Game::OnDestroy() {
     if (game == this) {
         game = nullptr;
         state = nullptr;
+        Screens::manager = nullptr;
+        Screens::openMainMenu = nullptr;
     }
 }
 

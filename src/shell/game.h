@@ -5,6 +5,7 @@
 #include "platform/behaviour.h"
 #include "platform/signal.h"
 #include "screens/screen_manager.h"
+#include "screens/screens.h"
 
 namespace dg {
 
@@ -27,7 +28,7 @@ class Game : public Behaviour {
 
     template <class T>
     static void TransitionTo(std::any data = {}) {
-        if (game && game->_screenManager) game->_screenManager->TransitionTo<T>(std::move(data));
+        Screens::TransitionTo<T>(std::move(data));
     }
 
     static void HandlePanic();
