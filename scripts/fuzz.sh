@@ -21,7 +21,7 @@ seconds="${FUZZ_SECONDS:-$((budget / rounds))}"
 if [ "$seconds" -lt 1 ]; then seconds=1; fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DDRIFTGRID_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" -j"$cores" --target "${targets[@]/#/fuzz_}"
 
 work="$(mktemp -d)"

@@ -124,7 +124,10 @@ fi
 "$root/scripts/check_layers.sh"
 
 stage build
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables only (-g1): enough for readable stack traces, and a quarter
+# less compile time than full debug information on a small machine.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j"$jobs"
 
 stage test
@@ -138,7 +141,8 @@ hermetic_ctest build -L shuffled
 # The sanitizer tree needs only the tests and the programs they run; the
 # tools and benchmarks are built and checked in build/ above.
 stage "sanitizer build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDRIFTGRID_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDRIFTGRID_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1" >/dev/null
 cmake --build build-asan -j"$jobs" --target all_tests
 
 stage "sanitizer test"
