@@ -130,8 +130,11 @@ void CourseEditorScreen::OpenEditor(const CourseModel& course) {
     if (_editor) CourseEditor::Release(std::move(_editor));
     _editor = std::make_unique<CourseEditor>(this, course, BackgroundModel{});
     _draftVersion = _editor->history().version();
-    _historyToken =
-        _editor->onHistoryChanged.Connect([this] { _lastEditAt = GameClock::TimePrecise(); });
+    _editNoticed = false;
+    _historyToken = _editor->onHistoryChanged.Connect([this] {
+        _lastEditAt = GameClock::TimePrecise();
+        _editNoticed = true;
+    });
     // Everything played was committed first: the draft holds what is tested.
     _commitToken = _editor->onCommit.Connect([this] {
         if (DraftDirty()) WriteDraft();
@@ -325,11 +328,14 @@ bool CourseEditorScreen::HasChanges() const {
 void CourseEditorScreen::WriteDraft() {
     if (!_draft) return;
     if (_editor) _draftVersion = _editor->history().version();
+    _editNoticed = false;
     _draft->Write(CurrentCourse());
 }
 
 void CourseEditorScreen::Tick() {
-    if (DraftDirty() && GameClock::TimePrecise() - _lastEditAt >= DRAFT_DELAY) WriteDraft();
+    // The delay runs from the editor's announcement of the edit.
+    if (_editNoticed && DraftDirty() && GameClock::TimePrecise() - _lastEditAt >= DRAFT_DELAY)
+        WriteDraft();
 }
 
 void CourseEditorScreen::HandleAppEvent(bool quitting) {

@@ -109,6 +109,7 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
     std::unique_ptr<CourseDraft> _draft;
     uint64_t _draftVersion = 0;  // the editor's history version last written
     double _lastEditAt = 0;
+    bool _editNoticed = false;  // an edit was announced since the last write
     Signal<>::Token _historyToken, _commitToken;
     std::vector<std::shared_ptr<void>> _appTokens;
     Ref<EditorScreenTicker> _ticker;  // ticks the screen and holds the back key
