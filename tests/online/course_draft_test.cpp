@@ -3,6 +3,7 @@
 #include "online/course_draft.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "course/course_file.h"
 #include "course/entities.h"
@@ -109,6 +110,23 @@ TEST(CourseDraft, TextThatIsNoCourseReadsAsNothingWithAReason) {
     EXPECT_FALSE(draft.Read(nullptr, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(store.HasKey("EDITOR_DRAFT"));  // reading never destroys it
+}
+
+// The worker shares the store's connection with the main thread: SQLite must
+// serialise it (the store opens it without asking for less).
+TEST(CourseDraft, TheStoreIsSharedWithTheMainThreadSafely) {
+    ASSERT_EQ(sqlite3_threadsafe(), 1) << "this SQLite does not serialise a shared connection";
+    testing::TempDir dir;
+    SettingsStore store(dir.File("settings.db"));
+    CourseDraft draft("EDITOR_DRAFT", &store);
+    for (int i = 0; i < 40; ++i) {
+        draft.Write(Edited(i * 10));
+        ASSERT_TRUE(store.SetInt("FLAG_" + std::to_string(i), i));  // the game's own writes
+    }
+    draft.Flush();
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(store.GetInt("FLAG_" + std::to_string(i), -1), i);
+    std::string error;
+    EXPECT_EQ(draft.Read(nullptr, error), Edited(390));
 }
 
 }  // namespace
