@@ -257,6 +257,19 @@ TEST_F(EditorScreenTest, PauseFocusAndQuitWriteTheDraft) {
     }
 }
 
+TEST_F(EditorScreenTest, LeavingByAnyOtherRouteStillWritesTheDraft) {
+    Open();
+    Edit();
+    // As the server's error popup does: straight to the main menu.
+    Game::TransitionTo<MainMenuScreen>();
+    Run(2.2);
+    ASSERT_NE(dynamic_cast<MainMenuScreen*>(current()), nullptr);
+    std::string error;
+    auto draft = CourseDraft("EDITOR_DRAFT").Read(Entities::entities, error);
+    ASSERT_TRUE(draft) << error;
+    EXPECT_EQ(draft->duration, 50);
+}
+
 TEST_F(EditorScreenTest, NoEditWritesNoDraft) {
     Open();
     Run(3);
