@@ -32,8 +32,14 @@ class EditorScreenTicker : public Behaviour {
   public:
     EditorScreenTicker() { _hooks = kFrameHook; }
     std::function<void()> tick;
+    // The scene is going while the screen still runs (the app closes): the
+    // world must be let go while it is still whole.
+    std::function<void()> sceneEnds;
     void OnFrame() override {
         if (tick) tick();
+    }
+    void OnDestroy() override {
+        if (sceneEnds) sceneEnds();
     }
 };
 
@@ -67,8 +73,17 @@ CourseEditorScreen::CourseEditorScreen() = default;
 
 CourseEditorScreen::~CourseEditorScreen() {
     *_alive = false;
-    if (_editor) CourseEditor::Release(std::move(_editor));
+    // Normally End has let everything go. Otherwise the scene went first and
+    // the editor was disposed as it went (SceneEnds).
+    if (_editor && !_editor->disposed()) CourseEditor::Release(std::move(_editor));
+    _editor.reset();
     DropTicker();
+}
+
+void CourseEditorScreen::SceneEnds() {
+    if (DraftDirty()) WriteDraft();
+    if (_editor) _editor->Dispose();
+    _ticker = {};
 }
 
 std::function<void()> CourseEditorScreen::Guarded(std::function<void()> f) const {
@@ -80,6 +95,7 @@ std::function<void()> CourseEditorScreen::Guarded(std::function<void()> f) const
 void CourseEditorScreen::DropTicker() {
     if (EditorScreenTicker* t = _ticker.get()) {
         t->tick = nullptr;
+        t->sceneEnds = nullptr;
         t->node().Destroy();
     }
     _ticker = {};
@@ -102,6 +118,7 @@ void CourseEditorScreen::Start(std::any data) {
         Scene::Current()->CreateNode("CourseEditorScreen")->AddBehaviour<EditorScreenTicker>();
     _ticker = Ref<EditorScreenTicker>(ticker);
     ticker->tick = Guarded([this] { Tick(); });
+    ticker->sceneEnds = Guarded([this] { SceneEnds(); });
     _draft = std::make_unique<CourseDraft>(CourseDraft::Key(_id));
 
     // 3.

@@ -117,6 +117,7 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::function<void()> Guarded(std::function<void()> f) const;
     void DropTicker();
+    void SceneEnds();
 };
 
 }  // namespace dg

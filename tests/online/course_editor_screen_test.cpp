@@ -270,6 +270,16 @@ TEST_F(EditorScreenTest, LeavingByAnyOtherRouteStillWritesTheDraft) {
     EXPECT_EQ(draft->duration, 50);
 }
 
+TEST_F(EditorScreenTest, ClosingTheGameInTheEditorKeepsTheEditAndEndsCleanly) {
+    Open();
+    Edit();
+    scene.reset();  // the app closes with the screen still running
+    std::string error;
+    auto draft = CourseDraft("EDITOR_DRAFT").Read(Entities::entities, error);
+    ASSERT_TRUE(draft) << error;
+    EXPECT_EQ(draft->duration, 50);
+}
+
 TEST_F(EditorScreenTest, NoEditWritesNoDraft) {
     Open();
     Run(3);
