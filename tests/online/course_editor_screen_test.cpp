@@ -101,9 +101,9 @@ class EditorScreenTest : public testing::GameFixture {
 };
 
 TEST_F(EditorScreenTest, CreateOnTheMainMenuOpensANewCourse) {
-    auto* menu = dynamic_cast<MainMenuScreen*>(current());
+    auto* menu = scene->FindFirst<MainMenuUI>();
     ASSERT_NE(menu, nullptr);
-    menu->HandleOnlineCreateClick();
+    menu->createButton->onClick.Invoke();
     Run(2.2);
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->id(), -1);
