@@ -139,7 +139,7 @@ void CourseEditorScreen::Start(std::any data) {
 
     AndroidBackMapper::Map(ticker, Guarded([this] { HandleBack(); }));
     _appTokens.push_back(AppEvents::onQuit.Connect([this] { HandleAppEvent(true); }));
-    _appTokens.push_back(AppEvents::onPause.Connect([this](bool) { HandleAppEvent(false); }));
+    _appTokens.push_back(AppEvents::onPause.Connect([this](bool paused) { HandleAppEvent(paused); }));
     _appTokens.push_back(AppEvents::onFocus.Connect([this](bool) { HandleAppEvent(false); }));
 }
 
@@ -355,10 +355,11 @@ void CourseEditorScreen::Tick() {
         WriteDraft();
 }
 
-void CourseEditorScreen::HandleAppEvent(bool quitting) {
+void CourseEditorScreen::HandleAppEvent(bool leaving) {
     if (DraftDirty()) WriteDraft();
-    // The process may end right after quit: the draft must be in the store.
-    if (quitting && _draft) _draft->Flush();
+    // Quit, or sent to the background where the system may end the app
+    // unasked: the draft must be in the store first. No frame waits then.
+    if (leaving && _draft) _draft->Flush();
 }
 
 nlohmann::json CourseEditorScreen::DumpState() const {

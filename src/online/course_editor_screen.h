@@ -92,7 +92,7 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
     bool DraftDirty() const;
     void WriteDraft();
     void Leave();
-    void HandleAppEvent(bool quitting);
+    void HandleAppEvent(bool leaving);
     void ShowLeavePrompt();
 
     int _id = -1;

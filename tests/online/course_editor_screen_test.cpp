@@ -239,11 +239,12 @@ TEST_F(EditorScreenTest, PauseFocusAndQuitWriteTheDraft) {
     struct Case {
         const char* name;
         std::function<void()> event;
+        bool stored;  // in the store when the event returns: the app may end next
     };
     const Case cases[] = {
-        {"pause", [] { AppEvents::onPause.Emit(true); }},
-        {"focus", [] { AppEvents::onFocus.Emit(false); }},
-        {"quit", [] { AppEvents::onQuit.Emit(); }},
+        {"focus lost", [] { AppEvents::onFocus.Emit(false); }, false},
+        {"pause", [] { AppEvents::onPause.Emit(true); }, true},
+        {"quit", [] { AppEvents::onQuit.Emit(); }, true},
     };
     Open();
     int limit = 45;
@@ -252,6 +253,9 @@ TEST_F(EditorScreenTest, PauseFocusAndQuitWriteTheDraft) {
         Edit();
         limit += 5;
         c.event();
+        if (c.stored) {
+            EXPECT_TRUE(screen()->draft()->idle());
+        }
         ASSERT_TRUE(DraftStored());
         EXPECT_EQ(StoredDraft().duration, limit);
     }
