@@ -91,8 +91,9 @@ class EditorScreenTest : public testing::GameFixture {
         screen()->draft()->Flush();
         return store().HasKey("EDITOR_DRAFT");
     }
+    // The draft in the store, also once the screen is gone.
     CourseModel StoredDraft() {
-        screen()->draft()->Flush();
+        if (screen()) screen()->draft()->Flush();
         std::string error;
         auto course = CourseDraft("EDITOR_DRAFT", &store()).Read(Entities::entities, error);
         EXPECT_TRUE(course) << error;
@@ -268,20 +269,14 @@ TEST_F(EditorScreenTest, LeavingByAnyOtherRouteStillWritesTheDraft) {
     Game::TransitionTo<MainMenuScreen>();
     Run(2.2);
     ASSERT_NE(dynamic_cast<MainMenuScreen*>(current()), nullptr);
-    std::string error;
-    auto draft = CourseDraft("EDITOR_DRAFT").Read(Entities::entities, error);
-    ASSERT_TRUE(draft) << error;
-    EXPECT_EQ(draft->duration, 50);
+    EXPECT_EQ(StoredDraft().duration, 50);
 }
 
 TEST_F(EditorScreenTest, ClosingTheGameInTheEditorKeepsTheEditAndEndsCleanly) {
     Open();
     Edit();
     scene.reset();  // the app closes with the screen still running
-    std::string error;
-    auto draft = CourseDraft("EDITOR_DRAFT").Read(Entities::entities, error);
-    ASSERT_TRUE(draft) << error;
-    EXPECT_EQ(draft->duration, 50);
+    EXPECT_EQ(StoredDraft().duration, 50);
 }
 
 TEST_F(EditorScreenTest, NoEditWritesNoDraft) {
@@ -391,10 +386,7 @@ TEST_F(EditorScreenTest, ExitWithChangesAsksAndLeaveKeepsTheDraft) {
     Popup()->HandleRightClick();
     Run(2.2);
     EXPECT_NE(dynamic_cast<MainMenuScreen*>(current()), nullptr);
-    std::string error;
-    auto draft = CourseDraft("EDITOR_DRAFT").Read(Entities::entities, error);
-    ASSERT_TRUE(draft) << error;
-    EXPECT_EQ(draft->duration, 50);
+    EXPECT_EQ(StoredDraft().duration, 50);
 }
 
 TEST_F(EditorScreenTest, EscapeStopsARunAndAsksToLeaveWhileEditing) {
