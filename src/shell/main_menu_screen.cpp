@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "online/course_editor_screen.h"
 #include "platform/node.h"
 #include "platform/ui/label.h"
 #include "presentation/audio_manager.h"
@@ -9,6 +10,7 @@
 #include "presentation/music_selection_manager.h"
 #include "presentation/popup_ui.h"
 #include "presentation/press_button.h"
+#include "screens/screens.h"
 #include "services/android_back_mapper.h"
 #include "services/assets.h"
 #include "shell/main_menu_ui.h"
@@ -88,8 +90,8 @@ void MainMenuScreen::HandleOnlinePlayClick() {
 }
 
 void MainMenuScreen::HandleOnlineCreateClick() {
-    // The personal course list is not built yet.
-    ShowNotAvailable();
+    // A new course; the personal course list it will lead through is not built yet.
+    Screens::TransitionTo<CourseEditorScreen>();
 }
 
 void MainMenuScreen::HandleBackClick() {
