@@ -1,6 +1,7 @@
 #include "course_files.h"
 
 #include "platform/checked_file.h"
+#include "tool_commands.h"
 
 namespace dg {
 
@@ -18,6 +19,16 @@ bool WriteCourseArgument(const CourseModel& course, CourseFormat format, const s
                          const Entities& entities, std::string& error) {
     std::string out = EncodeCourseFile(course, format, entities);
     return path == "-" ? WriteStandardOutput(out, error) : WriteWholeFile(path, out, error);
+}
+
+CourseFormat FormatForPath(const std::string& path) {
+    auto ends = [&](const char* suffix) {
+        std::string s(suffix);
+        return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
+    };
+    if (ends(".json")) return CourseFormat::JSON;
+    if (ends(".b64") || ends(".txt")) return CourseFormat::BASE64;
+    return CourseFormat::BYTES;
 }
 
 }  // namespace dg

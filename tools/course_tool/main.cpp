@@ -14,16 +14,10 @@
 #include "course_render.h"
 #include "platform/checked_file.h"
 #include "platform/command_options.h"
+#include "tool_commands.h"
 
 namespace dg {
 namespace {
-
-// Exit codes scripts can test.
-constexpr int kOk = 0;
-constexpr int kInvalid = 1;      // validate: the course would be refused
-constexpr int kUsage = 2;        // wrong arguments
-constexpr int kUnreadable = 3;   // the input is not a course
-constexpr int kWriteFailed = 4;  // the output could not be written
 
 constexpr const char* kHelp = R"(usage: driftgrid-course <command> [arguments]
 
@@ -39,6 +33,10 @@ Commands:
         Without --to, the form follows OUT's extension (.json, .b64/.txt, else bytes).
   render FILE OUT.png [--scale N]
         Draw a preview: N pixels per cell (default 4), terrain in its colours, objects outlined.
+  generate --seed S --tier T [--fight] [--attempt N] [-o FILE] [--to bytes|base64|json]
+        Make a course route first from a seed and a tier (1 to 10).
+  campaign DIR [--seed S] [--retry ID,...]
+        Make the story campaign: every course and final section, and its table.
 
 An output may also be given as -o OUT. FILE may be any of the three forms (told apart by
 content, a UTF-8 byte order mark allowed) or "-" for standard input; OUT may be "-" for
@@ -125,16 +123,6 @@ int Parse(const Command& command, int argc, char** argv, Args& args, bool& done)
     if (command.outputNeeded && !args.outputGiven)
         return Usage(std::string(command.name) + " needs an output file");
     return kOk;
-}
-
-CourseFormat FormatForPath(const std::string& path) {
-    auto ends = [&](const char* suffix) {
-        std::string s(suffix);
-        return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
-    };
-    if (ends(".json")) return CourseFormat::JSON;
-    if (ends(".b64") || ends(".txt")) return CourseFormat::BASE64;
-    return CourseFormat::BYTES;
 }
 
 int Write(const CourseModel& course, const Args& args) {
@@ -318,6 +306,8 @@ int Run(int argc, char** argv) {
     }
     for (const Command& command : kCommands)
         if (name == command.name) return RunCommand(command, argc, argv);
+    for (const ToolCommand& command : kToolCommands)
+        if (name == command.name) return command.run(argc, argv);
     return Usage("unknown command '" + name + "'");
 }
 
