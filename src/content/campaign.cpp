@@ -228,9 +228,9 @@ std::vector<CampaignEntry> PlanCampaign(const CampaignMap& map, uint32_t seed) {
 
 namespace {
 
-const char* kColumns[] = {"id",          "kind",       "name",    "fight",    "region", "distance",
-                          "tier",        "seed",       "attempt", "palette",  "clouds", "islands",
-                          "island_size", "difficulty", "quality", "duration", "file"};
+const char* kColumns[] = {"id",       "number",      "kind",       "name",    "fight",    "region",
+                          "distance", "tier",        "seed",       "attempt", "palette",  "clouds",
+                          "islands",  "island_size", "difficulty", "quality", "duration", "file"};
 
 std::string Fixed2(float v) {
     char text[32];
@@ -265,6 +265,7 @@ std::string WriteCampaignTable(const std::vector<CampaignEntry>& entries) {
     out += "\n";
     for (const CampaignEntry& e : entries) {
         const std::string cells[] = {e.id,
+                                     std::to_string(e.number),
                                      e.final ? "final" : "course",
                                      e.name,
                                      e.fight ? "1" : "0",
@@ -324,9 +325,10 @@ std::optional<std::vector<CampaignEntry>> ReadCampaignTable(const std::string& t
         if (e.id.empty() || (!e.final && cell("kind") != "course"))
             return bad("needs an id and a kind of course or final");
         int fight = 0;
-        if (!Number(cell("fight"), fight) || !Number(cell("distance"), e.distance) ||
-            !Number(cell("tier"), e.tier) || !Number(cell("seed"), e.seed) ||
-            !Number(cell("attempt"), e.attempt) || !Number(cell("palette"), e.background.palette) ||
+        if (!Number(cell("fight"), fight) || !Number(cell("number"), e.number) ||
+            !Number(cell("distance"), e.distance) || !Number(cell("tier"), e.tier) ||
+            !Number(cell("seed"), e.seed) || !Number(cell("attempt"), e.attempt) ||
+            !Number(cell("palette"), e.background.palette) ||
             !Number(cell("difficulty"), e.difficulty) || !Number(cell("quality"), e.quality) ||
             !Number(cell("duration"), e.duration))
             return bad("a number column holds something else");

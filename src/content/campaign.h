@@ -25,6 +25,7 @@ struct CampaignEntry {
     bool fight = false;
     int region = 0;     // 0 lagoon (the start's), 1 dusk, 2 coral, 3 storm, 4 ember
     int distance = 0;   // steps on the map from the starting tile
+    int number = 0;     // the number its tile shows (0: a boss or a final section)
     int tier = 1;       // the generator's tier
     uint32_t seed = 0;  // the generator's seed
     int attempt = 0;    // the accepted attempt of that seed

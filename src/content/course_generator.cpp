@@ -584,6 +584,33 @@ class Generator {
         }
     }
 
+    // A second way around an island on some calm stretches: it leaves the
+    // route, runs beside it and comes back, so the course has more than one
+    // corridor to win by.
+    void Forks(const std::vector<Slot>& calm) {
+        for (const Slot& slot : calm) {
+            if (_rng.Value() > 0.45f || slot.y1 - slot.y0 < 16) continue;
+            std::vector<size_t> idx = SamplesIn(slot);
+            if (idx.size() < 24) continue;
+            int side = _rng.Value() < 0.5f ? -1 : 1;
+            float reach = _rng.Range(2.2f, 3.0f);
+            std::vector<Vec> path;
+            bool fits = true;
+            for (size_t k = 0; k < idx.size(); ++k) {
+                const Sample& s = _route[idx[k]];
+                float t = static_cast<float>(k) / static_cast<float>(idx.size() - 1);
+                float taper = std::sin(kPi * t);
+                Vec p = Beside(s, taper * s.half * reach, side);
+                float r = std::max(2.0f, s.half * 0.6f);
+                fits &= p.x > 3 + r && p.x < CourseModel::WIDTH - 3 - r;
+                if (taper > 0.15f) path.push_back(p);
+            }
+            if (!fits) continue;
+            float r = std::max(2.0f, BaseHalf() * 0.6f);
+            for (Vec p : path) _paint.PaintDisc(p.x, p.y, r, Entities::NORMAL_GROUND);
+        }
+    }
+
     // Islands of scenery away from the route.
     void Scenery(int count) {
         static const int kKinds[] = {Entities::NORMAL_GROUND, Entities::ROCK_GROUND,
@@ -699,6 +726,7 @@ class Generator {
                 calm.push_back(slot);
         }
         Spurs(calm, 1 + _rng.Range(0, 3));
+        if (_tier >= 2) Forks(calm);
         Rims(calm);
         Scenery(3 + _rng.Range(0, 5));
         Measure(_route, 0);

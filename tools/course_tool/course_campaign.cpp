@@ -10,6 +10,7 @@
 #include "course/entities.h"
 #include "platform/checked_file.h"
 #include "platform/command_options.h"
+#include "story/courses.h"
 #include "story/story_map.h"
 #include "tool_commands.h"
 
@@ -108,6 +109,19 @@ int RunCampaign(int argc, char** argv) {
             return kWriteFailed;
         }
     }
+    // The numbers the story map shows on its tiles follow from which tiles are fights.
+    std::vector<CourseAsset> assets;
+    for (const CampaignEntry& e : entries) {
+        if (e.final) continue;
+        CourseAsset asset;
+        asset.id = e.id;
+        asset.isFight = e.fight;
+        assets.push_back(std::move(asset));
+    }
+    Courses courses(std::move(assets));
+    courses.Initialize(story);
+    for (CampaignEntry& e : entries)
+        if (const CourseTile* tile = courses.Get(e.id)) e.number = tile->courseNumber;
     if (!WriteWholeFile(dir + "/" + kCampaignTable, WriteCampaignTable(entries), error)) {
         std::cerr << "driftgrid-course: " << error << "\n";
         return kWriteFailed;
