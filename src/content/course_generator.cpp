@@ -141,6 +141,7 @@ class Generator {
         GeneratedCourse out;
         out.course = _paint.Take(_s.fight, 0);
         out.measure = _measure;
+        for (const Sample& s : _route) out.route.emplace_back(s.x, s.y);
         return out;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "course/course_model.h"
@@ -70,6 +71,10 @@ struct CourseMeasure {
 struct GeneratedCourse {
     CourseModel course;
     CourseMeasure measure;
+    // The solution route the course was laid around, start to finish (for a
+    // fight course the start band and one pass of the middle bands), in
+    // cells, every half cell: where an autopilot can start looking.
+    std::vector<std::pair<float, float>> route;
 };
 
 // Makes a course route first: the solution route from start to finish with
