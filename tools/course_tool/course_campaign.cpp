@@ -8,11 +8,11 @@
 #include "content/course_pack.h"
 #include "course/course_stream.h"
 #include "course/entities.h"
+#include "course_command.h"
 #include "platform/checked_file.h"
 #include "platform/command_options.h"
 #include "story/courses.h"
 #include "story/story_map.h"
-#include "tool_commands.h"
 
 namespace dg {
 
@@ -40,8 +40,6 @@ std::vector<std::string> SplitCommas(const std::string& text) {
         if (!item.empty()) out.push_back(item);
     return out;
 }
-
-}  // namespace
 
 int RunCampaign(int argc, char** argv) {
     std::string seedText, retry;
@@ -88,7 +86,7 @@ int RunCampaign(int argc, char** argv) {
     if (ec) {
         std::cerr << "driftgrid-course: cannot make " << dir << "/courses: " << ec.message()
                   << "\n";
-        return kWriteFailed;
+        return kCourseWriteFailed;
     }
     Entities::Initialize();
     for (CampaignEntry& e : entries) {
@@ -96,7 +94,7 @@ int RunCampaign(int argc, char** argv) {
         GeneratedCourse made = GenerateCourse(settings, *Entities::entities);
         if (std::string broken = CheckCourse(made.course, *Entities::entities); !broken.empty()) {
             std::cerr << "driftgrid-course: course " << e.id << ": " << broken << "\n";
-            return kInvalid;
+            return kCourseInvalid;
         }
         e.difficulty = static_cast<int>(made.measure.difficulty + 0.5f);
         e.quality = std::clamp(static_cast<int>(1.5f + made.measure.minClearance / 1.5f), 1, 5);
@@ -106,7 +104,7 @@ int RunCampaign(int argc, char** argv) {
         if (packed.empty() || !WriteWholeFile(dir + "/" + e.file, bytes, error)) {
             std::cerr << "driftgrid-course: " << (packed.empty() ? "cannot pack " + e.id : error)
                       << "\n";
-            return kWriteFailed;
+            return kCourseWriteFailed;
         }
     }
     // The numbers the story map shows on its tiles follow from which tiles are fights.
@@ -124,10 +122,17 @@ int RunCampaign(int argc, char** argv) {
         if (const CourseTile* tile = courses.Get(e.id)) e.number = tile->courseNumber;
     if (!WriteWholeFile(dir + "/" + kCampaignTable, WriteCampaignTable(entries), error)) {
         std::cerr << "driftgrid-course: " << error << "\n";
-        return kWriteFailed;
+        return kCourseWriteFailed;
     }
     std::cout << "campaign: " << entries.size() << " courses and final sections in " << dir << "\n";
-    return kOk;
+    return kCourseOk;
 }
 
+const bool registered =
+    RegisterCourseCommand({"campaign",
+                           "campaign DIR [--seed S] [--retry ID,...]\n        Make the story "
+                           "campaign: every course and final section, and its table.\n",
+                           RunCampaign});
+
+}  // namespace
 }  // namespace dg

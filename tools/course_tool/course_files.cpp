@@ -1,7 +1,6 @@
 #include "course_files.h"
 
 #include "platform/checked_file.h"
-#include "tool_commands.h"
 
 namespace dg {
 

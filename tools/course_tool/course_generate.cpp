@@ -5,9 +5,9 @@
 
 #include "content/course_generator.h"
 #include "course/entities.h"
+#include "course_command.h"
 #include "course_files.h"
 #include "platform/command_options.h"
-#include "tool_commands.h"
 
 namespace dg {
 
@@ -27,8 +27,6 @@ Without -o the stream bytes go to standard output. With -o FILE, the form follow
 extension (.json, .b64/.txt, else bytes) unless --to names one, and what the generator
 measured is printed: the pieces, the difficulty, the route's clearance and length.
 )";
-
-}  // namespace
 
 int RunGenerate(int argc, char** argv) {
     std::string seed, tier, attempt = "0", output, to;
@@ -70,14 +68,14 @@ int RunGenerate(int argc, char** argv) {
         // The generator gives up only after many layouts; say so rather than write it.
         std::cerr << "driftgrid-course: no course kept its promises for this seed and tier ("
                   << broken << "); try another attempt\n";
-        return kInvalid;
+        return kCourseInvalid;
     }
     std::string error;
     if (!WriteCourseArgument(made.course, format, output, *Entities::entities, error)) {
         std::cerr << "driftgrid-course: " << error << "\n";
-        return kWriteFailed;
+        return kCourseWriteFailed;
     }
-    if (output == "-") return kOk;
+    if (output == "-") return kCourseOk;
     const CourseMeasure& m = made.measure;
     std::cout << "tier: " << settings.tier << (fight ? " (fight)" : "") << "\n";
     std::cout << "pieces:";
@@ -91,7 +89,14 @@ int RunGenerate(int argc, char** argv) {
         std::cout << "duration: no time limit\n";
     else
         std::cout << "duration: " << made.course.duration << " s\n";
-    return kOk;
+    return kCourseOk;
 }
 
+const bool registered = RegisterCourseCommand(
+    {"generate",
+     "generate --seed S --tier T [--fight] [--attempt N] [-o FILE] [--to bytes|base64|json]\n      "
+     "  Make a course route first from a seed and a tier (1 to 10).\n",
+     RunGenerate});
+
+}  // namespace
 }  // namespace dg
