@@ -12,13 +12,15 @@ read -r -d '' allowed <<'EOF' || true
 platform
 services     platform
 course       services platform
+content      course services platform
 presentation course services platform
 driving      presentation course services platform
 editor       driving presentation course services platform
 screens      editor driving presentation course services platform
-story        screens editor driving presentation course services platform
-online       story screens editor driving presentation course services platform
-shell        online story screens editor driving presentation course services platform
+story        content screens editor driving presentation course services platform
+online       content story screens editor driving presentation course services platform
+autopilot    editor driving presentation course services platform
+shell        content online story screens editor driving presentation course services platform
 EOF
 
 mapfile -t files < <(git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' | sort -u)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <deque>
 
+#include "content/campaign.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 namespace dg {
 
@@ -14,6 +16,24 @@ Courses::Courses(std::vector<CourseAsset> courseList, std::vector<CourseAsset> f
 
 Courses::~Courses() {
     if (courses == this) courses = nullptr;
+}
+
+bool Courses::LoadCampaign(const std::string& folder) {
+    LoadedCampaign campaign = dg::LoadCampaign(folder);
+    if (!campaign.error.empty()) {
+        Log::Warning("story campaign: " + campaign.error);
+        return false;
+    }
+    if (!campaign.problems.empty())
+        Log::Warning("story campaign: " + std::to_string(campaign.problems.size()) +
+                     " course files cannot be read, the first: " + campaign.problems.front());
+    courseList = std::move(campaign.courses);
+    finalBoss = std::move(campaign.finals);
+    return true;
+}
+
+std::string Courses::CampaignFolder() {
+    return Paths::Asset("story");
 }
 
 void Courses::Initialize() {

@@ -29,6 +29,15 @@ class Courses {
     Courses(const Courses&) = delete;
     Courses& operator=(const Courses&) = delete;
 
+    // Fills `courseList` and `finalBoss` from a campaign folder (its table and
+    // the packed streams it names); call it before Initialize. A stream that
+    // is not there leaves its tile empty, which Initialize reports; files that
+    // cannot be read are reported here, in one warning. False when the table
+    // itself cannot be read.
+    bool LoadCampaign(const std::string& folder);
+    // The campaign shipped with the game's assets ("story").
+    static std::string CampaignFolder();
+
     // Builds the game's story map from `courseList` and registers this table.
     // Ids of the map without a course in the list behave as empty cells; they
     // are reported in one warning ("N of M story courses are missing").

@@ -20,4 +20,14 @@ bool WriteCourseArgument(const CourseModel& course, CourseFormat format, const s
     return path == "-" ? WriteStandardOutput(out, error) : WriteWholeFile(path, out, error);
 }
 
+CourseFormat FormatForPath(const std::string& path) {
+    auto ends = [&](const char* suffix) {
+        std::string s(suffix);
+        return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
+    };
+    if (ends(".json")) return CourseFormat::JSON;
+    if (ends(".b64") || ends(".txt")) return CourseFormat::BASE64;
+    return CourseFormat::BYTES;
+}
+
 }  // namespace dg

@@ -1,0 +1,104 @@
+// The campaign as it ships in content/story: every map id, the final a fight,
+// three final sections, every stream decoding, validating and keeping the
+// generator's promises, and each one made again from its table line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "content/campaign.h"
+#include "content/course_generator.h"
+#include "course/course_stream.h"
+#include "course/entities.h"
+#include "story/courses.h"
+#include "story/story_map.h"
+
+namespace dg {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFolder = std::string(DRIFTGRID_SOURCE_DIR) + "/content/story";
+
+class ShippedCampaignTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        Entities::Initialize();
+        campaign = new LoadedCampaign(LoadCampaign(kFolder));
+    }
+    static void TearDownTestSuite() {
+        delete campaign;
+        campaign = nullptr;
+    }
+    static LoadedCampaign* campaign;
+};
+LoadedCampaign* ShippedCampaignTest::campaign = nullptr;
+
+TEST_F(ShippedCampaignTest, HoldsEveryMapIdAndTheFinalSections) {
+    ASSERT_EQ(campaign->error, "");
+    EXPECT_TRUE(campaign->missing.empty());
+    EXPECT_TRUE(campaign->problems.empty()) << campaign->problems.front();
+    std::set<std::string> ids;
+    for (const CourseAsset& a : campaign->courses) ids.insert(a.id);
+    for (const auto& line : StoryMap::Story().gridDefinition)
+        for (const std::string& id : line)
+            if (id != StoryMap::EMPTY) {
+                EXPECT_TRUE(ids.count(id)) << id << " has no course";
+            }
+    EXPECT_EQ(ids.size(), 118u);
+    EXPECT_GE(campaign->finals.size(), 3u);
+
+    Courses courses(campaign->courses, campaign->finals);
+    courses.Initialize();
+    const CourseTile* final = courses.Get(StoryMap::Story().finalId);
+    ASSERT_NE(final, nullptr);
+    EXPECT_TRUE(final->course->isFight);
+    EXPECT_GE(courses.BossCount(), 5);
+    for (const CourseTile* boss : courses.GetNonFinalBosses()) {
+        EXPECT_FALSE(boss->isInitialPath) << boss->course->id;
+    }
+}
+
+TEST_F(ShippedCampaignTest, EveryStreamDecodesValidatesAndKeepsItsPromises) {
+    std::vector<CourseAsset*> all;
+    for (CourseAsset& a : campaign->courses) all.push_back(&a);
+    for (CourseAsset& a : campaign->finals) all.push_back(&a);
+    for (CourseAsset* a : all) {
+        SCOPED_TRACE(a->id);
+        auto read = ReadCourseStream(a->_data);
+        ASSERT_TRUE(read.value) << "does not decode";
+        CourseModel course = *read.value;
+        EXPECT_EQ(CheckCourse(course, *Entities::entities), "");
+        EXPECT_TRUE(course.Validate(*Entities::entities));
+        EXPECT_EQ(course.isFight, a->isFight) << "the table and the stream disagree on the fight";
+        EXPECT_GE(course.duration, CourseModel::MIN_DURATION);
+        EXPECT_GE(a->background.palette, 0);
+        EXPECT_LE(a->background.palette, 4);
+        EXPECT_FALSE(a->name.empty());
+    }
+}
+
+TEST_F(ShippedCampaignTest, EachCourseIsItsTableLineMadeAgain) {
+    std::string error;
+    std::ifstream in(kFolder + "/" + kCampaignTable);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto table = ReadCampaignTable(text, error);
+    ASSERT_TRUE(table) << error;
+    size_t i = 0, f = 0;
+    uintmax_t bytes = 0;
+    for (const CampaignEntry& e : *table) {
+        const CourseAsset& a = e.final ? campaign->finals[f++] : campaign->courses[i++];
+        ASSERT_EQ(a.id, e.id);
+        GeneratedCourse made =
+            GenerateCourse({e.seed, e.tier, e.fight, e.attempt}, *Entities::entities);
+        EXPECT_EQ(WriteCourseStream(made.course), a._data) << e.id << " is not what its seed makes";
+        EXPECT_EQ(made.course.duration, e.duration) << e.id;
+        bytes += fs::file_size(kFolder + "/" + e.file);
+    }
+    // A few MB at most: the whole campaign, table included.
+    EXPECT_LT(bytes + text.size(), 4u << 20);
+}
+
+}  // namespace
+}  // namespace dg

@@ -1,0 +1,102 @@
+// driftgrid-course generate: one course from a seed and a tier.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "content/course_generator.h"
+#include "course/entities.h"
+#include "course_command.h"
+#include "course_files.h"
+#include "platform/command_options.h"
+
+namespace dg {
+
+namespace {
+
+constexpr const char* kGenerateHelp =
+    R"(usage: driftgrid-course generate --seed S --tier T [--fight] [--attempt N] [-o FILE]
+                                [--to bytes|base64|json]
+
+Makes a course route first: the route from start to finish, then challenge pieces from the
+tier's difficulty budget (tier 1 a wide road, tier 10 every piece family), calm stretches and
+decoys. --fight makes a fight course: a start band, four middle bands that join in any order,
+each with friendly missiles, and a boss band. The same seed (0 to 4294967295), tier (1 to 10)
+and attempt (default 0) give the same course on every machine.
+
+Without -o the stream bytes go to standard output. With -o FILE, the form follows its
+extension (.json, .b64/.txt, else bytes) unless --to names one, and what the generator
+measured is printed: the pieces, the difficulty, the route's clearance and length.
+)";
+
+int RunGenerate(int argc, char** argv) {
+    std::string seed, tier, attempt = "0", output, to;
+    bool fight = false;
+    CommandOptions options("driftgrid-course generate", kGenerateHelp);
+    options.Value("--seed", seed)
+        .Value("--tier", tier)
+        .Value("--attempt", attempt)
+        .Flag("--fight", fight);
+    options.Value("-o", output).Value("--to", to);
+    int code = options.Parse(argc, argv, 2);
+    if (code != CommandOptions::kContinue) return code;
+    long long s = 0, t = 0, a = 0;
+    if (seed.empty() || !ParseWholeNumber(seed, 0, 4294967295LL, s))
+        return options.Fail("--seed takes a number from 0 to 4294967295");
+    if (tier.empty() ||
+        !ParseWholeNumber(tier, GeneratorSettings::MIN_TIER, GeneratorSettings::MAX_TIER, t))
+        return options.Fail("--tier takes a number from 1 to 10");
+    if (!ParseWholeNumber(attempt, 0, 1000000, a))
+        return options.Fail("--attempt takes a number from 0 to 1000000");
+    CourseFormat format = output.empty() ? CourseFormat::BYTES : FormatForPath(output);
+    if (!to.empty()) {
+        auto parsed = ParseCourseFormat(to);
+        if (!parsed) return options.Fail("--to takes bytes, base64 or json");
+        format = *parsed;
+    }
+    if (output.empty()) output = "-";
+    if (output == "-" && format == CourseFormat::BYTES && isatty(STDOUT_FILENO))
+        return options.Fail("course bytes would go to the terminal: give -o FILE or --to json");
+
+    Entities::Initialize();
+    GeneratorSettings settings;
+    settings.seed = static_cast<uint32_t>(s);
+    settings.tier = static_cast<int>(t);
+    settings.attempt = static_cast<int>(a);
+    settings.fight = fight;
+    GeneratedCourse made = GenerateCourse(settings, *Entities::entities);
+    if (std::string broken = CheckCourse(made.course, *Entities::entities); !broken.empty()) {
+        // The generator gives up only after many layouts; say so rather than write it.
+        std::cerr << "driftgrid-course: no course kept its promises for this seed and tier ("
+                  << broken << "); try another attempt\n";
+        return kCourseInvalid;
+    }
+    std::string error;
+    if (!WriteCourseArgument(made.course, format, output, *Entities::entities, error)) {
+        std::cerr << "driftgrid-course: " << error << "\n";
+        return kCourseWriteFailed;
+    }
+    if (output == "-") return kCourseOk;
+    const CourseMeasure& m = made.measure;
+    std::cout << "tier: " << settings.tier << (fight ? " (fight)" : "") << "\n";
+    std::cout << "pieces:";
+    for (Piece p : m.pieces) std::cout << " " << InfoOf(p).name << ";";
+    std::cout << (m.pieces.empty() ? " none\n" : "\n");
+    std::cout << "difficulty: " << static_cast<int>(m.difficulty + 0.5f) << "\n";
+    std::cout << "clearance: " << m.minClearance << " cells\n";
+    std::cout << "route: " << static_cast<int>(m.routeLength) << " cells, " << m.cruiseSeconds
+              << " s at cruise speed\n";
+    if (made.course.duration >= CourseModel::MAX_DURATION)
+        std::cout << "duration: no time limit\n";
+    else
+        std::cout << "duration: " << made.course.duration << " s\n";
+    return kCourseOk;
+}
+
+const bool registered = RegisterCourseCommand(
+    {"generate",
+     "generate --seed S --tier T [--fight] [--attempt N] [-o FILE] [--to bytes|base64|json]\n      "
+     "  Make a course route first from a seed and a tier (1 to 10).\n",
+     RunGenerate});
+
+}  // namespace
+}  // namespace dg
