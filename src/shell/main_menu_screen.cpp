@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "online/online_course_list_screen.h"
+#include "online/online_routes.h"
+#include "online/personal_course_list_screen.h"
 #include "platform/node.h"
 #include "platform/ui/label.h"
 #include "presentation/audio_manager.h"
@@ -9,6 +12,7 @@
 #include "presentation/music_selection_manager.h"
 #include "presentation/popup_ui.h"
 #include "presentation/press_button.h"
+#include "screens/screens.h"
 #include "services/android_back_mapper.h"
 #include "services/assets.h"
 #include "shell/main_menu_ui.h"
@@ -82,14 +86,25 @@ void MainMenuScreen::HandleOnlineClick() {
     ToOnline(true);
 }
 
+namespace {
+// The course lists lead back to this menu's online page.
+void RouteListsBack() {
+    OnlineRoutes::openOnlineMenu = [] {
+        Screens::TransitionTo<MainMenuScreen>(MainMenuScreen::Args{true});
+    };
+}
+}  // namespace
+
 void MainMenuScreen::HandleOnlinePlayClick() {
-    // The online course list is not built yet.
-    ShowNotAvailable();
+    RouteListsBack();
+    Screens::TransitionTo<OnlineCourseListScreen>();
 }
 
 void MainMenuScreen::HandleOnlineCreateClick() {
-    // The personal course list is not built yet.
-    ShowNotAvailable();
+    // Create goes through the player's own list, which checks the course
+    // limit and leads on to the editor.
+    RouteListsBack();
+    Screens::TransitionTo<PersonalCourseListScreen>();
 }
 
 void MainMenuScreen::HandleBackClick() {
