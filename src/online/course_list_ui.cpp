@@ -72,7 +72,7 @@ Template OptionTemplate() {
         "Option", [](Node& root) {
             auto* rect = root.AddBehaviour<RectTransform>();
             rect->sizeDelta = {420, 84};
-            CaptionButton(root, "Button", "", {0.5f, 0.5f}, {}, {420, 76}, Style::PAPER);
+            CaptionButton(root, "Button", "Query", {0.5f, 0.5f}, {}, {420, 76}, Style::PAPER);
         }};
 }
 
@@ -142,7 +142,7 @@ void BuildDropdown(CourseListUI& ui, Node& root) {
         UI::CreateRect(root, "Dropdown", {0.5f, 1}, {0, -LIST_TOP - 50}, {440, 84});
     ui.optionContainer = &box->node();
     ui.optionButton =
-        CaptionButton(box->node(), "OptionButton", "", {0.5f, 0.5f}, {}, {440, 80}, Style::ACCENT);
+        CaptionButton(box->node(), "OptionButton", "Query", {0.5f, 0.5f}, {}, {440, 80}, Style::ACCENT);
     ui.optionText = ui.optionButton->text;
     RectTransform* arrow =
         UI::CreateRect(ui.optionButton->topRect->node(), "Arrow", {1, 0.5f}, {-40, 0}, {40, 40});
