@@ -28,6 +28,7 @@ struct HttpReply {
     int status = 0;
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    bool closedByServer = false;  // the server ended the connection (not a timeout)
 };
 
 inline std::string ReadWholeFile(const std::string& path) {
@@ -36,14 +37,14 @@ inline std::string ReadWholeFile(const std::string& path) {
 }
 
 // Sends `raw` as it is and reads the answer until the server closes.
-inline HttpReply SendRaw(int port, const std::string& raw, bool shutdownWrite = false) {
+inline HttpReply SendRaw(int port, const std::string& raw, int timeoutSeconds = 15) {
     HttpReply reply;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{15, 0};
+    timeval timeout{timeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd);
@@ -55,11 +56,11 @@ inline HttpReply SendRaw(int port, const std::string& raw, bool shutdownWrite = 
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
-    if (shutdownWrite) shutdown(fd, SHUT_WR);
     std::string all;
     char buffer[65536];
     for (;;) {
         ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        reply.closedByServer = n == 0;
         if (n <= 0) break;
         all.append(buffer, static_cast<size_t>(n));
     }
