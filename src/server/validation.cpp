@@ -115,7 +115,7 @@ std::optional<CanonicalCourse> CanonicalizeCourse(std::string_view base64, std::
     // The reader stops at the stream's end record: anything after it is
     // refused, not dropped. A stream that still reads without its last byte
     // had bytes after its end.
-    if (bytes->back() != static_cast<uint8_t>(RecordType::MessageEnd) ||
+    if (bytes->back() != static_cast<uint8_t>(nrbf::RecordType::MessageEnd) ||
         ReadCourseStream(std::span<const uint8_t>(bytes->data(), bytes->size() - 1))) {
         error = "The course data goes on after the course.";
         return std::nullopt;
