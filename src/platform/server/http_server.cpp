@@ -152,8 +152,8 @@ struct HttpServer::Impl {
         return true;
     }
 
-    httplib::Server::Handler Wrap(Handler handler) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+    static httplib::Server::Handler Wrap(Handler handler) {
+        return [handler](const httplib::Request& req, httplib::Response& res) {
             HttpResponse out;
             out.logPlayer = tLogged.logPlayer;
             out.logAuth = tLogged.logAuth;
