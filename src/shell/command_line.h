@@ -24,6 +24,10 @@ struct GameOptions {
     // The course server's base URL (http or https); empty: the setting or
     // the local server.
     std::string serverUrl;
+    // --replay RUN --course FILE: play a recorded run and print its outcome.
+    std::string replayPath;
+    std::string coursePath;
+
     bool help = false;
     bool version = false;
 };
