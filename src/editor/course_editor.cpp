@@ -187,6 +187,7 @@ CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course
     // 11.
     ToEditMode();
     if (_editedCourse) _history.Reset(CopyCourse());
+    _historySeen = _history.version();
     ResetUndoDisplay();
 
     // 12-13. The routines run on the panel and end with it.
@@ -287,6 +288,7 @@ void CourseEditor::Commit() {
     _save = _editedCourse->Copy();
     _save.isFight = _isFight;
     _save.duration = _duration;
+    onCommit.Emit();
 }
 
 void CourseEditor::ToEditMode() {
@@ -737,6 +739,11 @@ dg::Routine CourseEditor::Routine() {
         RunInput();
         // A host may have dropped the editor from one of its callbacks.
         if (!*alive || _disposed) co_return;
+        if (_history.version() != _historySeen) {
+            _historySeen = _history.version();
+            onHistoryChanged.Emit();
+            if (!*alive || _disposed) co_return;
+        }
         co_await NextFrame();
     }
 }

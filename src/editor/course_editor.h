@@ -175,6 +175,12 @@ class CourseEditor {
     std::vector<Cap> Caps() const;
     static std::string CapText(int count, int max);
 
+    // Raised once a frame, after the input, when the undo history moved (an
+    // edit, an undo or a redo), and when the edits are committed to the
+    // saved course. Hosts keep drafts with them.
+    Signal<> onHistoryChanged;
+    Signal<> onCommit;
+
     // --- Read by hosts, the state dump and tests ---
     State state() const { return _state; }
     bool disposed() const { return _disposed; }
@@ -292,6 +298,7 @@ class CourseEditor {
     // Runs the editor's routine when there is no panel to run it (headless
     // players of runs).
     Ref<Node> _routineNode;
+    uint64_t _historySeen = 0;  // the history version last announced
     // Cleared on destruction: a routine that outlives the editor stops.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 

@@ -27,6 +27,7 @@ void EditHistory::Reset(const CourseModel& course) {
     _base = course;
     _undo.clear();
     _redo.clear();
+    ++_version;
 }
 
 bool EditHistory::Record(const CourseModel& course) {
@@ -60,6 +61,7 @@ bool EditHistory::Record(const CourseModel& course) {
     _undo.push_back(std::move(step));
     if (_undo.size() > MAX_STEPS) _undo.pop_front();
     _redo.clear();
+    ++_version;
     return true;
 }
 
@@ -77,6 +79,7 @@ bool EditHistory::Move(From& from, To& to, bool forward, CourseModel& out) {
     from.pop_back();
     Apply(step, forward);
     to.push_back(std::move(step));
+    ++_version;
     out = _base;
     return true;
 }

@@ -44,6 +44,9 @@ class EditHistory {
     // The cells every kept step holds, for the memory they take.
     size_t cellCount() const;
     const CourseModel& current() const { return _base; }
+    // Moves on with every change of the history (a reset, a step, an undo
+    // or a redo), so a watcher can tell that the course changed.
+    uint64_t version() const { return _version; }
 
   private:
     void Apply(const Step& step, bool forward);
@@ -54,6 +57,7 @@ class EditHistory {
     CourseModel _base;
     std::deque<Step> _undo;
     std::vector<Step> _redo;
+    uint64_t _version = 0;
 };
 
 }  // namespace dg

@@ -18,6 +18,10 @@ struct OnlineRoutes {
     static void OpenEditor(std::any data) {
         if (openEditor) openEditor(std::move(data));
     }
+    // Connects the course lists, the editor screen and its server call;
+    // `onlineMenu` opens the main menu's online page.
+    static void Install(std::function<void()> onlineMenu);
+
     static void ToOnlineMenu() {
         if (openOnlineMenu)
             openOnlineMenu();

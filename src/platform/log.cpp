@@ -1,6 +1,7 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace dg {
 
@@ -35,6 +36,9 @@ void Log::SetQuiet(bool quiet) {
 }
 
 void Log::Write(LogLevel level, std::string_view line) {
+    // Background writers (the editor's draft) may report too.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     if (g_capture) {
         g_capture->_lines.push_back({level, std::string(line)});
         return;

@@ -6,6 +6,7 @@
 #include "editor/course_editor_ui.h"
 #include "editor/focus_overlay.h"
 #include "online/course_list_ui.h"
+#include "online/submit_ui.h"
 #include "presentation/presentation_content.h"
 #include "screens/overlay_ui.h"
 #include "services/assets.h"
@@ -24,6 +25,7 @@ void InitializeGameContent() {
     a.mainMenuUI = MainMenuUI::Template_();
     a.courseEditorUI = CourseEditorUI::Template_();
     a.courseListUI = CourseListUI::Template_();
+    a.submitUI = SubmitUI::Template_();
     RegisterWidgetTemplates(a);
     RegisterMusic(a);
     RegisterPalettes(a);

@@ -4,6 +4,7 @@
 
 #include "course/entities.h"
 #include "editor/course_editor.h"
+#include "online/course_editor_screen.h"
 #include "platform/game_clock.h"
 #include "platform/screen.h"
 #include "platform/ui/ui_query.h"
@@ -91,6 +92,8 @@ nlohmann::json DumpState(const Scene& scene, int frame) {
     for (const CourseEditor* e : CourseEditor::Instances())
         if (!e->disposed()) editor = e;
     j["editor"] = editor ? EditorState(*editor) : nlohmann::json(nullptr);
+    if (const auto* s = dynamic_cast<const CourseEditorScreen*>(current))
+        j["editorScreen"] = s->DumpState();
     return j;
 }
 

@@ -176,7 +176,8 @@ TEST_F(MainMenuTest, StartUpPlaysTheMenuMusicAndShowsTheSea) {
 
 TEST_F(MainMenuTest, ButtonsWithoutTheirScreensSaySo) {
     StartGame();
-    for (PressButton* b : {ui()->storyButton, ui()->playButton, ui()->createButton}) {
+    // Create has its screen: tests/online checks that it opens the editor.
+    for (PressButton* b : {ui()->storyButton, ui()->playButton}) {
         b->onClick.Invoke();
         Frame();
         auto* popup = scene->FindFirst<PopupUI>();
