@@ -89,7 +89,8 @@ void MainMenuScreen::HandleOnlineClick() {
 namespace {
 // The course lists lead back to this menu's online page.
 void RouteListsBack() {
-    OnlineRoutes::Install([] { Screens::TransitionTo<MainMenuScreen>(MainMenuScreen::Args{true}); });
+    OnlineRoutes::Install(
+        [] { Screens::TransitionTo<MainMenuScreen>(MainMenuScreen::Args{true}); });
 }
 }  // namespace
 
