@@ -19,6 +19,7 @@ editor       driving presentation course services platform
 screens      editor driving presentation course services platform
 story        content screens editor driving presentation course services platform
 online       content story screens editor driving presentation course services platform
+server       editor driving presentation course services platform
 autopilot    editor driving presentation course services platform
 shell        content online story screens editor driving presentation course services platform
 EOF

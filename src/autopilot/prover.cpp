@@ -185,6 +185,9 @@ struct Searcher {
                                   static_cast<size_t>(cx)] -
                             WHEEL_REACH);
             }
+            // Steps of 1/32 keep the stored run short: its pointer samples
+            // repeat while the steering holds.
+            control = std::round(control * 32) / 32;
             a.controls.push_back(control);
             session.Frame(SteeringPointer(control, true, SCREEN_WIDTH), FRAME);
             a.frames = f;

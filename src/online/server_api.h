@@ -1,12 +1,143 @@
 #pragma once
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "online/promise.h"
+#include "online/server_request.h"
+#include "platform/game_clock.h"
 #include "platform/signal.h"
 
 namespace dg {
 
 // The course server's client. Its panic event tells the game that the
-// server reported an internal error.
+// server failed, refused a request or could not be reached: the caller's
+// call ends without a result.
 struct ServerAPI {
     static inline Signal<> onPanic;
+    // What the panic popup says: the server's message when it sent one.
+    static inline std::string panicMessage;
+
+    static constexpr const char* SERVER_ERROR_MESSAGE =
+        "An error occured, sorry for the inconvenience";
+    static constexpr const char* UNREACHABLE_MESSAGE =
+        "We can't reach the server right now, check your connection and try again";
+    // Pauses between attempts that got no answer: doubling from the first to
+    // the last, given up once the next pause would pass GIVE_UP_AFTER.
+    static constexpr double FIRST_PAUSE = 0.5;
+    static constexpr double MAX_PAUSE = 8;
+    static constexpr double GIVE_UP_AFTER = 120;
+
+    // Logs "Panic", keeps the message and raises onPanic.
+    static void Panic(const std::string& message);
+    // The game's answer to a panic: one popup at a time, whose "Ok" returns
+    // to the main menu once no transition runs.
+    static void ShowPanicPopup();
+    static bool panicPopupShown();
+
+    // "/courses" -> "courses": one leading slash goes.
+    static std::string Format(const std::string& url);
+
+    // Retries one request until it answers; see Attempts.
+    template <class X>
+    class GetPromise : public IPromise<X> {
+      public:
+        GetPromise(std::string path, ServerQuery query)
+            : _path(std::move(path)), _query(std::move(query)) {}
+        const std::optional<X>& Result() const override { return _result; }
+        Routine Execute() override {
+            return Attempts<GetServerRequest<X>, X>(
+                [this] { return std::make_unique<GetServerRequest<X>>(_path, _query); }, _result,
+                _offlineAware, _offline);
+        }
+        // When set, a failure to reach the server ends the call with
+        // offline() instead of retrying and panicking (screens show it).
+        void SetOfflineAware(bool aware) { _offlineAware = aware; }
+        bool offline() const { return _offline; }
+
+      private:
+        std::string _path;
+        ServerQuery _query;
+        std::optional<X> _result;
+        bool _offlineAware = false;
+        bool _offline = false;
+    };
+
+    template <class X, class Y>
+    class PostPromise : public IPromise<Y> {
+      public:
+        PostPromise(std::string path, X data) : _path(std::move(path)), _data(std::move(data)) {}
+        const std::optional<Y>& Result() const override { return _result; }
+        Routine Execute() override {
+            return Attempts<PostServerRequest<X, Y>, Y>(
+                [this] { return std::make_unique<PostServerRequest<X, Y>>(_path, _data); }, _result,
+                false, _offline);
+        }
+
+      private:
+        std::string _path;
+        X _data;
+        std::optional<Y> _result;
+        bool _offline = false;
+    };
+
+    template <class X>
+    static std::shared_ptr<GetPromise<X>> Get(const std::string& url, ServerQuery query = {}) {
+        return std::make_shared<GetPromise<X>>(Format(url), std::move(query));
+    }
+    template <class X, class Y>
+    static std::shared_ptr<PostPromise<X, Y>> Post(const std::string& url, X data) {
+        return std::make_shared<PostPromise<X, Y>>(Format(url), std::move(data));
+    }
+
+    // The attempts of one promise. Each attempt yields at least one frame.
+    // No answer (network, timeout, the offline switch) and 429 back off and
+    // retry; a 5xx panics at once; any other refusal panics with the
+    // server's message; a success ends with the model.
+    template <class Request, class X>
+    static Routine Attempts(std::function<std::unique_ptr<Request>()> make,
+                            std::optional<X>& result, bool offlineAware, bool& offline) {
+        result.reset();
+        offline = false;
+        double pause = FIRST_PAUSE;
+        const double start = GameClock::TimePrecise();
+        for (;;) {
+            co_await NextFrame();
+            std::unique_ptr<Request> request = make();
+            co_await request->Execute();
+            switch (request->outcome()) {
+                case RequestOutcome::Success:
+                    result = request->response();
+                    co_return;
+                case RequestOutcome::ServerError:
+                    Panic(SERVER_ERROR_MESSAGE);
+                    co_return;
+                case RequestOutcome::Refused:
+                    Panic(request->message());
+                    co_return;
+                case RequestOutcome::NoInternet:
+                case RequestOutcome::NetworkError:
+                    if (offlineAware) {
+                        offline = true;
+                        co_return;
+                    }
+                    break;
+                case RequestOutcome::RateLimited:
+                    break;
+            }
+            double wait = pause;
+            if (request->outcome() == RequestOutcome::RateLimited && request->retryAfter() >= 0)
+                wait = std::max(request->retryAfter(), 0.0);
+            if (GameClock::TimePrecise() + wait - start > GIVE_UP_AFTER) {
+                Panic(UNREACHABLE_MESSAGE);
+                co_return;
+            }
+            if (wait > 0) co_await Seconds(wait);
+            pause = std::min(pause * 2, MAX_PAUSE);
+        }
+    }
 };
 
 }  // namespace dg

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include "online/server_info.h"
 #include "platform/command_options.h"
 
 namespace dg {
@@ -7,6 +8,18 @@ namespace dg {
 namespace {
 bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
     return ParseWholeNumber(text, min, max, out);
+}
+
+// The course server: an http or https base URL and nothing else, so that
+// the request paths always mean what the game says.
+bool ParseServerUrl(const std::string& url, GameOptions& o, std::string& error) {
+    if (!ServerInfo::IsUsableBaseUrl(url)) {
+        error = "--server takes an http:// or https:// URL such as http://127.0.0.1:5000/, not '" +
+                url + "'";
+        return false;
+    }
+    o.serverUrl = ServerInfo::WithSlash(url);
+    return true;
 }
 // A replay is a course and a run, played headless and nothing else.
 bool ReplayOptionsAgree(const GameOptions& o, std::string& error) {
@@ -20,6 +33,9 @@ bool ReplayOptionsAgree(const GameOptions& o, std::string& error) {
         error = "--replay plays without a window: add --headless";
     else if (!o.viewPath.empty() || !o.scriptPath.empty())
         error = "--replay plays its own input: it takes no --view or --script";
+    else if (o.frames >= 0 || !o.dumpFrames.empty() || o.fixedDt > 0)
+        error =
+            "--replay plays the run's own frames: it takes no --frames, --dump-at or --fixed-dt";
     return error.empty();
 }
 
@@ -41,6 +57,8 @@ const char* CommandLineHelp() {
            "  --fullscreen          start in fullscreen (F11 toggles)\n"
            "  --seed N              seed of the shared random source\n"
            "  --view FILE           open a course file in the viewer\n"
+           "  --server URL          the course server, default the local one at\n"
+           "                        localhost:5000 (or the SERVER_URL setting)\n"
            "  --replay RUN          with --headless and --course FILE: play the recorded run\n"
            "                        and print its outcome as one line of JSON (exit 0 played,\n"
            "                        1 run or course refused, 2 wrong arguments)\n"
@@ -143,6 +161,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (a == "--server") {
+            if (!value(v) || !ParseServerUrl(v, o, error)) return false;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;

@@ -21,6 +21,9 @@ struct GameOptions {
     unsigned seed = 1;
     std::string viewPath;
     double fixedDt = 0;  // seconds per simulated frame; 0: the real clock
+    // The course server's base URL (http or https); empty: the setting or
+    // the local server.
+    std::string serverUrl;
     // --replay RUN --course FILE: play a recorded run and print its outcome.
     std::string replayPath;
     std::string coursePath;

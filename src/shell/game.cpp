@@ -58,13 +58,9 @@ void Game::OnDestroy() {
 }
 
 void Game::HandlePanic() {
-    PopupModel model;
-    model.titleText = "Error";
-    model.descriptionText = "An error occured, sorry for the inconvenience";
-    model.hasLeftButton = false;
-    model.rightButtonText = "Ok";
-    model.rightButtonAction = [] { TransitionTo<MainMenuScreen>(); };
-    PopupUI::Show(model);
+    // One popup at a time, with the server's message; its "Ok" waits for a
+    // running transition before it opens the main menu.
+    ServerAPI::ShowPanicPopup();
 }
 
 void Game::HandlePause() {

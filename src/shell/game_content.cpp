@@ -5,6 +5,7 @@
 #include "driving/driving_templates.h"
 #include "editor/course_editor_ui.h"
 #include "editor/focus_overlay.h"
+#include "online/course_list_ui.h"
 #include "online/submit_ui.h"
 #include "presentation/presentation_content.h"
 #include "screens/overlay_ui.h"
@@ -23,6 +24,7 @@ void InitializeGameContent() {
     a.overlayUI = OverlayUI::Template_();
     a.mainMenuUI = MainMenuUI::Template_();
     a.courseEditorUI = CourseEditorUI::Template_();
+    a.courseListUI = CourseListUI::Template_();
     a.submitUI = SubmitUI::Template_();
     RegisterWidgetTemplates(a);
     RegisterMusic(a);

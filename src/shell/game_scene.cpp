@@ -1,6 +1,7 @@
 #include "shell/game_scene.h"
 
 #include "editor/camera_controller.h"
+#include "online/server_info.h"
 #include "platform/audio/music_source.h"
 #include "platform/audio/sound_source.h"
 #include "platform/render/camera.h"
@@ -49,6 +50,9 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
                       game->noSaveOnExit = options.noSaveOnExit;
                   }};
     scene.Instantiate(root);
+    // The command line's server wins over the setting.
+    if (!options.serverUrl.empty()) ServerInfo::info->baseUrl = options.serverUrl;
+    ServerInfo::LoadSettings();
 }
 
 }  // namespace dg

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "online/course_editor_screen.h"
+#include "online/online_course_list_screen.h"
+#include "online/online_routes.h"
+#include "online/personal_course_list_screen.h"
 #include "platform/node.h"
 #include "platform/ui/label.h"
 #include "presentation/audio_manager.h"
@@ -84,14 +86,24 @@ void MainMenuScreen::HandleOnlineClick() {
     ToOnline(true);
 }
 
+namespace {
+// The course lists lead back to this menu's online page.
+void RouteListsBack() {
+    OnlineRoutes::Install(
+        [] { Screens::TransitionTo<MainMenuScreen>(MainMenuScreen::Args{true}); });
+}
+}  // namespace
+
 void MainMenuScreen::HandleOnlinePlayClick() {
-    // The online course list is not built yet.
-    ShowNotAvailable();
+    RouteListsBack();
+    Screens::TransitionTo<OnlineCourseListScreen>();
 }
 
 void MainMenuScreen::HandleOnlineCreateClick() {
-    // A new course; the personal course list it will lead through is not built yet.
-    Screens::TransitionTo<CourseEditorScreen>();
+    // Create goes through the player's own list, which checks the course
+    // limit and leads on to the editor.
+    RouteListsBack();
+    Screens::TransitionTo<PersonalCourseListScreen>();
 }
 
 void MainMenuScreen::HandleBackClick() {

@@ -2,14 +2,17 @@
 
 #include <functional>
 
-#include "autopilot/autopilot_courses.h"
 #include "autopilot/course_grid.h"
 #include "autopilot/grid_search.h"
 #include "autopilot/prover.h"
+#include "autopilot/proving_ground.h"
+#include "course/entities.h"
 #include "driving/standalone_content.h"
 
 namespace dg::testing {
 namespace {
+
+using namespace proving;
 
 class ProveTest : public ::testing::Test {
   protected:
@@ -27,6 +30,7 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         {"an ice bend", IceBendCourse, 1},
         {"a door that needs its key", DoorAndKeyCourse, 1},
         {"a laser gate that needs timing", LaserGateCourse, 1},
+        {"a winding course with most of the pieces", WindingCourse, 1},
         {"a fight band", FightCourse, 2},
     };
     for (const Case& c : cases) {

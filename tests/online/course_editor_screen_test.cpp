@@ -12,6 +12,9 @@
 #include "course/server_course_model.h"
 #include "editor/course_editor_ui.h"
 #include "online/course_draft.h"
+#include "online/online_routes.h"
+#include "online/personal_course_list_screen.h"
+#include "online/server_info.h"
 #include "online/submit_ui.h"
 #include "platform/app_events.h"
 #include "platform/input.h"
@@ -104,7 +107,14 @@ class EditorScreenTest : public testing::GameFixture {
 TEST_F(EditorScreenTest, CreateOnTheMainMenuOpensANewCourse) {
     auto* menu = scene->FindFirst<MainMenuUI>();
     ASSERT_NE(menu, nullptr);
+    // Create leads through the personal course list (offline here), whose
+    // create button opens the editor.
+    ServerInfo::info->simulateNoInternet = true;
     menu->createButton->onClick.Invoke();
+    Run(2.2);
+    ServerInfo::info->simulateNoInternet = false;
+    ASSERT_NE(dynamic_cast<PersonalCourseListScreen*>(current()), nullptr);
+    OnlineRoutes::OpenEditor(std::any{});
     Run(2.2);
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->id(), -1);
@@ -112,8 +122,8 @@ TEST_F(EditorScreenTest, CreateOnTheMainMenuOpensANewCourse) {
     ASSERT_NE(screen()->editor(), nullptr);
     EXPECT_EQ(editor().state(), State::EDITOR_MODE);
     EXPECT_EQ(editor().CopyCourse(), CourseModel::CreateEmpty());
-    // No server yet: nothing to submit to.
-    EXPECT_FALSE(editor().ui()->submitButton->node().activeSelf());
+    // The online layer connected the submit call.
+    EXPECT_TRUE(editor().ui()->submitButton->node().activeSelf());
     EXPECT_EQ(Popup(), nullptr);
 }
 

@@ -176,8 +176,9 @@ TEST_F(MainMenuTest, StartUpPlaysTheMenuMusicAndShowsTheSea) {
 
 TEST_F(MainMenuTest, ButtonsWithoutTheirScreensSaySo) {
     StartGame();
-    // Create has its screen: tests/online checks that it opens the editor.
-    for (PressButton* b : {ui()->storyButton, ui()->playButton}) {
+    // Play and Create have their screens: tests/online_client and
+    // tests/online check where they lead.
+    for (PressButton* b : {ui()->storyButton}) {
         b->onClick.Invoke();
         Frame();
         auto* popup = scene->FindFirst<PopupUI>();

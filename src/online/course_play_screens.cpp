@@ -1,0 +1,85 @@
+#include "online/course_play_screens.h"
+
+#include "course/entities.h"
+#include "online/online_course_list_screen.h"
+#include "online/personal_course_list_screen.h"
+#include "online/server_calls.h"
+#include "presentation/menu_background.h"
+#include "presentation/music_selection_manager.h"
+#include "presentation/popup_ui.h"
+#include "screens/screens.h"
+
+namespace dg {
+
+void PlayerCoursePlayScreen::Start(std::any data) {
+    std::optional<CourseModel> course;
+    if (const auto* summary = std::any_cast<CourseSummaryModel>(&data)) {
+        _summary = *summary;
+        course = summary->course.Load();
+    }
+    if (!course || !Entities::entities || !course->Validate(*Entities::entities)) {
+        course = CourseModel::CreateEmpty();
+        _loadFailed = true;
+    }
+    OnStarted();
+    RatingModel rating = _summary ? _summary->GetRating() : RatingModel{};
+    _editor = std::make_unique<CourseEditor>(this, *course, BackgroundModel{}, &rating);
+    _editor->ToPrePlay();
+    MenuBackground::Hide();
+    if (_loadFailed) ShowLoadError();
+}
+
+void PlayerCoursePlayScreen::HandleRetryAfterRun() {
+    if (_editor) _editor->ToPrePlay();
+}
+
+void PlayerCoursePlayScreen::ShowLoadError() {
+    if (_errorShown) return;
+    _errorShown = true;
+    PopupModel model;
+    model.titleText = LOAD_ERROR_TITLE;
+    model.descriptionText = LOAD_ERROR_TEXT;
+    model.hasLeftButton = false;
+    model.rightButtonText = "Ok";
+    model.rightButtonAction = [this] { Exit(); };
+    PopupUI::Show(model);
+}
+
+void PlayerCoursePlayScreen::DisposeEditor() {
+    if (_editor) _editor->Dispose();
+    _editor.reset();
+}
+
+void OnlineCoursePlayScreen::OnStarted() {
+    // Without a summary there is no course to record a run for.
+    if (_summary) {
+        _courseId = _summary->course.id;
+        _clearedBefore = _summary->run.cleared;
+    }
+    MusicSelectionManager::SignalPlayOnline();
+}
+
+void OnlineCoursePlayScreen::Exit() {
+    Screens::TransitionTo<OnlineCourseListScreen>();
+}
+
+Routine OnlineCoursePlayScreen::End() {
+    if (_editor && _courseId >= 0 && !_loadFailed) {
+        RatingModel rating = _editor->CopyRating();
+        bool cleared = _editor->HasSucceededOnce() || _clearedBefore;
+        co_await ServerCalls::SubmitRun(_courseId, rating.like, rating.dislike, rating.report,
+                                        cleared);
+    }
+    DisposeEditor();
+}
+
+void PersonalCoursePlayScreen::Exit() {
+    Screens::TransitionTo<PersonalCourseListScreen>();
+}
+
+Routine PersonalCoursePlayScreen::End() {
+    DisposeEditor();
+    co_return;
+}
+
+}  // namespace dg

@@ -1,0 +1,126 @@
+#include "online/online_course_list_screen.h"
+
+#include "online/course_row_view.h"
+#include "online/online_routes.h"
+#include "online/server_calls.h"
+#include "platform/node.h"
+#include "presentation/menu_background.h"
+#include "services/assets.h"
+
+namespace dg {
+
+void OnlineCourseListScreen::Start(std::any) {
+    CourseListUI* ui =
+        Assets::assets ? Assets::CreateUI<CourseListUI>(Assets::assets->courseListUI) : nullptr;
+    if (!ui) return;
+    _ui = Ref<CourseListUI>(ui);
+    ui->Setup(this);
+    InitialSetup();
+    MenuBackground::Show();
+}
+
+Routine OnlineCourseListScreen::End() {
+    _alive.reset();  // flows still running leave this screen alone now
+    if (CourseListUI* ui = _ui.get()) ui->node().Destroy();
+    _ui.reset();
+    co_return;
+}
+
+void OnlineCourseListScreen::HandleBackClick() {
+    OnlineRoutes::ToOnlineMenu();
+}
+
+void OnlineCourseListScreen::InitialSetup() {
+    CourseListUI* ui = _ui.get();
+    if (!ui || _lock->GetLock()) return;
+    ui->StartRoutine(_InitialSetup());
+}
+
+Routine OnlineCourseListScreen::_InitialSetup() {
+    CourseListUI* ui = _ui.get();
+    _offline = false;
+    ui->ShowOffline(false);
+    ui->courseListSpinner->SetActive(true);
+    ui->optionContainer->SetActive(false);
+    auto queries = ServerCalls::GetQueryTypes();
+    // No server is a state of this page, not an error: it says so and
+    // offers a retry instead of a spinner that never ends.
+    queries->SetOfflineAware(true);
+    co_await queries->Execute();
+    if (!queries->Result() || queries->Result()->queryTypes.empty()) {
+        _offline = queries->offline();
+        ui->courseListSpinner->SetActive(false);
+        ui->ShowOffline(_offline);
+        _lock->Release();
+        co_return;
+    }
+    _queryTypes = queries->Result()->queryTypes;
+    ui->SetupDropdown(_queryTypes.front(), _queryTypes);
+    ResetProvider(_queryTypes.front());
+    co_await _LoadCourses(_provider);
+    ui->courseListSpinner->SetActive(false);
+    if (!_offline) ui->optionContainer->SetActive(true);
+}
+
+void OnlineCourseListScreen::HandleRetryClick() {
+    InitialSetup();
+}
+
+void OnlineCourseListScreen::ResetProvider(const std::string& option) {
+    _option = option;
+    _provider = std::make_shared<CourseProvider>(option, COURSE_PER_REQUEST);
+    _provider->offlineAware = true;
+    _noMoreCourses = false;
+    if (CourseListUI* ui = _ui.get()) {
+        ui->ClearCourses();
+        ui->congratulationGO->SetActive(false);
+    }
+}
+
+void OnlineCourseListScreen::HandleSelectOption(const std::string& option) {
+    ResetProvider(option);
+    LoadCourses();
+}
+
+void OnlineCourseListScreen::HandleUsernameChange() {
+    ResetProvider(_option);
+    LoadCourses();
+}
+
+void OnlineCourseListScreen::LoadCourses() {
+    CourseListUI* ui = _ui.get();
+    if (!ui || _offline || !_provider || _lock->GetLock()) return;
+    ui->StartRoutine(_LoadCourses(_provider));
+}
+
+Routine OnlineCourseListScreen::_LoadCourses(std::shared_ptr<CourseProvider> provider) {
+    CourseListUI* ui = _ui.get();
+    for (;;) {
+        if (_noMoreCourses || ui->CourseCount() > MAX_COURSE_COUNT) break;
+        while (provider->Processing) co_await NextFrame();
+        co_await provider->Execute();
+        // A query switch or a name change while the page loaded replaced the
+        // provider: this page belongs to the old list. Load the current one.
+        if (provider != _provider) {
+            provider = _provider;
+            continue;
+        }
+        if (!provider->Result()) {
+            if (provider->offline()) {
+                _offline = true;
+                ui->optionContainer->SetActive(false);
+                ui->ShowOffline(true);
+            }
+            break;
+        }
+        for (const CourseSummaryModel& summary : provider->Result()->courses)
+            ui->AddCourse(std::make_shared<OnlineCourseRowViewDelegate>(summary, _lock, _alive));
+        _noMoreCourses = provider->Result()->courses.empty();
+        ui->congratulationGO->SetActive(ui->CourseCount() == 0);
+        co_await Seconds(0.5);
+        break;
+    }
+    _lock->Release();
+}
+
+}  // namespace dg

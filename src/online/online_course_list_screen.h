@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "online/course_list_ui.h"
+#include "online/course_provider.h"
+#include "platform/ref.h"
+#include "screens/screen_controller.h"
+#include "services/lock.h"
+
+namespace dg {
+
+// The courses of a query the player picks, page by page.
+class OnlineCourseListScreen : public ScreenController, public ICourseListUIDelegate {
+  public:
+    static constexpr int COURSE_PER_REQUEST = 15;
+    static constexpr int MAX_COURSE_COUNT = 80;
+
+    void Start(std::any data) override;
+    Routine End() override;
+    std::string TypeName() const override { return "OnlineCourseListScreen"; }
+
+    std::string GetTitleText() override { return "Online"; }
+    void HandleBackClick() override;
+    void HandleCreateClick() override {}
+    void HandleScrollToBottom() override { LoadCourses(); }
+    bool EnableCreateButton() override { return false; }
+    bool Dropdown() override { return true; }
+    void HandleSelectOption(const std::string& option) override;
+    void HandleUsernameChange() override;
+    void HandleRetryClick() override;
+
+    void InitialSetup();
+    void ResetProvider(const std::string& option);
+    void LoadCourses();
+
+    CourseListUI* ui() const { return _ui.get(); }
+    const std::string& option() const { return _option; }
+    bool noMoreCourses() const { return _noMoreCourses; }
+    bool offline() const { return _offline; }
+    Lock& lock() { return *_lock; }
+
+  private:
+    Routine _InitialSetup();
+    Routine _LoadCourses(std::shared_ptr<CourseProvider> provider);
+
+    std::vector<std::string> _queryTypes;
+    std::shared_ptr<Lock> _lock = std::make_shared<Lock>();
+    Ref<CourseListUI> _ui;
+    std::shared_ptr<CourseProvider> _provider;
+    bool _noMoreCourses = false;
+    std::string _option;
+    bool _offline = false;
+    std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
+};
+
+}  // namespace dg

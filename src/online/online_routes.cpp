@@ -1,0 +1,33 @@
+#include "online/online_routes.h"
+
+#include "online/course_editor_screen.h"
+#include "online/personal_course_list_screen.h"
+#include "online/server_calls.h"
+
+namespace dg {
+
+namespace {
+
+Routine Submit(CourseEditorScreen::Submission& submission) {
+    bool ok = false;
+    co_await ServerCalls::SubmitCourse(submission.id, submission.name, submission.course, &ok);
+    // Only a confirmed submit lets the editor drop its draft.
+    submission.accepted = ok;
+}
+
+}  // namespace
+
+void OnlineRoutes::Install(std::function<void()> onlineMenu) {
+    openOnlineMenu = std::move(onlineMenu);
+    openEditor = [](std::any data) {
+        // The editor screen takes the course record; a summary carries one.
+        if (const auto* summary = std::any_cast<CourseSummaryModel>(&data))
+            Screens::TransitionTo<CourseEditorScreen>(summary->course);
+        else
+            Screens::TransitionTo<CourseEditorScreen>();
+    };
+    CourseEditorScreen::submitCourse = [](CourseEditorScreen::Submission& s) { return Submit(s); };
+    CourseEditorScreen::leave = [] { Screens::TransitionTo<PersonalCourseListScreen>(); };
+}
+
+}  // namespace dg

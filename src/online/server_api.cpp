@@ -1,0 +1,56 @@
+#include "online/server_api.h"
+
+#include "platform/log.h"
+#include "presentation/popup_ui.h"
+#include "screens/screen_manager.h"
+#include "screens/screens.h"
+#include "services/context.h"
+
+namespace dg {
+
+namespace {
+
+// The panic popup on screen; a new panic while it shows adds none.
+Ref<PopupUI> shownPopup;
+
+Routine ToMainMenuWhenFree() {
+    // A transition already running would drop the request.
+    while (ScreenManager::locked) co_await NextFrame();
+    Screens::ToMainMenu();
+}
+
+}  // namespace
+
+void ServerAPI::Panic(const std::string& message) {
+    Log::Error("Panic");
+    panicMessage = message;
+    onPanic.Emit();
+}
+
+bool ServerAPI::panicPopupShown() {
+    PopupUI* popup = shownPopup.get();
+    return popup && !popup->dead();
+}
+
+void ServerAPI::ShowPanicPopup() {
+    if (panicPopupShown()) return;
+    PopupModel model;
+    model.titleText = "Error";
+    model.descriptionText = panicMessage.empty() ? SERVER_ERROR_MESSAGE : panicMessage;
+    model.hasLeftButton = false;
+    model.rightButtonText = "Ok";
+    model.rightButtonAction = [] {
+        if (Context::ctx)
+            Context::StartRoutine(ToMainMenuWhenFree());
+        else
+            Screens::ToMainMenu();
+    };
+    shownPopup = PopupUI::Show(model);
+}
+
+std::string ServerAPI::Format(const std::string& url) {
+    if (!url.empty() && url[0] == '/') return url.substr(1);
+    return url;
+}
+
+}  // namespace dg

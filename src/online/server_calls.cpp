@@ -1,0 +1,127 @@
+#include "online/server_calls.h"
+
+#include "online/player_store.h"
+
+namespace dg {
+
+namespace {
+
+template <class X>
+Routine PostAndWait(const char* path, X data, bool* ok) {
+    auto post = ServerAPI::Post<X, EmptyModel>(path, std::move(data));
+    co_await post->Execute();
+    if (ok) *ok = post->Result().has_value();
+}
+
+// The player's id, or nothing after a failure.
+Routine CurrentPlayer(std::optional<PlayerModel>& player) {
+    auto promise = PlayerStore::Get();
+    co_await promise->Execute();
+    player = promise->Result();
+}
+
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+Routine ServerCalls::SetUsername(std::string username, bool* ok) {
+    if (ok) *ok = false;
+    std::optional<PlayerModel> player;
+    co_await CurrentPlayer(player);
+    if (!player) co_return;
+    // A named model: gcc 12 destroys a braced temporary inside co_await twice.
+    PostUsernameModel model{player->id, username};
+    co_await PostAndWait("/players/username", std::move(model), ok);
+    PlayerStore::Clear();
+}
+
+Routine ServerCalls::SubmitCourse(int id, std::string name, CourseModel course, bool* ok) {
+    if (ok) *ok = false;
+    std::optional<PlayerModel> player;
+    co_await CurrentPlayer(player);
+    if (!player) co_return;
+    ServerCourseModel model;
+    model.id = id;
+    model.name = CleanCourseName(name);
+    model.data = ServerCourseModel::ObjectToString(course);
+    model.ownerId = player->id;
+    co_await PostAndWait("/courses", std::move(model), ok);
+}
+
+Routine ServerCalls::SubmitRun(int courseId, bool like, bool dislike, bool report, bool cleared,
+                               bool* ok) {
+    if (ok) *ok = false;
+    std::optional<PlayerModel> player;
+    co_await CurrentPlayer(player);
+    if (!player) co_return;
+    SubmitRunModel model{courseId, player->id, like, dislike, report, cleared};
+    co_await PostAndWait("/courses/run", std::move(model), ok);
+}
+
+Routine ServerCalls::DeleteCourse(int courseId, bool* ok) {
+    return PostAndWait("/course/delete", CourseRequestModel{courseId}, ok);
+}
+
+Routine ServerCalls::DeletePlayer(int playerId, bool* ok) {
+    return PostAndWait("/player/delete", DeletePlayerRequestModel{playerId}, ok);
+}
+
+Routine ServerCalls::UpdateCourseAsUnreportable(int courseId, bool* ok) {
+    return PostAndWait("/course/unreportable", CourseRequestModel{courseId}, ok);
+}
+
+std::shared_ptr<ServerAPI::GetPromise<CourseSummaryModel>> ServerCalls::GetCourse(int playerId,
+                                                                                  int courseId) {
+    return ServerAPI::Get<CourseSummaryModel>("/course", {{"courseId", std::to_string(courseId)},
+                                                          {"playerId", std::to_string(playerId)}});
+}
+
+std::shared_ptr<ServerAPI::GetPromise<CourseListModel>> ServerCalls::GetCourses(
+    const std::string& query, int playerId, int offset, int limit) {
+    std::string player = std::to_string(playerId);
+    return ServerAPI::Get<CourseListModel>("/courses", {{"playerId", player},
+                                                        {"query", query},
+                                                        {"ownerId", player},
+                                                        {"offset", std::to_string(offset)},
+                                                        {"limit", std::to_string(limit)}});
+}
+
+std::shared_ptr<ServerAPI::GetPromise<QueryTypeList>> ServerCalls::GetQueryTypes() {
+    return ServerAPI::Get<QueryTypeList>("/queries");
+}
+
+int ServerCalls::CharacterCount(const std::string& text) {
+    int n = 0;
+    for (char c : text)
+        if (!IsContinuation(static_cast<unsigned char>(c))) ++n;
+    return n;
+}
+
+std::string ServerCalls::CleanCourseName(const std::string& name) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t begin = 0, end = name.size();
+    while (begin < end && isSpace(name[begin])) ++begin;
+    while (end > begin && isSpace(name[end - 1])) --end;
+    std::string trimmed = name.substr(begin, end - begin);
+    // Cut at a character boundary, never inside one.
+    int count = 0;
+    for (size_t i = 0; i < trimmed.size(); ++i) {
+        if (IsContinuation(static_cast<unsigned char>(trimmed[i]))) continue;
+        if (count == MAX_NAME_LENGTH) {
+            trimmed.resize(i);
+            break;
+        }
+        ++count;
+    }
+    while (!trimmed.empty() && isSpace(trimmed.back())) trimmed.pop_back();
+    return trimmed;
+}
+
+bool ServerCalls::IsUsernameLengthValid(const std::string& username) {
+    int n = CharacterCount(username);
+    return n >= MIN_USERNAME_LENGTH && n <= MAX_USERNAME_LENGTH;
+}
+
+}  // namespace dg
