@@ -284,9 +284,20 @@ void CourseServer::PostCourse(const HttpRequest& request, HttpResponse& response
     std::optional<CanonicalCourse> course = CanonicalizeCourse(body->data, error);
     if (!course) return Refuse(response, 400, "course_invalid", error);
     bool verified = false;
-    if (_options.verify && !body->run.empty()) {
-        verified = _options.verify(course->model, body->run, error);
-        if (!error.empty()) return Refuse(response, 400, "run_invalid", error);
+    if (_options.verifier && !body->run.empty()) {
+        switch (_options.verifier->Verify(course->model, body->run, error)) {
+            case RunVerifier::Verdict::WON:
+                verified = true;
+                break;
+            case RunVerifier::Verdict::LOST:
+                break;  // kept, but listed only to its owner
+            case RunVerifier::Verdict::REFUSED:
+                return Refuse(response, 400, "run_invalid", error);
+            case RunVerifier::Verdict::BUSY:
+                Refuse(response, 429, "busy", error);
+                response.headers.push_back({"Retry-After", "5"});
+                return;
+        }
     }
     PutCourse put;
     put.id = body->id;
@@ -415,7 +426,7 @@ void CourseServer::GetCourses(const HttpRequest& request, HttpResponse& response
     q.offset = static_cast<int>(start);
     q.count = start > kMaxOffset ? 0 : static_cast<int>(count);
     q.moderator = !caller.moderator.empty();
-    q.verifiedOnly = static_cast<bool>(_options.verify);
+    q.verifiedOnly = _options.verifiedOnly;
 
     std::vector<CourseSummary> rows;
     bool isPublic = std::find(Store::QueryNames().begin(), Store::QueryNames().end(), q.query) !=

@@ -13,6 +13,7 @@
 #include "platform/server/http_server.h"
 #include "server/moderators.h"
 #include "server/rate_limit.h"
+#include "server/run_verifier.h"
 #include "server/store.h"
 
 namespace dg {
@@ -22,11 +23,12 @@ struct CourseServerOptions {
     bool rateLimits = true;
     size_t maxCourseBody = 1024 * 1024;
     size_t maxBody = 4 * 1024;
-    // Plays the author's run on the course: true when it wins, with
-    // `error` set when the run cannot be played (such as another
-    // simulation version). Empty: uploads are never verified, and public
-    // lists show unverified courses.
-    std::function<bool(const CourseModel&, const std::string& run, std::string& error)> verify;
+    // Replays the author's run sent with an upload (null: uploads are
+    // never verified).
+    RunVerifier* verifier = nullptr;
+    // Public lists show only courses whose run won; their owner sees the
+    // rest in "Yours".
+    bool verifiedOnly = true;
 };
 
 class CourseServer {
