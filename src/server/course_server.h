@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "course/course_model.h"
 #include "platform/server/http_server.h"
@@ -29,6 +30,9 @@ struct CourseServerOptions {
     // Public lists show only courses whose run won; their owner sees the
     // rest in "Yours".
     bool verifiedOnly = true;
+    // Addresses of the proxies in front: only their X-Forwarded-For is
+    // believed, and then its last entry (the address the proxy saw).
+    std::vector<std::string> trustedProxies;
 };
 
 class CourseServer {
@@ -42,6 +46,8 @@ class CourseServer {
     // "dev:" and the first 8 hex digits of a device's hash: all the logs
     // ever show of a device.
     static std::string LogName(const std::string& deviceHash);
+    // The client's address, for the per-address limits.
+    std::string ClientAddress(const HttpRequest& request) const;
 
   private:
     struct Caller;

@@ -31,6 +31,8 @@ const char* kUsage =
     "  --database URL         sqlite:PATH or a file path (default sqlite:courses.db)\n"
     "  --moderators FILE      moderator tokens: lines of \"name sha256-hex-of-token\"\n"
     "  --log-format FORMAT    access log on stdout: json (default) or text\n"
+    "  --trusted-proxy ADDRESSES  believe X-Forwarded-For only from these proxy addresses\n"
+    "                         (comma-separated)\n"
     "  --rate-limits on|off   per-address and per-player limits (default on)\n"
     "  --threads N            worker threads (default 64)\n"
     "  --public-lists WHICH   verified (default): public lists show only courses whose\n"
@@ -49,7 +51,7 @@ const char* kUsage =
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1", port = "5000", portFile, database = "sqlite:courses.db",
                 moderatorFile, logFormat = "json", rateLimits = "on", threads = "64",
-                drainSeconds = "5", publicLists = "verified";
+                drainSeconds = "5", publicLists = "verified", trustedProxies;
     dg::CommandOptions options("driftgrid-server", kUsage);
     options.Value("--host", host)
         .Value("--port", port)
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
         .Value("--rate-limits", rateLimits)
         .Value("--threads", threads)
         .Value("--drain-seconds", drainSeconds)
-        .Value("--public-lists", publicLists);
+        .Value("--public-lists", publicLists)
+        .Value("--trusted-proxy", trustedProxies);
     std::vector<std::string> words;
     int parsed = options.Parse(argc, argv, 1, &words);
     if (parsed != dg::CommandOptions::kContinue) return parsed;
@@ -96,6 +99,13 @@ int main(int argc, char** argv) {
     dg::CourseServerOptions serverOptions;
     serverOptions.rateLimits = rateLimits == "on";
     serverOptions.verifiedOnly = publicLists == "verified";
+    for (size_t start = 0; start < trustedProxies.size();) {
+        size_t comma = trustedProxies.find(',', start);
+        if (comma == std::string::npos) comma = trustedProxies.size();
+        if (comma > start)
+            serverOptions.trustedProxies.push_back(trustedProxies.substr(start, comma - start));
+        start = comma + 1;
+    }
     std::string error;
     if (!moderatorFile.empty()) {
         auto moderators = dg::Moderators::Load(moderatorFile, error);
