@@ -408,6 +408,11 @@ PutCourseResult Store::putCourse(const PutCourse& in) {
                 Log(c, in.moderator, "course/replace", in.id, owner);
             return {StoreStatus::OK, in.id, true};
         }
+        // The owner's row is locked first, so that two instances creating
+        // at once cannot both see room for one more course.
+        SqlStatement& owner_row =
+            c.Prepare("SELECT id FROM players WHERE id = ?" + c.dialect().forUpdate);
+        owner_row.BindInt(0, owner).Run();
         SqlStatement& count =
             c.Prepare("SELECT COUNT(*) FROM courses WHERE owner_id = ? AND state < 2");
         count.BindInt(0, owner);

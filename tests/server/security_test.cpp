@@ -356,3 +356,39 @@ TEST(RateLimits, AnsweredWith429AndRetryAfter) {
 
 }  // namespace
 }  // namespace dg::testing
+
+namespace dg::testing {
+namespace {
+
+// X-Forwarded-For decides the address only when a trusted proxy sends it.
+TEST(RateLimits, ForwardedAddressesCountOnlyFromTrustedProxies) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool separateAddresses;  // whether two forwarded addresses get buckets of their own
+    };
+    const Case cases[] = {
+        {"no proxy trusted", {}, false},
+        {"the loopback proxy trusted", {"--trusted-proxy", "10.9.9.9,127.0.0.1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<std::string> options = {"--drain-seconds", "0"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        ServerProcess server(dir, dir.File("proxied.db"), options);
+        ASSERT_GT(server.port, 0);
+        auto newPlayer = [&](int n, const char* from) {
+            return server
+                .Get("/players?deviceId=proxied-device-" + std::to_string(1000 + n),
+                     {std::string("X-Forwarded-For: 192.0.2.77, ") + from})
+                .status;
+        };
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(newPlayer(i, "203.0.113.1"), 200);
+        EXPECT_EQ(newPlayer(20, "203.0.113.1"), 429);
+        EXPECT_EQ(newPlayer(21, "203.0.113.2"), c.separateAddresses ? 200 : 429);
+    }
+}
+
+}  // namespace
+}  // namespace dg::testing
