@@ -40,7 +40,11 @@ print_timings() {
     done
     printf '  %-28s %5ds\n' total "$SECONDS"
 }
-trap print_timings EXIT
+# The throwaway PostgreSQL cluster the database tests use; stopped and
+# deleted however the run ends.
+# shellcheck source=scripts/pg_cluster.sh
+source "$root/scripts/pg_cluster.sh"
+trap 'pg_cluster_stop; print_timings' EXIT
 
 # Runs ctest in build dir $2 (more ctest arguments follow) on $1 jobs, with an
 # empty HOME and XDG_DATA_HOME and a TMPDIR of its own; fails when anything
@@ -126,6 +130,11 @@ fi
 stage build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+
+# The tests that need PostgreSQL find it through DRIFTGRID_TEST_POSTGRES;
+# without it (a plain ctest) they skip.
+stage postgresql
+pg_cluster_start
 
 stage test
 hermetic_ctest build -LE shuffled
