@@ -120,9 +120,9 @@ mapfile -t sources < <(git ls-files -co --exclude-standard -- \
 clang-format --dry-run --Werror "${sources[@]}"
 
 echo "== layering"
-if grep -rlE '#include\s*[<"](SDL|epoxy|GL/|box2d|curl/|sqlite3|imgui)' src \
+if grep -rlE '#include\s*[<"](SDL|epoxy|GL/|box2d|curl/|sqlite3|libpq|imgui)' src \
     --include='*.cpp' --include='*.h' | grep -v '^src/platform/'; then
-    echo "only src/platform/ may include SDL, GL, Box2D, curl, SQLite or ImGui" >&2
+    echo "only src/platform/ may include SDL, GL, Box2D, curl, SQLite, libpq or ImGui" >&2
     exit 1
 fi
 "$root/scripts/check_layers.sh"
