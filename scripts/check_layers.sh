@@ -18,6 +18,7 @@ editor       driving presentation course services platform
 screens      editor driving presentation course services platform
 story        screens editor driving presentation course services platform
 online       story screens editor driving presentation course services platform
+server       editor driving presentation course services platform
 shell        online story screens editor driving presentation course services platform
 EOF
 
