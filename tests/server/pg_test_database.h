@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pg_connection.h"
+#include "platform/server/pg_connection.h"
 
 namespace dg::testing {
 
@@ -20,32 +20,30 @@ inline const char* PgAdminConninfo() {
     return conninfo && *conninfo ? conninfo : nullptr;
 }
 
-#define DG_REQUIRE_POSTGRES()                                                         \
-    do {                                                                              \
-        if (!::dg::testing::PgAdminConninfo()) {                                      \
-            GTEST_SKIP() << "no PostgreSQL: DRIFTGRID_TEST_POSTGRES is not set "      \
-                            "(scripts/test.sh or scripts/pg_cluster.sh provides it)"; \
-        }                                                                             \
-    } while (0)
+inline constexpr const char* kNoPostgres =
+    "no PostgreSQL: DRIFTGRID_TEST_POSTGRES is not set (scripts/test.sh, or "
+    "scripts/pg_cluster.sh COMMAND, provides one)";
+
+#define DG_REQUIRE_POSTGRES() \
+    if (!::dg::testing::PgAdminConninfo()) GTEST_SKIP() << ::dg::testing::kNoPostgres
 
 class PgTestDatabase {
   public:
-    // Needs PgAdminConninfo() to be set.
+    // Needs PgAdminConninfo().
     PgTestDatabase() {
         static std::atomic<int> counter{0};
         std::random_device random;
         _name = "dg_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + "_" +
                 std::to_string(random() % 1000000);
-        PgConnection admin(PgAdminConninfo());
-        admin.execute("CREATE DATABASE " + _name);
+        OpenPostgres(PgAdminConninfo())->Exec("CREATE DATABASE " + _name);
         // In a conninfo the last value of a key wins.
         _conninfo = std::string(PgAdminConninfo()) + " dbname=" + _name;
     }
     ~PgTestDatabase() {
         try {
-            PgConnection admin(PgAdminConninfo());
-            admin.execute("DROP DATABASE IF EXISTS " + _name + " WITH (FORCE)");
-        } catch (const PgError& e) {
+            OpenPostgres(PgAdminConninfo())
+                ->Exec("DROP DATABASE IF EXISTS " + _name + " WITH (FORCE)");
+        } catch (const SqlError& e) {
             ADD_FAILURE() << "could not drop " << _name << ": " << e.what();
         }
     }
