@@ -1,6 +1,9 @@
 #include "platform/server/sqlite_connection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <unordered_map>
 #include <vector>
@@ -179,6 +182,22 @@ std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path) {
 
 SqlConnectionFactory SqliteFactory(const std::string& path) {
     return [path] { return OpenSqlite(path); };
+}
+
+bool LockSqliteFile(const std::string& path, std::string& error) {
+    if (path == ":memory:") return true;
+    std::string lockPath = path + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot open " + lockPath;
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        error = "another server already uses " + path;
+        return false;
+    }
+    return true;  // the descriptor stays open: the lock lasts as long as the process
 }
 
 }  // namespace dg

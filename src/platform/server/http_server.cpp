@@ -1,0 +1,200 @@
+#include "platform/server/http_server.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <chrono>
+
+namespace dg {
+
+const std::string& HttpRequest::method() const {
+    return _request.method;
+}
+const std::string& HttpRequest::path() const {
+    return _request.path;
+}
+const std::string& HttpRequest::body() const {
+    return _request.body;
+}
+const std::string& HttpRequest::remoteAddress() const {
+    return _request.remote_addr;
+}
+std::string HttpRequest::Header(const char* name) const {
+    return _request.get_header_value(name);
+}
+bool HttpRequest::HasHeader(const char* name) const {
+    return _request.has_header(name);
+}
+std::optional<std::string> HttpRequest::Query(const char* name) const {
+    if (!_request.has_param(name)) return std::nullopt;
+    return _request.get_param_value(name);
+}
+std::vector<std::pair<std::string, std::string>> HttpRequest::QueryPairs() const {
+    return {_request.params.begin(), _request.params.end()};
+}
+std::optional<uint64_t> HttpRequest::ContentLength() const {
+    if (!_request.has_header("Content-Length")) return std::nullopt;
+    const std::string text = _request.get_header_value("Content-Length");
+    uint64_t value = 0;
+    if (text.empty() || text.size() > 19) return UINT64_MAX;  // unreadable: too large
+    for (char c : text) {
+        if (c < '0' || c > '9') return UINT64_MAX;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+bool HttpRequest::Chunked() const {
+    return _request.has_header("Transfer-Encoding");
+}
+
+namespace {
+
+// cpp-httplib listens with a backlog of 5, which drops connections under a
+// burst: listen again with a real one once bound.
+class BackloggedServer : public httplib::Server {
+  public:
+    void Relisten(int backlog) { ::listen(svr_sock_, backlog); }
+};
+
+void Apply(const HttpResponse& from, httplib::Response& to) {
+    to.status = from.status;
+    for (const auto& [name, value] : from.headers) to.set_header(name, value);
+    to.set_content(from.body, from.contentType);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// One worker serves one request at a time: what the early check decided
+// travels to the routing and the log through these.
+thread_local const httplib::Request* tCheckedRequest = nullptr;
+thread_local Clock::time_point tStarted;
+thread_local HttpResponse tLogged;
+
+}  // namespace
+
+struct HttpServer::Impl {
+    BackloggedServer server;
+    Options options;
+    EarlyCheck early;
+    Logger logger;
+
+    // Runs the early check once per request (the 100-continue handler and
+    // the pre-routing handler both ask). True: refused with `res`.
+    bool Refuse(const httplib::Request& req, httplib::Response& res) {
+        if (tCheckedRequest == &req) return false;
+        tCheckedRequest = &req;
+        tStarted = Clock::now();
+        tLogged = HttpResponse();
+        if (!early) return false;
+        HttpResponse out;
+        if (!early(HttpRequest(req), out)) {
+            tLogged.logPlayer = out.logPlayer;
+            tLogged.logAuth = out.logAuth;
+            return false;
+        }
+        // The body was not read, so the connection cannot carry another request.
+        out.headers.push_back({"Connection", "close"});
+        Apply(out, res);
+        tLogged = out;
+        return true;
+    }
+
+    httplib::Server::Handler Wrap(Handler handler) {
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            HttpResponse out;
+            out.logPlayer = tLogged.logPlayer;
+            out.logAuth = tLogged.logAuth;
+            handler(HttpRequest(req), out);
+            Apply(out, res);
+            tLogged = out;
+        };
+    }
+};
+
+HttpServer::HttpServer(Options options) : _impl(std::make_unique<Impl>()) {
+    _impl->options = options;
+    httplib::Server& s = _impl->server;
+    int threads = options.threads;
+    s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    // Answers are for one player at one moment: no proxy or client keeps them.
+    s.set_default_headers({{"Cache-Control", "no-store"}});
+    s.set_keep_alive_max_count(options.keepAliveRequests);
+    s.set_keep_alive_timeout(options.keepAliveSeconds);
+    s.set_read_timeout(options.ioTimeoutSeconds);
+    s.set_write_timeout(options.ioTimeoutSeconds);
+    // A backstop only: the early check refuses large bodies before reading.
+    s.set_payload_max_length(2u * 1024 * 1024);
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return _impl->Refuse(req, res) ? httplib::Server::HandlerResponse::Handled
+                                       : httplib::Server::HandlerResponse::Unhandled;
+    });
+    s.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return _impl->Refuse(req, res) ? res.status : 100;
+    });
+    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        HttpResponse out;
+        out.status = res.status;
+        const char* code = res.status == 404   ? "not_found"
+                           : res.status == 413 ? "too_large"
+                           : res.status == 405 ? "method_not_allowed"
+                                               : "bad_request";
+        out.body = std::string("{\"error\":\"") + code +
+                   "\",\"message\":\"The server could not handle this request.\"}";
+        out.logError = code;
+        Apply(out, res);
+        tLogged.status = out.status;
+        tLogged.logError = code;
+    });
+    s.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            HttpResponse out;
+            out.status = 500;
+            out.body = "{\"error\":\"internal\",\"message\":\"The server failed.\"}";
+            out.logError = "internal";
+            Apply(out, res);
+            tLogged = out;
+        });
+    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        if (_impl->logger) {
+            int64_t micros =
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - tStarted)
+                    .count();
+            HttpResponse logged = tLogged;
+            logged.status = res.status;
+            _impl->logger(HttpRequest(req), logged, res.body.size(), micros);
+        }
+        tCheckedRequest = nullptr;
+    });
+}
+
+HttpServer::~HttpServer() = default;
+
+void HttpServer::Get(const std::string& path, Handler handler) {
+    _impl->server.Get(path, _impl->Wrap(std::move(handler)));
+}
+void HttpServer::Post(const std::string& path, Handler handler) {
+    _impl->server.Post(path, _impl->Wrap(std::move(handler)));
+}
+void HttpServer::SetEarlyCheck(EarlyCheck check) {
+    _impl->early = std::move(check);
+}
+void HttpServer::SetLogger(Logger logger) {
+    _impl->logger = std::move(logger);
+}
+
+int HttpServer::Bind(const std::string& host, int port) {
+    int bound = port == 0 ? _impl->server.bind_to_any_port(host)
+                          : (_impl->server.bind_to_port(host, port) ? port : -1);
+    if (bound > 0) _impl->server.Relisten(_impl->options.backlog);
+    return bound;
+}
+
+bool HttpServer::Run() {
+    return _impl->server.listen_after_bind();
+}
+void HttpServer::Stop() {
+    _impl->server.stop();
+}
+
+}  // namespace dg

@@ -1,0 +1,87 @@
+#pragma once
+// The course server's endpoints over a Store: identity, moderators, checks
+// on every request, and the exact JSON the game reads.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "course/course_model.h"
+#include "platform/server/http_server.h"
+#include "server/moderators.h"
+#include "server/rate_limit.h"
+#include "server/store.h"
+
+namespace dg {
+
+struct CourseServerOptions {
+    Moderators moderators;
+    bool rateLimits = true;
+    size_t maxCourseBody = 1024 * 1024;
+    size_t maxBody = 4 * 1024;
+    // Plays the author's run on the course: true when it wins, with
+    // `error` set when the run cannot be played (such as another
+    // simulation version). Empty: uploads are never verified, and public
+    // lists show unverified courses.
+    std::function<bool(const CourseModel&, const std::string& run, std::string& error)> verify;
+};
+
+class CourseServer {
+  public:
+    CourseServer(Store& store, CourseServerOptions options);
+    // Routes every endpoint of `http` here.
+    void Install(HttpServer& http);
+    // From now on /healthz answers 503, so the proxy stops sending.
+    void StartDraining() { _draining = true; }
+
+    // "dev:" and the first 8 hex digits of a device's hash: all the logs
+    // ever show of a device.
+    static std::string LogName(const std::string& deviceHash);
+
+  private:
+    struct Caller;
+    bool EarlyCheck(const HttpRequest& request, HttpResponse& response);
+    // Who sent the request; false with `response` set to the refusal.
+    bool Identify(const HttpRequest& request, HttpResponse& response, Caller& caller,
+                  bool needPlayer);
+    std::optional<PlayerRow> CachedPlayer(const std::string& hash);
+    void Forget(int32_t playerId);
+
+    void GetPlayers(const HttpRequest&, HttpResponse&);
+    void PostUsername(const HttpRequest&, HttpResponse&);
+    void PostCourse(const HttpRequest&, HttpResponse&);
+    void PostRun(const HttpRequest&, HttpResponse&);
+    void PostDeleteCourse(const HttpRequest&, HttpResponse&);
+    void PostDeletePlayer(const HttpRequest&, HttpResponse&);
+    void PostUnreportable(const HttpRequest&, HttpResponse&);
+    void GetCourse(const HttpRequest&, HttpResponse&);
+    void GetCourses(const HttpRequest&, HttpResponse&);
+    void GetQueries(const HttpRequest&, HttpResponse&);
+    void GetHealth(const HttpRequest&, HttpResponse&);
+
+    Store& _store;
+    CourseServerOptions _options;
+    std::atomic<bool> _draining{false};
+    RateLimiter _perAddress{50, 100}, _perPlayer{20, 40}, _uploads{30.0 / 3600, 30},
+        _newPlayers{20.0 / 3600, 20};
+
+    struct CachedIdentity {
+        PlayerRow player;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::mutex _cacheMutex;
+    std::unordered_map<std::string, CachedIdentity> _identities;
+
+    // Public pages for a second: the viewer's runs are added fresh.
+    struct CachedPage {
+        std::vector<CourseSummary> rows;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::mutex _pageMutex;
+    std::unordered_map<std::string, CachedPage> _pages;
+};
+
+}  // namespace dg
