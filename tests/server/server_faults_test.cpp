@@ -26,6 +26,7 @@ using namespace std::chrono_literals;
 constexpr int kRounds = 100;
 constexpr int kUploaders = 3;
 constexpr int kRunners = 2;
+const std::vector<std::string> kOptions = {"--rate-limits", "off", "--drain-seconds", "0"};
 
 // A valid course of the editor's size; `variant` (0 to 120) makes its
 // stream differ from the others', so no upload is a repeat of another.
@@ -46,7 +47,7 @@ struct Player {
 
 bool MakePlayer(int port, const std::string& who, Player& player) {
     player.device = Device(who);
-    HttpReply reply = HttpCall(port, "GET", "/players?deviceId=fault-" + who, {player.device});
+    HttpReply reply = Request(port, "GET", "/players?deviceId=fault-" + who, {player.device});
     if (reply.status != 200) return false;
     player.id = nlohmann::json::parse(reply.body).at("id").get<int32_t>();
     return true;
@@ -65,7 +66,7 @@ void ExpectStored(int port, const std::vector<Acked>& acked) {
         std::string yours = "/courses?playerId=" + std::to_string(a.owner.id) +
                             "&query=Yours&ownerId=" + std::to_string(a.owner.id) +
                             "&offset=0&limit=15";
-        HttpReply list = HttpCall(port, "GET", yours, {a.owner.device});
+        HttpReply list = Request(port, "GET", yours, {a.owner.device});
         ASSERT_EQ(list.status, 200) << list.body;
         int32_t id = 0;
         nlohmann::json page = nlohmann::json::parse(list.body);
@@ -75,7 +76,7 @@ void ExpectStored(int port, const std::vector<Acked>& acked) {
             }
         }
         ASSERT_NE(id, 0) << "an acknowledged upload is missing: [" << a.name << "] " << list.body;
-        HttpReply got = HttpCall(
+        HttpReply got = Request(
             port, "GET",
             "/course?courseId=" + std::to_string(id) + "&playerId=" + std::to_string(a.owner.id),
             {a.owner.device});
@@ -98,7 +99,7 @@ std::vector<Acked> LoadUntilKilled(ServerProcess& server, int round, std::mt1993
         threads.emplace_back([&, u] {
             std::string who = "r" + std::to_string(round) + "-u" + std::to_string(u);
             Player owner;
-            if (!MakePlayer(server.port(), who, owner)) return;
+            if (!MakePlayer(server.port, who, owner)) return;
             for (int k = 0; k < 15 && !dead; ++k) {
                 std::string name = who + "-" + std::to_string(k);
                 std::string body = nlohmann::json{
@@ -107,7 +108,7 @@ std::vector<Acked> LoadUntilKilled(ServerProcess& server, int round, std::mt1993
                     {"data", CourseData(k)},
                     {"ownerId",
                      owner.id}}.dump();
-                HttpReply reply = HttpCall(server.port(), "POST", "/courses", {owner.device}, body);
+                HttpReply reply = Request(server.port, "POST", "/courses", {owner.device}, body);
                 if (reply.status != 200) continue;
                 ++courses;
                 std::lock_guard lock(mutex);
@@ -120,7 +121,7 @@ std::vector<Acked> LoadUntilKilled(ServerProcess& server, int round, std::mt1993
         threads.emplace_back([&, r, seed] {
             std::mt19937 pick(seed);
             Player runner;
-            if (!MakePlayer(server.port(), "r" + std::to_string(round) + "-p" + std::to_string(r),
+            if (!MakePlayer(server.port, "r" + std::to_string(round) + "-p" + std::to_string(r),
                             runner)) {
                 return;
             }
@@ -134,12 +135,13 @@ std::vector<Acked> LoadUntilKilled(ServerProcess& server, int round, std::mt1993
                                                   {"report", pick() % 4 == 0},
                                                   {"cleared", pick() % 2 == 0}}
                                        .dump();
-                HttpCall(server.port(), "POST", "/courses/run", {runner.device}, body);
+                Request(server.port, "POST", "/courses/run", {runner.device}, body);
             }
         });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 75));
-    server.Kill();
+    server.Signal(SIGKILL);
+    server.WaitExit(10);
     dead = true;
     for (auto& t : threads) t.join();
     return acked;
@@ -174,24 +176,26 @@ TEST_P(ServerFaults, KillsLoseNothingAcknowledgedAndLeaveCountsWhole) {
     std::vector<Acked> all, last;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ServerProcess server(dir, {"--database", database});
-        ASSERT_TRUE(server.started()) << server.errors();
-        ExpectStored(server.port(), last);
+        ServerProcess server(dir, database, kOptions, "round-" + std::to_string(round));
+        ASSERT_GT(server.port, 0) << ReadWholeFile(server.errFile);
+        ExpectStored(server.port, last);
         if (HasFailure()) return;
         last = LoadUntilKilled(server, round, random, courses);
         all.insert(all.end(), last.begin(), last.end());
-        EXPECT_EQ(server.errors().find("without their data"), std::string::npos) << server.errors();
+        EXPECT_EQ(ReadWholeFile(server.errFile).find("without their data"), std::string::npos)
+            << ReadWholeFile(server.errFile);
         std::string out;
-        ASSERT_EQ(RunServerCommand({"--database", database, "recount"}, out), 0) << out;
+        ASSERT_EQ(RunServerCommand(dir, {"--database", database, "recount"}, out), 0) << out;
         ASSERT_EQ(out, "0\n") << "counts kept by deltas disagree with the runs";
     }
     // After the last kill, everything acknowledged in any round, and still
     // no course without its data.
-    ServerProcess server(dir, {"--database", database});
-    ASSERT_TRUE(server.started()) << server.errors();
-    EXPECT_EQ(server.errors().find("without their data"), std::string::npos) << server.errors();
+    ServerProcess server(dir, database, kOptions, "last");
+    ASSERT_GT(server.port, 0) << ReadWholeFile(server.errFile);
+    EXPECT_EQ(ReadWholeFile(server.errFile).find("without their data"), std::string::npos)
+        << ReadWholeFile(server.errFile);
     EXPECT_GT(all.size(), 0u) << "no upload was ever acknowledged: the kills came too soon";
-    ExpectStored(server.port(), all);
+    ExpectStored(server.port, all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerFaults,

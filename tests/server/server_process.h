@@ -1,7 +1,7 @@
 #pragma once
-// The real driftgrid-server as a child process on a free loopback port, and
-// a plain HTTP/1.1 client for it (one connection per call, so a call cut by
-// a kill is simply unanswered).
+// The real driftgrid-server as a child process on a free loopback port with
+// its own database, and a small HTTP/1.1 client over plain sockets (the
+// requests can be as malformed or as large-sounding as a test needs).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,162 +11,197 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
 namespace dg::testing {
 
 struct HttpReply {
-    int status = 0;  // 0: no answer (refused, cut or timed out)
+    int status = 0;
+    std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    bool closedByServer = false;  // the server ended the connection (not a timeout)
 };
 
-// One request to 127.0.0.1:`port`. Headers are "Name: value" lines.
-inline HttpReply HttpCall(int port, const std::string& method, const std::string& target,
-                          const std::vector<std::string>& headers = {},
-                          const std::string& body = "") {
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+// Sends `raw` as it is and reads the answer until the server closes.
+inline HttpReply SendRaw(int port, const std::string& raw, int timeoutSeconds = 15) {
     HttpReply reply;
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return reply;
-    timeval timeout{10, 0};
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{timeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd);
         return reply;
     }
-    std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    for (const std::string& h : headers) request += h + "\r\n";
-    if (method == "POST") {
-        request +=
-            "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-            "\r\n";
-    }
-    request += "Connection: close\r\n\r\n" + body;
-    for (size_t sent = 0; sent < request.size();) {
-        ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            close(fd);
-            return reply;
-        }
+    size_t sent = 0;
+    while (sent < raw.size()) {
+        ssize_t n = send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
-    std::string raw;
+    std::string all;
     char buffer[65536];
     for (;;) {
         ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0) {
-            close(fd);
-            return reply;  // reset or timed out: no answer
-        }
-        if (n == 0) break;
-        raw.append(buffer, static_cast<size_t>(n));
+        reply.closedByServer = n == 0;
+        if (n <= 0) break;
+        all.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
-    size_t end = raw.find("\r\n\r\n");
-    if (raw.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return reply;
-    // A body cut short by a kill is no answer either.
-    std::string head = raw.substr(0, end);
-    std::string content = raw.substr(end + 4);
-    size_t length = head.find("\r\nContent-Length: ");
-    if (length != std::string::npos && std::stoul(head.substr(length + 18)) != content.size()) {
-        return reply;
+    size_t end = all.find("\r\n\r\n");
+    if (end == std::string::npos) return reply;
+    std::istringstream head(all.substr(0, end));
+    std::string line, version;
+    std::getline(head, line);
+    std::istringstream(line) >> version >> reply.status;
+    while (std::getline(head, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        size_t start = line.find_first_not_of(' ', colon + 1);
+        reply.headers[name] = start == std::string::npos ? "" : line.substr(start);
     }
-    reply.status = std::atoi(raw.c_str() + 9);
-    reply.body = std::move(content);
+    reply.body = all.substr(end + 4);
     return reply;
 }
 
-inline std::string ServerBinary() {
-    return std::string(DRIFTGRID_BINARY_DIR) + "/tools/server/driftgrid-server";
+inline HttpReply Request(int port, const std::string& method, const std::string& target,
+                         const std::vector<std::string>& headers = {},
+                         const std::string& body = "") {
+    std::string raw =
+        method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const std::string& h : headers) raw += h + "\r\n";
+    if (method == "POST")
+        raw += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n";
+    raw += "\r\n" + body;
+    return SendRaw(port, raw);
 }
 
-// driftgrid-server on a free port with `args` added; its stderr goes to a
-// file in `dir`, its access log is dropped.
 class ServerProcess {
   public:
-    ServerProcess(const TempDir& dir, const std::vector<std::string>& args)
-        : _portFile(dir.File("port-" + std::to_string(++Serial()))),
-          _stderr(_portFile + ".stderr") {
-        std::vector<std::string> all{ServerBinary(), "--port",          "0",
-                                     "--port-file",  _portFile,         "--rate-limits",
-                                     "off",          "--drain-seconds", "0"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
+    // Starts the server on `database` (a path) with `extra` options; waits
+    // until it listens.
+    ServerProcess(const TempDir& dir, const std::string& database,
+                  std::vector<std::string> extra = {}, const std::string& name = "server") {
+        portFile = dir.File(name + ".port");
+        logFile = dir.File(name + ".log");
+        errFile = dir.File(name + ".err");
+        std::vector<std::string> args = {
+            std::string(DRIFTGRID_BINARY_DIR) + "/tools/server/driftgrid-server",
+            "--port",
+            "0",
+            "--port-file",
+            portFile,
+            "--database",
+            database};
+        args.insert(args.end(), extra.begin(), extra.end());
         _pid = fork();
         if (_pid == 0) {
-            int out = open("/dev/null", O_WRONLY);
-            int err = open(_stderr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out >= 0) dup2(out, STDOUT_FILENO);
-            if (err >= 0) dup2(err, STDERR_FILENO);
+            int out = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
         }
-        // Ready once the port is written; a server that exits first failed.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (_pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(_portFile);
-            if (in >> _port) break;
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _pid = -1;
+        for (int i = 0; i < 500 && port == 0; ++i) {
+            std::string text = ReadWholeFile(portFile);
+            if (!text.empty())
+                port = std::stoi(text);
+            else if (Exited())
                 break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::error_code ignored;
-        std::filesystem::remove(_portFile, ignored);
     }
-    ~ServerProcess() { Kill(); }
+    ~ServerProcess() {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    bool started() const { return _pid > 0 && _port > 0; }
-    int port() const { return _port; }
-    std::string errors() const {
-        std::ifstream in(_stderr);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
+    void Signal(int sig) { kill(_pid, sig); }
+    // The exit status once it has ended (-1 if it does not within `seconds`).
+    int WaitExit(int seconds) {
+        for (int i = 0; i < seconds * 100; ++i) {
+            if (Exited()) return _status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
     }
-    void Kill() {
-        if (_pid <= 0) return;
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-        _pid = -1;
+    bool Exited() {
+        if (_pid <= 0) return true;
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            _pid = -1;
+            return true;
+        }
+        return false;
     }
+
+    HttpReply Get(const std::string& target, const std::vector<std::string>& headers = {}) {
+        return Request(port, "GET", target, headers);
+    }
+    HttpReply Post(const std::string& target, const std::string& body,
+                   const std::vector<std::string>& headers = {}) {
+        return Request(port, "POST", target, headers, body);
+    }
+
+    int port = 0;
+    std::string portFile, logFile, errFile;
 
   private:
-    static int& Serial() {
-        static int n = 0;
-        return n;
-    }
-    std::string _portFile;
-    std::string _stderr;
     pid_t _pid = -1;
-    int _port = 0;
+    int _status = -1;
 };
 
-// Runs driftgrid-server with `args` to its end: its exit code and stdout.
-inline int RunServerCommand(const std::vector<std::string>& args, std::string& out) {
-    std::string command = "'" + ServerBinary() + "'";
-    for (const std::string& a : args) command += " '" + a + "'";  // test-made, no quotes inside
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    out.clear();
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    int status = pclose(pipe);
+// Runs the server binary to its end with `args`; returns its exit status
+// and puts its stdout in `out`.
+inline int RunServerCommand(const TempDir& dir, std::vector<std::string> args, std::string& out) {
+    std::string outFile = dir.File("command.out");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        args.insert(args.begin(),
+                    std::string(DRIFTGRID_BINARY_DIR) + "/tools/server/driftgrid-server");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    out = ReadWholeFile(outFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -1,7 +1,11 @@
 #include "platform/server/http_server.h"
 
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <cstdlib>
 
 #include <chrono>
 
@@ -64,11 +68,43 @@ void Apply(const HttpResponse& from, httplib::Response& to) {
 
 using Clock = std::chrono::steady_clock;
 
+// cpp-httplib keeps a connection open after any answer, and would read an
+// unread body as the next request, or wait for it. After a refusal before
+// the body, the request's own socket (found by its two ports) stops reading,
+// so the connection ends once the answer is written.
+void StopReading(const httplib::Request& req) {
+    DIR* fds = opendir("/proc/self/fd");
+    if (!fds) return;
+    while (dirent* entry = readdir(fds)) {
+        int fd = std::atoi(entry->d_name);
+        if (fd <= 2 || fd == dirfd(fds)) continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+            continue;
+        auto port = [](const sockaddr_storage& a) {
+            if (a.ss_family == AF_INET)
+                return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+            if (a.ss_family == AF_INET6)
+                return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+            return uint16_t{0};
+        };
+        if (port(local) == req.local_port && port(peer) == req.remote_port) {
+            shutdown(fd, SHUT_RD);
+            break;
+        }
+    }
+    closedir(fds);
+}
+
 // One worker serves one request at a time: what the early check decided
 // travels to the routing and the log through these.
 thread_local const httplib::Request* tCheckedRequest = nullptr;
 thread_local Clock::time_point tStarted;
 thread_local HttpResponse tLogged;
+thread_local std::optional<HttpResponse> tDeferred;
+thread_local bool tStopAfterWrite = false;
 
 }  // namespace
 
@@ -79,12 +115,20 @@ struct HttpServer::Impl {
     Logger logger;
 
     // Runs the early check once per request (the 100-continue handler and
-    // the pre-routing handler both ask). True: refused with `res`.
-    bool Refuse(const httplib::Request& req, httplib::Response& res) {
+    // the pre-routing handler both ask). True: answered with `res` now.
+    //
+    // A client that waits for "100 Continue" has sent no body, so any refusal
+    // goes out at once. Otherwise the body may already be on its way: one
+    // too large to read is refused unread and the connection then ends; a
+    // refusal of a small body waits until it is read, so the connection
+    // stays in step for the next request.
+    bool Refuse(const httplib::Request& req, httplib::Response& res, bool expectsContinue) {
         if (tCheckedRequest == &req) return false;
         tCheckedRequest = &req;
         tStarted = Clock::now();
         tLogged = HttpResponse();
+        tDeferred.reset();
+        tStopAfterWrite = false;
         if (!early) return false;
         HttpResponse out;
         if (!early(HttpRequest(req), out)) {
@@ -92,8 +136,17 @@ struct HttpServer::Impl {
             tLogged.logAuth = out.logAuth;
             return false;
         }
-        // The body was not read, so the connection cannot carry another request.
-        out.headers.push_back({"Connection", "close"});
+        const std::string length = req.get_header_value("Content-Length");
+        bool bodyComing = !expectsContinue && (req.has_header("Transfer-Encoding") ||
+                                               (!length.empty() && length != "0"));
+        if (bodyComing && out.status != 413 && out.status != 411) {
+            tDeferred = out;
+            return false;
+        }
+        if (bodyComing) {
+            out.headers.push_back({"Connection", "close"});
+            tStopAfterWrite = true;
+        }
         Apply(out, res);
         tLogged = out;
         return true;
@@ -104,7 +157,10 @@ struct HttpServer::Impl {
             HttpResponse out;
             out.logPlayer = tLogged.logPlayer;
             out.logAuth = tLogged.logAuth;
-            handler(HttpRequest(req), out);
+            if (tDeferred)
+                out = *tDeferred;
+            else
+                handler(HttpRequest(req), out);
             Apply(out, res);
             tLogged = out;
         };
@@ -125,11 +181,11 @@ HttpServer::HttpServer(Options options) : _impl(std::make_unique<Impl>()) {
     // A backstop only: the early check refuses large bodies before reading.
     s.set_payload_max_length(2u * 1024 * 1024);
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return _impl->Refuse(req, res) ? httplib::Server::HandlerResponse::Handled
-                                       : httplib::Server::HandlerResponse::Unhandled;
+        return _impl->Refuse(req, res, false) ? httplib::Server::HandlerResponse::Handled
+                                              : httplib::Server::HandlerResponse::Unhandled;
     });
     s.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return _impl->Refuse(req, res) ? res.status : 100;
+        return _impl->Refuse(req, res, true) ? res.status : 100;
     });
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
@@ -164,6 +220,8 @@ HttpServer::HttpServer(Options options) : _impl(std::make_unique<Impl>()) {
             logged.status = res.status;
             _impl->logger(HttpRequest(req), logged, res.body.size(), micros);
         }
+        if (tStopAfterWrite) StopReading(req);
+        tStopAfterWrite = false;
         tCheckedRequest = nullptr;
     });
 }

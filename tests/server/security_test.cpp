@@ -1,0 +1,358 @@
+// Requests from players who try what they may not: each is refused with its
+// status and code, and none changes what is stored or shows a device id.
+#include <nlohmann/json.hpp>
+
+#include "course/course_model.h"
+#include "course/entities.h"
+#include "course/stream_text.h"
+#include "platform/server/crypto.h"
+#include "server_process.h"
+
+namespace dg::testing {
+namespace {
+
+const char* kToken = "moderator-secret-token-2";
+const std::string kOwner = "X-Device-Id: owner-device-0001";
+const std::string kAttacker = "X-Device-Id: attacker-device-0002";
+
+std::string CourseData(int variant, int width = CourseModel::WIDTH,
+                       int height = CourseModel::HEIGHT) {
+    CourseModel course(width, height);
+    (*course.groundLayer->ids)(variant % width, 1) = Entities::START;
+    course.duration = 45;
+    return ObjectToString(course);
+}
+
+std::string Upload(int id, int owner, const std::string& data) {
+    return nlohmann::json{{"id", id}, {"name", "Mine"}, {"data", data}, {"ownerId", owner}}.dump();
+}
+
+class Security : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { Entities::Initialize(); }
+    void SetUp() override {
+        std::ofstream(dir.File("moderators")) << "bob " << ToHex(Sha256(kToken)) << "\n";
+        server = std::make_unique<ServerProcess>(
+            dir, dir.File("courses.db"),
+            std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--moderators",
+                                     dir.File("moderators")});
+        ASSERT_GT(server->port, 0) << ReadWholeFile(server->errFile);
+        ASSERT_EQ(server->Get("/players?deviceId=owner-device-0001").status, 200);
+        ASSERT_EQ(server->Get("/players?deviceId=attacker-device-0002").status, 200);
+        ASSERT_EQ(
+            server->Post("/players/username", R"({"playerId":1,"username":"Owner"})", {kOwner})
+                .status,
+            200);
+        original = CourseData(3);
+        ASSERT_EQ(server->Post("/courses", Upload(-1, 1, original), {kOwner}).status, 200);
+    }
+    // What the database holds, as the owner sees it.
+    std::string Snapshot() {
+        return server->Get("/course?courseId=1&playerId=1", {kOwner}).body + "|" +
+               server
+                   ->Get("/courses?playerId=2&query=Yours&ownerId=2&offset=0&limit=15", {kAttacker})
+                   .body +
+               "|" + server->Get("/players?deviceId=owner-device-0001").body;
+    }
+
+    TempDir dir;
+    std::unique_ptr<ServerProcess> server;
+    std::string original;
+};
+
+struct Attack {
+    const char* name;
+    const char* method;
+    std::string path;
+    std::vector<std::string> headers;
+    std::string body;
+    int status;
+    const char* error;
+};
+
+TEST_F(Security, RefusalsLeaveTheDatabaseUnchanged) {
+    const std::string wrongToken = "Authorization: Bearer not-the-token";
+    const std::string run = R"({"courseId":1,"playerId":2,"like":true,"dislike":false})";
+    const std::vector<Attack> attacks = {
+        {"forged ownerId",
+         "POST",
+         "/courses",
+         {kAttacker},
+         Upload(-1, 1, CourseData(4)),
+         403,
+         "not_your_player"},
+        {"replace by a non-owner",
+         "POST",
+         "/courses",
+         {kAttacker},
+         Upload(1, 2, CourseData(5)),
+         403,
+         "not_owner"},
+        {"delete by a non-owner",
+         "POST",
+         "/course/delete",
+         {kAttacker},
+         R"({"courseId":1})",
+         403,
+         "not_owner"},
+        {"forged playerId in a run",
+         "POST",
+         "/courses/run",
+         {kAttacker},
+         R"({"courseId":1,"playerId":1,"like":true})",
+         403,
+         "not_your_player"},
+        {"renaming another player",
+         "POST",
+         "/players/username",
+         {kAttacker},
+         R"({"playerId":1,"username":"Hacked"})",
+         403,
+         "not_your_player"},
+        {"ban without a token",
+         "POST",
+         "/player/delete",
+         {kAttacker},
+         R"({"playerId":1})",
+         403,
+         "moderator_only"},
+        {"ban with a wrong token",
+         "POST",
+         "/player/delete",
+         {wrongToken},
+         R"({"playerId":1})",
+         403,
+         "moderator_token"},
+        {"unreportable without a token",
+         "POST",
+         "/course/unreportable",
+         {kAttacker},
+         R"({"courseId":1})",
+         403,
+         "moderator_only"},
+        {"unreportable with a wrong token",
+         "POST",
+         "/course/unreportable",
+         {kAttacker, wrongToken},
+         R"({"courseId":1})",
+         403,
+         "moderator_token"},
+        {"a token without Bearer",
+         "POST",
+         "/player/delete",
+         {std::string("Authorization: ") + kToken},
+         R"({"playerId":1})",
+         403,
+         "moderator_token"},
+        {"no device id", "POST", "/courses/run", {}, run, 401, "no_device"},
+        {"an unknown device",
+         "POST",
+         "/courses/run",
+         {"X-Device-Id: never-seen-device"},
+         run,
+         401,
+         "unknown_device"},
+        {"fetching as another player",
+         "GET",
+         "/course?courseId=1&playerId=1",
+         {kAttacker},
+         "",
+         403,
+         "not_your_player"},
+        {"listing as another player",
+         "GET",
+         "/courses?playerId=1&query=Yours&ownerId=1&offset=0&limit=15",
+         {kAttacker},
+         "",
+         403,
+         "not_your_player"},
+        {"a short device id", "GET", "/players?deviceId=short", {}, "", 400, "device_id_invalid"},
+        {"SQL in a device id",
+         "GET",
+         "/players?deviceId=x'%20OR%201=1--",
+         {},
+         "",
+         400,
+         "device_id_invalid"},
+        {"JSON that is not JSON", "POST", "/courses/run", {kAttacker}, "{", 400, "bad_request"},
+        {"a string for a number",
+         "POST",
+         "/courses/run",
+         {kAttacker},
+         R"({"courseId":"1","playerId":2})",
+         400,
+         "bad_request"},
+        {"a number past 32 bits",
+         "POST",
+         "/courses/run",
+         {kAttacker},
+         R"({"courseId":4294967297,"playerId":2})",
+         400,
+         "bad_request"},
+        {"like and dislike at once",
+         "POST",
+         "/courses/run",
+         {kAttacker},
+         R"({"courseId":1,"playerId":2,"like":true,"dislike":true})",
+         400,
+         "bad_request"},
+        {"course data that is not base64",
+         "POST",
+         "/courses",
+         {kAttacker},
+         Upload(-1, 2, "!!not base64!!"),
+         400,
+         "course_invalid"},
+        {"a truncated course",
+         "POST",
+         "/courses",
+         {kAttacker},
+         Upload(-1, 2, CourseData(6).substr(0, 4000)),
+         400,
+         "course_invalid"},
+        {"a course of the wrong size",
+         "POST",
+         "/courses",
+         {kAttacker},
+         Upload(-1, 2, CourseData(7, 10, 10)),
+         400,
+         "course_invalid"},
+        {"base64 of garbage",
+         "POST",
+         "/courses",
+         {kAttacker},
+         Upload(-1, 2, "AAEAAAD/////AQAAAAAAAAAMAgAAAA=="),
+         400,
+         "course_invalid"},
+        {"course data past its limit",
+         "POST",
+         "/courses",
+         {kAttacker},
+         Upload(-1, 2, std::string(700000, 'A')),
+         400,
+         "course_invalid"},
+        {"an upload past 1 MiB",
+         "POST",
+         "/courses",
+         {kAttacker},
+         Upload(-1, 2, std::string(1100000, 'A')),
+         413,
+         "too_large"},
+        {"a run past 4 KiB",
+         "POST",
+         "/courses/run",
+         {kAttacker},
+         R"({"courseId":1,"playerId":2,"pad":")" + std::string(5000, 'x') + "\"}",
+         413,
+         "too_large"},
+    };
+    const std::string before = Snapshot();
+    for (const Attack& a : attacks) {
+        SCOPED_TRACE(a.name);
+        HttpReply reply = Request(server->port, a.method, a.path, a.headers, a.body);
+        EXPECT_EQ(reply.status, a.status) << reply.body;
+        auto json = nlohmann::json::parse(reply.body, nullptr, false);
+        ASSERT_TRUE(json.is_object()) << reply.body;
+        EXPECT_EQ(json.value("error", ""), a.error);
+        EXPECT_FALSE(json.value("message", "").empty());
+        EXPECT_EQ(Snapshot(), before);
+    }
+    // The stored course is still the owner's upload, byte for byte.
+    auto course =
+        nlohmann::json::parse(server->Get("/course?courseId=1&playerId=1", {kOwner}).body);
+    EXPECT_EQ(course["course"]["data"], original);
+}
+
+TEST_F(Security, AGibibyteContentLengthIsRefusedUnread) {
+    // A client that waits for "100 Continue" sends nothing more, and the
+    // connection could carry its next request: it closes it itself here.
+    for (const char* expect : {"", "Expect: 100-continue\r\nConnection: close\r\n"}) {
+        SCOPED_TRACE(expect);
+        // Headers only: the answer comes without a byte of the body sent.
+        HttpReply reply = SendRaw(server->port,
+                                  "POST /courses HTTP/1.1\r\nHost: x\r\n" + kAttacker +
+                                      "\r\nContent-Type: application/json\r\n" + expect +
+                                      "Content-Length: 1073741824\r\n\r\n",
+                                  3);
+        EXPECT_EQ(reply.status, 413);
+        // Not left waiting for a body that will never be read.
+        EXPECT_TRUE(reply.closedByServer);
+        EXPECT_EQ(nlohmann::json::parse(reply.body, nullptr, false).value("error", ""),
+                  "too_large");
+    }
+    HttpReply chunked =
+        SendRaw(server->port, "POST /courses/run HTTP/1.1\r\nHost: x\r\n" + kAttacker +
+                                  "\r\nTransfer-Encoding: chunked\r\n\r\n");
+    EXPECT_EQ(chunked.status, 411);
+}
+
+TEST_F(Security, ModeratorsActWithTheirTokenAndAreLogged) {
+    const std::string auth = std::string("Authorization: Bearer ") + kToken;
+    // The moderation tool fetches as player 0.
+    EXPECT_EQ(server->Get("/course?courseId=1&playerId=0", {auth}).status, 200);
+    EXPECT_EQ(
+        server->Get("/courses?playerId=0&query=Reported&ownerId=0&offset=0&limit=15", {auth}).body,
+        R"({"courses":[]})");
+    EXPECT_EQ(server->Post("/course/unreportable", R"({"courseId":1})", {auth}).status, 200);
+    EXPECT_EQ(server->Post("/course/delete", R"({"courseId":1})", {auth}).status, 200);
+    EXPECT_EQ(server->Post("/player/delete", R"({"playerId":2})", {auth}).status, 200);
+    EXPECT_EQ(server->Post("/courses/run", R"({"courseId":1,"playerId":2})", {kAttacker}).status,
+              403);  // banned
+    EXPECT_EQ(server->Post("/player/delete", R"({"playerId":99})", {auth}).status, 404);
+}
+
+TEST_F(Security, NoDeviceIdInAnyReplyOrLogLine) {
+    std::vector<std::string> bodies;
+    bodies.push_back(Snapshot());
+    bodies.push_back(
+        server->Get("/courses?playerId=2&query=Newest&ownerId=2&offset=0&limit=15", {kAttacker})
+            .body);
+    bodies.push_back(server->Get("/course?courseId=1&playerId=2", {kAttacker}).body);
+    bodies.push_back(
+        server->Post("/courses/run", R"({"courseId":1,"playerId":1})", {kAttacker}).body);
+    bodies.push_back(server->Get("/players", {"X-Device-Id: never-seen-device"}).body);
+    server->Signal(SIGTERM);
+    ASSERT_EQ(server->WaitExit(10), 0);
+    std::string log = ReadWholeFile(server->logFile) + ReadWholeFile(server->errFile);
+    EXPECT_NE(log.find("dev:"), std::string::npos);
+    for (const char* device : {"owner-device-0001", "attacker-device-0002", "never-seen-device"}) {
+        EXPECT_EQ(log.find(device), std::string::npos) << device;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            // Only a player's own GET /players names its device, and only to it.
+            if (i == 0) {
+                std::string rest = bodies[0].substr(0, bodies[0].rfind('|'));
+                EXPECT_EQ(rest.find(device), std::string::npos) << device;
+            } else if (i != 4) {
+                EXPECT_EQ(bodies[i].find(device), std::string::npos) << device << " in " << i;
+            }
+        }
+    }
+    EXPECT_EQ(log.find(kToken), std::string::npos);
+}
+
+TEST(RateLimits, AnsweredWith429AndRetryAfter) {
+    TempDir dir;
+    ServerProcess server(dir, dir.File("limited.db"), {"--drain-seconds", "0"});
+    ASSERT_GT(server.port, 0);
+    // 20 new players an hour from one address.
+    int refused = 0;
+    for (int i = 0; i < 21; ++i) {
+        HttpReply r = server.Get("/players?deviceId=rate-device-" + std::to_string(1000 + i));
+        if (r.status == 429) {
+            ++refused;
+            EXPECT_FALSE(r.headers["retry-after"].empty());
+        }
+    }
+    EXPECT_EQ(refused, 1);
+    // A known player is not new: asking again is served.
+    EXPECT_EQ(server.Get("/players?deviceId=rate-device-1000").status, 200);
+    // A burst past the per-address bucket.
+    HttpReply last;
+    for (int i = 0; i < 120 && last.status != 429; ++i) last = server.Get("/queries");
+    EXPECT_EQ(last.status, 429);
+    EXPECT_GE(std::stoi(last.headers["retry-after"]), 1);
+    EXPECT_EQ(nlohmann::json::parse(last.body, nullptr, false).value("error", ""), "rate_limited");
+}
+
+}  // namespace
+}  // namespace dg::testing
