@@ -69,10 +69,11 @@ pg_cluster_start() {
     fi
     # fsync off: only the server under test is ever killed in the tests,
     # never the machine, so nothing committed can be lost, and every commit
-    # is much faster. Parallel tests each open a pool of connections.
+    # is much faster (DRIFTGRID_PG_FSYNC=on for figures that count the
+    # disk). Parallel tests each open a pool of connections.
     if ! pg_cluster_as_owner "$bin/pg_ctl" -D "$pg_cluster_dir/data" \
         -l "$pg_cluster_dir/server.log" -w -t 60 \
-        -o "-k $pg_cluster_dir -c listen_addresses='' -c max_connections=400 -c fsync=off" \
+        -o "-k $pg_cluster_dir -c listen_addresses='' -c max_connections=400 -c fsync=${DRIFTGRID_PG_FSYNC:-off}" \
         start >/dev/null; then
         echo "pg_cluster: the server did not start:" >&2
         cat "$pg_cluster_dir/server.log" >&2
