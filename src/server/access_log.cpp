@@ -10,7 +10,8 @@
 namespace dg {
 namespace {
 
-constexpr size_t kQueueLimit = 10000;
+constexpr size_t kQueueLimit = 10000, kWakeAt = 512;
+constexpr auto kWritePause = std::chrono::milliseconds(20);
 
 std::string Timestamp() {
     auto now = std::chrono::system_clock::now();
@@ -110,17 +111,21 @@ void AccessLog::Add(const HttpRequest& request, const HttpResponse& response, si
         }
     }
     std::string line = Line(request, response, bytes, micros, rid);
+    bool wake;
     {
         std::lock_guard lock(_mutex);
         _queue.push_back(std::move(line));
+        wake = _queue.size() >= kWakeAt;
     }
-    _ready.notify_one();
+    // The writer wakes by itself every few milliseconds: waking it for each
+    // line costs the workers a switch per request.
+    if (wake) _ready.notify_one();
 }
 
 void AccessLog::Drain() {
     std::unique_lock lock(_mutex);
     for (;;) {
-        _ready.wait(lock, [&] { return _stopping || !_queue.empty(); });
+        _ready.wait_for(lock, kWritePause, [&] { return _stopping || _queue.size() >= kWakeAt; });
         std::deque<std::string> lines;
         lines.swap(_queue);
         uint64_t dropped = _dropped;

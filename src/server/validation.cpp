@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "course/base64.h"
+#include "course/course_limits.h"
 #include "course/course_stream.h"
 #include "course/entities.h"
-#include "course/stream_text.h"
+#include "course/nrbf_records.h"
 #include "platform/server/crypto.h"
 
 namespace dg {
@@ -103,9 +105,19 @@ std::optional<CanonicalCourse> CanonicalizeCourse(std::string_view base64, std::
         error = "The course data is too large.";
         return std::nullopt;
     }
-    StreamResult<CourseModel> read = StringToObject<CourseModel>(base64);
+    std::optional<std::vector<uint8_t>> bytes = Base64Decode(base64);
+    StreamResult<CourseModel> read;
+    if (bytes && bytes->size() <= CourseLimits::MAX_STREAM_BYTES) read = ReadCourseStream(*bytes);
     if (!read) {
         error = "The course data could not be read.";
+        return std::nullopt;
+    }
+    // The reader stops at the stream's end record: anything after it is
+    // refused, not dropped. A stream that still reads without its last byte
+    // had bytes after its end.
+    if (bytes->back() != static_cast<uint8_t>(nrbf::RecordType::MessageEnd) ||
+        ReadCourseStream(std::span<const uint8_t>(bytes->data(), bytes->size() - 1))) {
+        error = "The course data goes on after the course.";
         return std::nullopt;
     }
     CourseModel& course = *read.value;
@@ -120,9 +132,9 @@ std::optional<CanonicalCourse> CanonicalizeCourse(std::string_view base64, std::
     }
     course.Validate(*Entities::entities);
     course.duration = std::clamp<int32_t>(course.duration, 0, CourseModel::MAX_DURATION);
-    std::vector<uint8_t> bytes = WriteCourseStream(course);
+    std::vector<uint8_t> canonical = WriteCourseStream(course);
     CanonicalCourse out;
-    out.stream.assign(bytes.begin(), bytes.end());
+    out.stream.assign(canonical.begin(), canonical.end());
     out.sha256 = Sha256(out.stream);
     out.model = std::move(course);
     return out;

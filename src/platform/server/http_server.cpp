@@ -152,8 +152,8 @@ struct HttpServer::Impl {
         return true;
     }
 
-    httplib::Server::Handler Wrap(Handler handler) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+    static httplib::Server::Handler Wrap(Handler handler) {
+        return [handler](const httplib::Request& req, httplib::Response& res) {
             HttpResponse out;
             out.logPlayer = tLogged.logPlayer;
             out.logAuth = tLogged.logAuth;
@@ -174,6 +174,9 @@ HttpServer::HttpServer(Options options) : _impl(std::make_unique<Impl>()) {
     s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // Answers are for one player at one moment: no proxy or client keeps them.
     s.set_default_headers({{"Cache-Control", "no-store"}});
+    // Headers and body go out as separate writes: without this, Nagle's
+    // wait for the client's delayed ack adds 40 ms to every answer.
+    s.set_tcp_nodelay(true);
     s.set_keep_alive_max_count(options.keepAliveRequests);
     s.set_keep_alive_timeout(options.keepAliveSeconds);
     s.set_read_timeout(options.ioTimeoutSeconds);
