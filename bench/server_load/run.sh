@@ -87,7 +87,8 @@ c.request("GET", f"/courses?playerId={player}&query=Newest&ownerId={player}&offs
 r = c.getresponse()
 body = r.read()
 head = len(f"HTTP/1.1 {r.status} {r.reason}\r\n") + sum(len(k) + len(v) + 4 for k, v in r.getheaders()) + 2
-print(f"one Newest page (page 2): {body.count(b'\"course\"')} rows, {head} bytes of headers"
+rows = body.count(b'"course"')
+print(f"one Newest page (page 2): {rows} rows, {head} bytes of headers"
       f" + {len(body)} of body = {head + len(body)} on the wire")
 PY
     taskset -c "$load_cpus" wrk -t2 -c8 -d5s -s "$here/lists.lua" "$url" -- \

@@ -1,6 +1,7 @@
 // Kill -9 at random moments while players upload courses and send runs,
 // then start again: nothing acknowledged is lost or changed, no course is
 // left without its data, and the counts kept by deltas match a recount.
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -89,9 +90,17 @@ void ExpectStored(int port, const std::vector<Acked>& acked) {
 
 // One round of load until the server dies: uploads from fresh players (so
 // no quota is reached) and runs on the courses made so far.
-std::vector<Acked> LoadUntilKilled(ServerProcess& server, int round, std::mt19937& random,
-                                   std::atomic<int>& courses) {
+struct Round {
     std::vector<Acked> acked;
+    std::chrono::milliseconds firstAck{0};  // from the start of the load
+};
+
+// The kill comes at a random moment within `window`.
+Round LoadUntilKilled(ServerProcess& server, int round, std::mt19937& random,
+                      std::atomic<int>& courses, std::chrono::milliseconds window) {
+    Round out;
+    std::vector<Acked>& acked = out.acked;
+    auto start = std::chrono::steady_clock::now();
     std::mutex mutex;
     std::atomic<bool> dead{false};
     std::vector<std::thread> threads;
@@ -112,6 +121,10 @@ std::vector<Acked> LoadUntilKilled(ServerProcess& server, int round, std::mt1993
                 if (reply.status != 200) continue;
                 ++courses;
                 std::lock_guard lock(mutex);
+                if (acked.empty()) {
+                    out.firstAck = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start);
+                }
                 acked.push_back({owner, name, k});
             }
         });
@@ -139,12 +152,12 @@ std::vector<Acked> LoadUntilKilled(ServerProcess& server, int round, std::mt1993
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 75));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % window.count()));
     server.Signal(SIGKILL);
     server.WaitExit(10);
     dead = true;
     for (auto& t : threads) t.join();
-    return acked;
+    return out;
 }
 
 struct Backend {
@@ -174,13 +187,20 @@ TEST_P(ServerFaults, KillsLoseNothingAcknowledgedAndLeaveCountsWhole) {
     std::mt19937 random(seed);
     std::atomic<int> courses{0};
     std::vector<Acked> all, last;
+    // Kills fall anywhere from before the first upload is answered to well
+    // after: the window follows how long the first answer took, so a slower
+    // build (sanitizers) or a busy machine gets the same spread.
+    std::chrono::milliseconds window{80};
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ServerProcess server(dir, database, kOptions, "round-" + std::to_string(round));
         ASSERT_GT(server.port, 0) << ReadWholeFile(server.errFile);
         ExpectStored(server.port, last);
         if (HasFailure()) return;
-        last = LoadUntilKilled(server, round, random, courses);
+        Round done = LoadUntilKilled(server, round, random, courses, window);
+        last = done.acked;
+        window = last.empty() ? window * 3 / 2 : 3 * done.firstAck;
+        window = std::clamp(window, std::chrono::milliseconds(40), std::chrono::milliseconds(3000));
         all.insert(all.end(), last.begin(), last.end());
         EXPECT_EQ(ReadWholeFile(server.errFile).find("without their data"), std::string::npos)
             << ReadWholeFile(server.errFile);
