@@ -40,7 +40,11 @@ print_timings() {
     done
     printf '  %-28s %5ds\n' total "$SECONDS"
 }
-trap print_timings EXIT
+# The throwaway PostgreSQL cluster the database tests use; stopped and
+# deleted however the run ends.
+# shellcheck source=scripts/pg_cluster.sh
+source "$root/scripts/pg_cluster.sh"
+trap 'pg_cluster_stop; print_timings' EXIT
 
 # Runs ctest in build dir $2 (more ctest arguments follow) on $1 jobs, with an
 # empty HOME and XDG_DATA_HOME and a TMPDIR of its own; fails when anything
@@ -116,9 +120,9 @@ mapfile -t sources < <(git ls-files -co --exclude-standard -- \
 clang-format --dry-run --Werror "${sources[@]}"
 
 echo "== layering"
-if grep -rlE '#include\s*[<"](SDL|epoxy|GL/|box2d|curl/|sqlite3|imgui)' src \
+if grep -rlE '#include\s*[<"](SDL|epoxy|GL/|box2d|curl/|sqlite3|libpq|imgui)' src \
     --include='*.cpp' --include='*.h' | grep -v '^src/platform/'; then
-    echo "only src/platform/ may include SDL, GL, Box2D, curl, SQLite or ImGui" >&2
+    echo "only src/platform/ may include SDL, GL, Box2D, curl, SQLite, libpq or ImGui" >&2
     exit 1
 fi
 "$root/scripts/check_layers.sh"
@@ -129,6 +133,11 @@ stage build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j"$jobs"
+
+# The tests that need PostgreSQL find it through DRIFTGRID_TEST_POSTGRES;
+# without it (a plain ctest) they skip.
+stage postgresql
+pg_cluster_start
 
 stage test
 hermetic_ctest build -LE shuffled

@@ -1,10 +1,12 @@
 #include "server/database.h"
 
 #include "platform/server/sqlite_connection.h"
+#include "server/database_postgres.h"
 
 namespace dg {
 
 std::optional<StoreOptions> OpenDatabase(const std::string& url, std::string& error) {
+    if (IsPostgresDatabase(url)) return OpenPostgresDatabase(url, error);
     std::string path = url;
     for (const char* prefix : {"sqlite://", "sqlite:"}) {
         std::string p = prefix;

@@ -47,7 +47,7 @@ TEST_P(StoreConformance, StreamsReadBackByteIdentical) {
     std::optional<StoredCourse> got = store->course(put.id, 0);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->stream, bytes);
-    EXPECT_EQ(got->summary.name, "course " + bytes);
+    EXPECT_EQ(got->summary.name, Name(bytes));
     EXPECT_FALSE(store->course(put.id + 100, 0));
 }
 

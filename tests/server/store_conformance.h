@@ -34,12 +34,20 @@ class StoreConformance : public ::testing::TestWithParam<StoreBackend> {
         put.id = id;
         put.actorId = owner;
         put.moderator = moderator;
-        put.name = "course " + stream;
+        put.name = Name(stream);
         put.stream = stream;
         put.sha256 = stream.size() >= 32 ? stream.substr(0, 32)
                                          : std::string(32 - stream.size(), '0') + stream;
         put.verified = verified;
         return store->putCourse(put);
+    }
+    // Names are text (PostgreSQL stores no NUL and no broken UTF-8): a
+    // stream's bytes go into its course's name as hex.
+    static std::string Name(const std::string& stream) {
+        std::string out = "course ";
+        for (unsigned char b : stream)
+            out += "0123456789abcdef"[b >> 4], out += "0123456789abcdef"[b & 15];
+        return out;
     }
     std::vector<int32_t> Ids(const ListQuery& q) {
         std::vector<int32_t> out;
