@@ -8,6 +8,63 @@ namespace {
 bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
     return ParseWholeNumber(text, min, max, out);
 }
+enum class Parsed { NOT_MINE, DONE, FAILED };
+
+// The authoring options: --edit, --play (the files up to the next option),
+// --save and --dev-keys.
+Parsed ParseAuthoringOption(const std::vector<std::string>& args, size_t& i, GameOptions& o,
+                            std::string& error) {
+    const std::string& a = args[i];
+    if (a == "--save") {
+        o.saveOnPlay = true;
+    } else if (a == "--dev-keys") {
+        o.devKeys = true;
+    } else if (a == "--edit") {
+        if (!o.editPath.empty()) {
+            error = "--edit takes one course file; it is given twice";
+            return Parsed::FAILED;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--")) {
+            error = "--edit needs a course file (see --help)";
+            return Parsed::FAILED;
+        }
+        o.editPath = args[++i];
+    } else if (a == "--play") {
+        if (!o.playPaths.empty()) {
+            error = "--play is given twice; list every course file after one --play";
+            return Parsed::FAILED;
+        }
+        while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+            if (args[i + 1].empty()) {
+                error = "--play takes course files, not an empty path";
+                return Parsed::FAILED;
+            }
+            o.playPaths.push_back(args[++i]);
+        }
+        if (o.playPaths.empty()) {
+            error = "--play needs at least one course file (see --help)";
+            return Parsed::FAILED;
+        }
+    } else {
+        return Parsed::NOT_MINE;
+    }
+    return Parsed::DONE;
+}
+
+// The authoring options that cannot go together.
+bool CheckAuthoringOptions(const GameOptions& o, std::string& error) {
+    const int scenes = !o.viewPath.empty() + !o.editPath.empty() + !o.playPaths.empty();
+    if (scenes > 1) {
+        error = "--view, --edit and --play each open a course on their own; give only one";
+        return false;
+    }
+    if (o.saveOnPlay && o.playPaths.empty()) {
+        error = "--save goes with --play: it saves each played course into its file";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* CommandLineHelp() {
@@ -26,9 +83,17 @@ const char* CommandLineHelp() {
            "  --fullscreen          start in fullscreen (F11 toggles)\n"
            "  --seed N              seed of the shared random source\n"
            "  --view FILE           open a course file in the viewer\n"
+           "  --edit FILE           edit a course file (bytes, base64 or JSON; a missing\n"
+           "                        FILE is a new course), saved in its own form on exit\n"
+           "                        and on Ctrl+S\n"
+           "  --play FILE...        play the course files in turn; the game ends after\n"
+           "                        the last\n"
+           "  --save                with --play: edit each course and save it into its\n"
+           "                        file on the way to the next\n"
            "  --clear-save          development: wipe saved progress and flags at start\n"
            "  --auto-complete       development: mark the tutorial as done at start\n"
            "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"
+           "  --dev-keys            development: during a run F fails it and D wins it\n"
            "  --version             print the version\n"
            "  --help                print this help\n";
 }
@@ -120,11 +185,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (Parsed p = ParseAuthoringOption(args, i, o, error); p != Parsed::NOT_MINE) {
+            if (p == Parsed::FAILED) return false;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;
         }
     }
+    if (!CheckAuthoringOptions(o, error)) return false;
     // A dump past the end would never be printed.
     if (o.frames >= 0 && !o.dumpFrames.empty() && *o.dumpFrames.rbegin() >= o.frames) {
         error = "--dump-at " + std::to_string(*o.dumpFrames.rbegin()) +

@@ -23,6 +23,12 @@ struct GameOptions {
     double fixedDt = 0;  // seconds per simulated frame; 0: the real clock
     bool help = false;
     bool version = false;
+
+    // Authoring a course file: --edit FILE, or --play FILE... [--save].
+    std::string editPath;
+    std::vector<std::string> playPaths;
+    bool saveOnPlay = false;
+    bool devKeys = false;  // development: F fails and D wins a run
 };
 
 // Parses argv; on failure returns false with a message for the user.

@@ -1,6 +1,7 @@
 #include "shell/game_scene.h"
 
 #include "editor/camera_controller.h"
+#include "editor/course_editor.h"
 #include "platform/audio/music_source.h"
 #include "platform/audio/sound_source.h"
 #include "platform/render/camera.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr Vec2 UI_REFERENCE{720, 1280};
 }  // namespace
 
-void BuildGameScene(Scene& scene, const GameOptions& options) {
+void BuildSharedScene(Scene& scene, const std::function<void(Node& root)>& top) {
     Template root{"Scene", [&](Node& r) {
                       Node* camera = r.CreateChild("Main Camera");
                       camera->tag = "MainCamera";
@@ -43,12 +44,19 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
 
                       Main* main = r.CreateChild("Main")->AddBehaviour<Main>();
                       main->canvas = canvas;
-                      Game* game = r.CreateChild("Game")->AddBehaviour<Game>();
-                      game->clearSave = options.clearSave;
-                      game->autoComplete = options.autoComplete;
-                      game->noSaveOnExit = options.noSaveOnExit;
+                      top(r);
                   }};
     scene.Instantiate(root);
+}
+
+void BuildGameScene(Scene& scene, const GameOptions& options) {
+    CourseEditor::developmentKeys = options.devKeys;
+    BuildSharedScene(scene, [&](Node& r) {
+        Game* game = r.CreateChild("Game")->AddBehaviour<Game>();
+        game->clearSave = options.clearSave;
+        game->autoComplete = options.autoComplete;
+        game->noSaveOnExit = options.noSaveOnExit;
+    });
 }
 
 }  // namespace dg

@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "platform/ui/ui_query.h"
 #include "screens/overlay_ui.h"
+#include "shell/authoring_host.h"
 #include "shell/game.h"
 
 namespace dg {
@@ -91,6 +92,7 @@ nlohmann::json DumpState(const Scene& scene, int frame) {
     for (const CourseEditor* e : CourseEditor::Instances())
         if (!e->disposed()) editor = e;
     j["editor"] = editor ? EditorState(*editor) : nlohmann::json(nullptr);
+    if (AuthoringHost::current) j["authoring"] = AuthoringHost::current->DumpState();
     return j;
 }
 
