@@ -1,0 +1,127 @@
+// A whole authoring session through the real binary, headless and driven by
+// an input script: `driftgrid --edit small.json` paints a cell, saves with
+// Ctrl+S, plays, steers off the ground and dies, retries and drives straight
+// to the finish. The state dump tells what the player would see.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/game_process.h"
+#include "support/temp_dir.h"
+
+namespace dg::testing {
+namespace {
+
+// A strip of ground 13 cells wide up the middle of an 80 x 60 course: the
+// start at (36, 5), the finish straight ahead at (36, 40), 30 seconds.
+nlohmann::json SmallCourse() {
+    nlohmann::json cells = nlohmann::json::array();
+    for (int x = 30; x <= 42; ++x)
+        for (int y = 0; y < 56; ++y) {
+            const bool start = x == 36 && y == 5, finish = x == 36 && y == 40;
+            cells.push_back({{"id", start ? 1 : finish ? 2 : 3},
+                             {"name", start ? "start" : finish ? "finish" : "ground"},
+                             {"x", x},
+                             {"y", y}});
+        }
+    return {{"width", 80},
+            {"height", 60},
+            {"duration", 30},
+            {"isFight", false},
+            {"groundLayer", {{"cells", cells}}},
+            {"aboveLayer", {{"cells", nlohmann::json::array()}}},
+            {"railLayer", {{"cells", nlohmann::json::array()}}},
+            {"railClamp", {{"cells", nlohmann::json::array()}}}};
+}
+
+bool HasCell(const std::string& courseText, const char* layer, const char* name, int x, int y) {
+    nlohmann::json course = nlohmann::json::parse(courseText, nullptr, false);
+    if (course.is_discarded()) return false;
+    for (const auto& c : course[layer]["cells"])
+        if (c.value("name", "") == name && c.value("x", -1) == x && c.value("y", -1) == y)
+            return true;
+    return false;
+}
+
+// Pointer positions are pixels of the 1280 x 720 screen. In edit mode the
+// camera shows the course's bottom edge at 16 pixels a cell, so cell (20, 10)
+// lies at (328, 152); the panel's buttons are where its layout puts them.
+const char* const kScript = R"(# select ice, and size x1 (x7 goes x9, x11, x13, x1)
+5 click 674 694
+8 click 477 560
+10 click 477 560
+12 click 477 560
+14 click 477 560
+16 dump
+30 click 328 152
+40 key down Control
+41 key press S
+43 key up Control
+45 dump
+# play; the pointer held far left steers the car off the strip
+50 key press Space
+55 dump
+60 mouse down left 0 300
+100 dump
+240 mouse up left
+250 dump
+# the summary's main button retries; held in the middle, the car drives straight
+260 click 687 669
+262 dump
+280 mouse down left 640 300
+300 dump
+560 dump
+)";
+
+TEST(AuthoringRun, EditPlayDieRetryAndWin) {
+    TempDir dir;
+    const std::string course = dir.File("small.json");
+    std::ofstream(course) << SmallCourse().dump(1);
+    std::ofstream(dir.File("session.script")) << kScript;
+    GameRun run = RunGameToEnd({"--headless", "--edit", course, "--script",
+                                dir.File("session.script"), "--data-dir", dir.File("data")},
+                               dir);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+
+    std::map<int, nlohmann::json> dumps;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j.contains("frame")) dumps[j["frame"].get<int>()] = j;
+    }
+    auto editor = [&](int frame) { return dumps[frame]["editor"]; };
+    auto state = [&](int frame) { return editor(frame).value("state", "(no editor)"); };
+
+    ASSERT_EQ(dumps.size(), 8u) << run.err;
+    EXPECT_EQ(editor(16)["selected"]["name"], "ice");
+    EXPECT_EQ(editor(16)["size"], 0);
+
+    // Ctrl+S wrote the painted cell, in JSON still, and said so.
+    EXPECT_EQ(dumps[45]["authoring"]["saves"], 1);
+    EXPECT_EQ(dumps[45]["authoring"]["note"], "Saved");
+    EXPECT_EQ(state(45), "EDITOR_MODE");
+
+    EXPECT_EQ(state(55), "PRE_PLAY");
+    EXPECT_EQ(state(100), "PLAY_MODE");
+    EXPECT_EQ(editor(100)["timeLeft"], "00:29");
+    EXPECT_EQ(state(250), "FAILURE");
+    EXPECT_EQ(editor(250)["succeededOnce"], false);
+    EXPECT_EQ(state(262), "PRE_PLAY");
+    EXPECT_EQ(state(300), "PLAY_MODE");
+    EXPECT_EQ(state(560), "SUCCESS");
+    EXPECT_EQ(editor(560)["succeededOnce"], true);
+
+    // Saved once more on the way out, still JSON, with the ice in it.
+    const std::string saved = ReadFile(course);
+    EXPECT_TRUE(HasCell(saved, "groundLayer", "ice", 20, 10)) << saved.substr(0, 400);
+    EXPECT_TRUE(HasCell(saved, "groundLayer", "start", 36, 5));
+}
+
+}  // namespace
+}  // namespace dg::testing
