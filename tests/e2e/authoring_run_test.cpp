@@ -24,8 +24,12 @@ nlohmann::json SmallCourse() {
     for (int x = 30; x <= 42; ++x)
         for (int y = 0; y < 56; ++y) {
             const bool start = x == 36 && y == 5, finish = x == 36 && y == 40;
-            cells.push_back({{"id", start ? 1 : finish ? 2 : 3},
-                             {"name", start ? "start" : finish ? "finish" : "ground"},
+            cells.push_back({{"id", start    ? 1
+                                    : finish ? 2
+                                             : 3},
+                             {"name", start    ? "start"
+                                      : finish ? "finish"
+                                               : "ground"},
                              {"x", x},
                              {"y", y}});
         }
