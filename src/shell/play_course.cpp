@@ -46,6 +46,12 @@ void PlayCourse::HandleRetryAfterRun() {
     if (_editor) _editor->ToPrePlay();
 }
 
+void PlayCourse::HandleUnplayableCourse() {
+    if (const CourseFileAsset* file = CurrentFile())
+        Log::Warning(file->path() + ": the course has no start; on to the next");
+    PlayNext();
+}
+
 nlohmann::json PlayCourse::DumpState() const {
     nlohmann::json j = AuthoringHost::DumpState();
     j["mode"] = save ? "play-save" : "play";

@@ -28,6 +28,10 @@ class PlayCourse : public AuthoringHost {
     bool EnableSubmitAndExit() override { return true; }
     bool EnableRating() override { return false; }
     bool ShowEditTutorial() override { return false; }
+    // Only a course that is edited may stay without a start; a played one
+    // is skipped.
+    bool EnableEditing() override { return save; }
+    void HandleUnplayableCourse() override;
 
     nlohmann::json DumpState() const override;
 

@@ -221,5 +221,45 @@ TEST_F(AuthoringHostTest, PlayWithSaveEditsEachAndSavesItOnTheWayToTheNext) {
     EXPECT_TRUE(AppEvents::quitRequested);
 }
 
+TEST_F(AuthoringHostTest, EscapeWhileEditingAsksBeforeLeaving) {
+    CourseAssetEditor& host = Edit(Write("c.json", WithDuration(30), CourseFormat::JSON));
+    Input::SetKey(Key::Escape, true);
+    Frame();
+    Input::SetKey(Key::Escape, false);
+    Frame();
+    EXPECT_EQ(host.editor()->state(), CourseEditor::EDITOR_MODE);
+    ASSERT_EQ(Popups(), 1u);
+    EXPECT_FALSE(AppEvents::quitRequested);
+    PopupUI::Top()->HandleRightClick();  // "Yes"
+    EXPECT_TRUE(AppEvents::quitRequested);
+}
+
+TEST_F(AuthoringHostTest, ASaveThatFailsSaysSoAndIsRemembered) {
+    std::filesystem::create_directory(dir.File("gone"));
+    const std::string path = dir.File("gone/c.json");
+    CourseAssetEditor& host = Edit(path);
+    std::filesystem::remove(dir.File("gone"));
+    CtrlS();
+    EXPECT_EQ(host.DumpState()["note"], "Not saved");
+    EXPECT_EQ(host.DumpState()["saves"], 0);
+    EXPECT_TRUE(host.saveFailed());
+    EXPECT_TRUE(quiet.Contains(LogLevel::Error, "cannot write " + path));
+}
+
+TEST_F(AuthoringHostTest, PlayingSkipsACourseWithoutAStart) {
+    CourseModel noStart = WithDuration(20);
+    Grid& ground = *noStart.groundLayer->ids;
+    for (int x = 0; x < ground.Width(); ++x)
+        for (int y = 0; y < ground.Height(); ++y)
+            if (ground(x, y) == Entities::START) ground(x, y) = 0;
+    const std::vector<std::string> paths{Write("a.json", noStart, CourseFormat::JSON),
+                                         Write("b.json", WithDuration(30), CourseFormat::JSON)};
+    PlayCourse& host = Play(paths, false);
+    ASSERT_NE(host.editor(), nullptr);
+    EXPECT_EQ(host.index(), 1);
+    EXPECT_EQ(host.editor()->state(), CourseEditor::PRE_PLAY);
+    EXPECT_TRUE(quiet.Contains(LogLevel::Warning, paths[0] + ": the course has no start"));
+}
+
 }  // namespace
 }  // namespace dg::testing
