@@ -1,16 +1,20 @@
 // A whole authoring session through the real binary, headless and driven by
 // an input script: `driftgrid --edit small.json` paints a cell, saves with
 // Ctrl+S, plays, steers off the ground and dies, retries and drives straight
-// to the finish. The state dump tells what the player would see.
+// to the finish. The state dump tells what the player would see. Then the
+// same editor in a window.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/picture.h"
 #include "support/game_process.h"
 #include "support/temp_dir.h"
 
@@ -125,6 +129,41 @@ TEST(AuthoringRun, EditPlayDieRetryAndWin) {
     const std::string saved = ReadFile(course);
     EXPECT_TRUE(HasCell(saved, "groundLayer", "ice", 20, 10)) << saved.substr(0, 400);
     EXPECT_TRUE(HasCell(saved, "groundLayer", "start", 36, 5));
+}
+
+// The same editor in a window under Xvfb at 1280 x 720: the panel is drawn
+// with the course behind it, and Ctrl+S writes the file as it is shown.
+TEST(AuthoringWindow, EditDrawsThePanelAndSavesInItsForm) {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs it)";
+    TempDir dir;
+    const std::string course = dir.File("small.json");
+    std::ofstream(course) << SmallCourse().dump(1);
+    // A 7 x 7 block of ground around cell (20, 10), then Ctrl+S.
+    std::ofstream(dir.File("s.script")) << "5 click 328 152\n10 key down Control\n11 key press S\n"
+                                           "13 key up Control\n20 screenshot "
+                                        << dir.File("edit.png") << "\n21 quit\n";
+    const std::string cmd =
+        "ASAN_OPTIONS=detect_leaks=0 DRIFTGRID_ASSETS='" + std::string(DRIFTGRID_BINARY_DIR) +
+        "/assets' xvfb-run -a -s "
+        "'-screen 0 1280x1280x24' " +
+        std::string(DRIFTGRID_BINARY_DIR) + "/driftgrid --edit '" + course +
+        "' --size 1280x720 --fixed-dt 1/60 " + "--data-dir '" + dir.File("data") + "' --script '" +
+        dir.File("s.script") + "' > /dev/null 2> '" + dir.File("err.txt") + "'";
+    const int status = std::system(cmd.c_str());
+    const std::string err = ReadFile(dir.File("err.txt"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    Picture p;
+    ASSERT_TRUE(p.Load(dir.File("edit.png"))) << err;
+    EXPECT_EQ(p.width, 1280);
+    EXPECT_EQ(p.height, 720);
+    // The play button and the selected palette entry in the accent colour;
+    // the start pad in view.
+    EXPECT_GT(p.Share(Color::Hex(0xFFC93C), 16), 0.004);
+    EXPECT_GT(p.Share(Color::Hex(0x7ED957), 12), 0.005);
+    const std::string saved = ReadFile(course);
+    EXPECT_TRUE(HasCell(saved, "groundLayer", "ground", 17, 7)) << saved.substr(0, 400);
+    EXPECT_TRUE(HasCell(saved, "groundLayer", "ground", 23, 13));
 }
 
 }  // namespace
