@@ -45,7 +45,10 @@ void AuthoringHost::OnFrame() {
 
 void AuthoringHost::OnDestroy() {
     _quitToken.reset();
-    CloseEditor();
+    // Never inside the editor's own callbacks (nodes go at the end of a
+    // frame, or with the scene): it can go at once.
+    if (_editor) _editor->Dispose();
+    _editor.reset();
     if (current == this) current = nullptr;
 }
 
