@@ -7,6 +7,7 @@
 
 #include "course/course_file.h"
 #include "course/course_section.h"
+#include "course/course_templates.h"
 #include "editor/editor_fixture.h"
 #include "platform/app_events.h"
 #include "platform/log.h"
@@ -24,7 +25,26 @@ std::string Read(const std::string& path) {
     return s.str();
 }
 
-class AuthoringHostTest : public EditorFixture {
+// The game's own tests in this binary start and end whole games, whose
+// catalog leaves with them: these tests bring one of their own.
+class OwnCatalog {
+  protected:
+    OwnCatalog() : _previous(Entities::entities) {
+        static Entities table = [] {
+            Entities t;
+            RegisterCourseTemplates(t);
+            return t;
+        }();
+        Entities::Register(&table);
+        Entities::Initialize();
+    }
+    ~OwnCatalog() { Entities::Register(_previous); }
+
+  private:
+    Entities* _previous;
+};
+
+class AuthoringHostTest : private OwnCatalog, public EditorFixture {
   protected:
     AuthoringHostTest() { AppEvents::quitRequested = false; }
     ~AuthoringHostTest() override { AppEvents::quitRequested = false; }
