@@ -27,6 +27,7 @@ class AuthoringCliTest : public ::testing::Test {
         static Entities table = [] {
             Entities t;
             RegisterCourseTemplates(t);
+            t.Build();
             return t;
         }();
         entities = &table;
@@ -117,6 +118,30 @@ TEST_F(AuthoringCliTest, FilesThatCannotBeUsedEndWithOneAndAreLeftAlone) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(AuthoringCliTest, EachFormComesBackInItsOwnForm) {
+    // Cell (20, 10) lies at (328, 152) of the 1280 x 720 screen; the brush
+    // paints the 7 x 7 block around it.
+    const std::string script = WriteText(
+        "s.script",
+        "5 click 328 152\n10 key down Control\n11 key press S\n13 key up Control\n15 dump\n");
+    for (CourseFormat format : {CourseFormat::BYTES, CourseFormat::BASE64, CourseFormat::JSON}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const std::string path = WriteCourse("course", format);
+        GameRun run = Game({"--edit", path, "--script", script});
+        ASSERT_EQ(ExitCode(run), 0) << run.err;
+        EXPECT_NE(run.out.find("\"saves\":1"), std::string::npos) << "Ctrl+S saved";
+        const std::string saved = ReadFile(path);
+        EXPECT_EQ(CourseFileFormat(saved), format);
+        std::string error;
+        std::optional<CourseModel> back = DecodeCourseFile(saved, entities, error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ((*back->groundLayer->ids)(17, 7), Entities::NORMAL_GROUND);
+        EXPECT_EQ((*back->groundLayer->ids)(23, 13), Entities::NORMAL_GROUND);
+        EXPECT_EQ((*back->groundLayer->ids)(16, 7), 0);
+        EXPECT_EQ(back->duration, 60);
+    }
 }
 
 TEST_F(AuthoringCliTest, PlayEndsCleanlyAfterTheLastFile) {
