@@ -115,6 +115,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
         error = "cannot write " + path + ": it is not a regular file";
         return false;
     }
+    // Renaming over a file would get round its own write protection.
+    if (existed && ::access(target.c_str(), W_OK) != 0) {
+        error = "cannot write " + path + ": " + Reason();
+        return false;
+    }
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {

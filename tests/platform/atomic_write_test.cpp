@@ -3,6 +3,7 @@
 // that cannot be done leaves the old file and nothing beside it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,19 @@ TEST(WriteFileAtomically, AWriteThatCannotBeDoneLeavesTheOldFile) {
     }
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
     EXPECT_EQ(Entries(dir.path()), 1u);
+}
+
+TEST(WriteFileAtomically, AWriteProtectedFileStaysAsItIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes whatever the permissions say";
+    TempDir dir;
+    const std::string path = dir.File("course.json");
+    std::ofstream(path) << "old";
+    ::chmod(path.c_str(), 0444);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(path, "new", error));
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    EXPECT_EQ(Read(path), "old");
+    ::chmod(path.c_str(), 0644);
 }
 
 }  // namespace
