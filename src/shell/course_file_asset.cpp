@@ -58,6 +58,12 @@ bool CourseFileAsset::Open(const std::string& path, bool missingIsNew, std::stri
     // Only a file that is not there at all is new: one that cannot be read
     // is a mistake to report, and never to overwrite.
     if (missingIsNew && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        // Said now, not after an hour of editing: the course could never be saved.
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            error = "cannot write " + path + ": there is no folder " + folder.string();
+            return false;
+        }
         _exists = false;
         _format = CourseFormatForName(path);
         asset._cacheCourse = CourseModel::CreateEmpty();

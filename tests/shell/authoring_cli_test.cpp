@@ -104,6 +104,7 @@ TEST_F(AuthoringCliTest, FilesThatCannotBeUsedEndWithOneAndAreLeftAlone) {
         {{"--edit", dir.File("folder")}, "it is a directory", ""},
         {{"--edit", "/dev/zero"}, "larger than 64 MB", ""},
         {{"--play", missing}, "No such file or directory", ""},
+        {{"--edit", dir.File("no/folder/new.json")}, "there is no folder", ""},
         {{"--play", good, junk}, "junk.json", junk},
         {{"--play", good, junk, "--save"}, "junk.json", good},
     };
