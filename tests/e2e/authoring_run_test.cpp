@@ -56,57 +56,70 @@ bool HasCell(const std::string& courseText, const char* layer, const char* name,
     return false;
 }
 
-// Pointer positions are pixels of the 1280 x 720 screen. In edit mode the
-// camera shows the course's bottom edge at 16 pixels a cell, so cell (20, 10)
-// lies at (328, 152); the panel's buttons are where its layout puts them.
-const char* const kScript = R"(# select ice, and size x1 (x7 goes x9, x11, x13, x1)
-5 click 674 694
-8 click 477 560
-10 click 477 560
-12 click 477 560
-14 click 477 560
-16 dump
-30 click 328 152
-40 key down Control
-41 key press S
-43 key up Control
-45 dump
-# play; the pointer held far left steers the car off the strip
-50 key press Space
-55 dump
-60 mouse down left 0 300
-100 dump
-240 mouse up left
-250 dump
-# the summary's main button retries; held in the middle, the car drives straight
-260 click 687 669
-262 dump
-280 mouse down left 640 300
-300 dump
-560 dump
-)";
-
-TEST(AuthoringRun, EditPlayDieRetryAndWin) {
-    TempDir dir;
-    const std::string course = dir.File("small.json");
-    std::ofstream(course) << SmallCourse().dump(1);
-    std::ofstream(dir.File("session.script")) << kScript;
+// Runs `driftgrid --headless --edit course --script S` and returns its dumps
+// by frame; the run must end with 0.
+std::map<int, nlohmann::json> Session(const TempDir& dir, const std::string& course,
+                                      const std::string& script) {
+    std::ofstream(dir.File("session.script")) << script;
     GameRun run = RunGameToEnd({"--headless", "--edit", course, "--script",
                                 dir.File("session.script"), "--data-dir", dir.File("data")},
                                dir);
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
-
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
     std::map<int, nlohmann::json> dumps;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_object() && j.contains("frame")) dumps[j["frame"].get<int>()] = j;
     }
+    return dumps;
+}
+
+// "X Y" of the centre of the button with this caption (or, without one, of
+// the text), as a script clicks it; empty when nothing on screen has it.
+std::string Where(const nlohmann::json& dump, const std::string& caption) {
+    for (const char* list : {"buttons", "texts"})
+        for (const auto& e : dump.value(list, nlohmann::json::array()))
+            if (e.value("caption", e.value("text", "")) == caption)
+                return std::to_string(e["rect"]["center"][0].get<int>()) + " " +
+                       std::to_string(e["rect"]["center"][1].get<int>());
+    return "";
+}
+
+// Pointer positions are pixels of the 1280 x 720 screen. In edit mode the
+// camera shows the course's bottom edge at 16 pixels a cell, so cell (20, 10)
+// lies at (328, 152); the panel's buttons are looked up where its layout put
+// them. Playing with the pointer held far left steers the car off the strip.
+const char* const kDie = "50 key press Space\n60 mouse down left 0 300\n240 mouse up left\n";
+
+TEST(AuthoringRun, EditPlayDieRetryAndWin) {
+    TempDir dir;
+    const std::string course = dir.File("small.json");
+    const std::string original = SmallCourse().dump(1);
+    std::ofstream(course) << original;
+
+    // Where the palette's ice, the size button and the summary's retry are.
+    std::map<int, nlohmann::json> look =
+        Session(dir, course, std::string("3 dump\n") + kDie + "250 dump\n");
+    ASSERT_EQ(look.size(), 2u);
+    const std::string ice = Where(look[3], "ice"), size = Where(look[3], "SizeButton"),
+                      retry = Where(look[250], "Tap to retry");
+    ASSERT_FALSE(ice.empty() || size.empty() || retry.empty()) << look[3].dump();
+    std::ofstream(course) << original;
+
+    // Ice, size x1 (x7 goes x9, x11, x13, x1), one cell, Ctrl+S; die; the
+    // summary's main button retries; held in the middle, the car drives
+    // straight to the finish.
+    std::map<int, nlohmann::json> dumps =
+        Session(dir, course,
+                "5 click " + ice + "\n8 click " + size + "\n10 click " + size + "\n12 click " +
+                    size + "\n14 click " + size +
+                    "\n16 dump\n30 click 328 152\n40 key down Control\n41 key press S\n43 key up "
+                    "Control\n45 dump\n55 dump\n100 dump\n250 dump\n260 click " +
+                    retry + "\n262 dump\n280 mouse down left 640 300\n300 dump\n560 dump\n" + kDie);
     auto editor = [&](int frame) { return dumps[frame]["editor"]; };
     auto state = [&](int frame) { return editor(frame).value("state", "(no editor)"); };
 
-    ASSERT_EQ(dumps.size(), 8u) << run.err;
+    ASSERT_EQ(dumps.size(), 8u);
     EXPECT_EQ(editor(16)["selected"]["name"], "ice");
     EXPECT_EQ(editor(16)["size"], 0);
 
