@@ -8,6 +8,7 @@ namespace {
 bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
     return ParseWholeNumber(text, min, max, out);
 }
+
 enum class Parsed { NOT_MINE, DONE, FAILED };
 
 // The authoring options: --edit, --play (the files up to the next option),
