@@ -1,6 +1,10 @@
 // The course editor on a dense 80 x 360 course: switching from editing to a
-// run and back, and one frame of a brush stroke.
+// run and back, one frame of a brush stroke, and the memory that playtests
+// leave behind.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "course/course_model.h"
 #include "course/entities.h"
@@ -169,6 +173,40 @@ void BM_HoverFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HoverFrame)->Unit(benchmark::kMicrosecond);
+
+// What the process holds in memory now (resident set), in bytes.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Edit -> play (a second of driving) -> edit, a hundred times: what a run
+// builds must go with it, so memory after the hundredth playtest stays
+// within a few percent of memory after the first.
+void BM_PlaytestMemory(benchmark::State& state) {
+    World w;
+    auto playtest = [&] {
+        w.editor->ToPrePlay();
+        w.Settle();
+        w.editor->ToPlayMode();
+        for (int i = 0; i < 60; ++i) w.Frame();
+        w.editor->ToEditMode();
+        w.Settle();
+        w.Frame();
+    };
+    for (auto _ : state) {
+        playtest();
+        const double afterOne = ResidentBytes();
+        for (int i = 1; i < 100; ++i) playtest();
+        const double afterHundred = ResidentBytes();
+        state.counters["rss_after_1_MB"] = afterOne / 1e6;
+        state.counters["rss_after_100_MB"] = afterHundred / 1e6;
+        state.counters["growth_percent"] = 100 * (afterHundred - afterOne) / afterOne;
+    }
+}
+BENCHMARK(BM_PlaytestMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace dg

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "shell/authoring_mode.h"
 #include "shell/command_line.h"
 #include "shell/game_scene.h"
 #include "shell/replay_mode.h"
@@ -76,6 +77,8 @@ int Run(int argc, char** argv) {
     Random::Global().InitState(options.seed);
     run.fps = Application::targetFrameRate();
     if (!options.viewPath.empty()) return RunViewerMode(options, *backend, run);
+    if (!options.editPath.empty() || !options.playPaths.empty())
+        return RunAuthoringMode(options, *backend, run);
 
     Scene scene;
     run.dump = [&](int frame) {

@@ -29,17 +29,24 @@ std::optional<CourseFormat> ParseCourseFormat(const std::string& name) {
     return std::nullopt;
 }
 
+CourseFormat CourseFileFormat(std::string_view content) {
+    // A stream starts with a zero byte, which no text form does.
+    if (!content.empty() && content[0] == '\0') return CourseFormat::BYTES;
+    if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
+    return Trimmed(content).starts_with('{') ? CourseFormat::JSON : CourseFormat::BASE64;
+}
+
 std::optional<CourseModel> DecodeCourseFile(std::string_view content, const Entities* entities,
                                             std::string& error) {
-    // A stream starts with a zero byte, which no text form does.
     StreamResult<CourseModel> result;
-    if (!content.empty() && content[0] == '\0') {
+    const CourseFormat format = CourseFileFormat(content);
+    if (format == CourseFormat::BYTES) {
         result = ReadCourseStream(
             std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
     } else {
         if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
         std::string_view text = Trimmed(content);
-        if (text.starts_with('{')) return CourseFromJson(std::string(text), entities, error);
+        if (format == CourseFormat::JSON) return CourseFromJson(std::string(text), entities, error);
         auto bytes = Base64Decode(text, &error);
         if (!bytes) {
             error = "not a course stream, base64 text or JSON course: " + error;

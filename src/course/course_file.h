@@ -21,6 +21,10 @@ std::optional<CourseFormat> ParseCourseFormat(const std::string& name);
 // Larger files are refused unread: the largest course a grid allows is far smaller.
 constexpr size_t kMaxCourseFileBytes = 64 * 1024 * 1024;
 
+// Which of the three forms `content` is written in, told apart as
+// DecodeCourseFile does (text that is neither JSON counts as base64).
+CourseFormat CourseFileFormat(std::string_view content);
+
 // Decodes a course file in whichever form it is, told apart by its content; a
 // UTF-8 byte order mark before text is ignored. `entities` checks the names
 // of JSON cells (null: unchecked). Nothing, with `error` set, when the

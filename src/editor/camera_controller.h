@@ -8,6 +8,7 @@ namespace dg {
 
 class Camera;
 class CourseBackground;
+struct Touch;
 
 namespace driving {
 class Car;
@@ -61,11 +62,17 @@ class CameraController : public Behaviour {
     void OnSwipe(Vec2 delta);
     // Zoom by oldDistance / newDistance around a screen point that stays put.
     void OnPinch(Vec2 center, float oldDistance, float newDistance);
+    // Two fingers that moved since the last frame: zooms by how far apart
+    // they went and pans as their midpoint moved, so that the course stays
+    // under both.
+    void OnTwoFingers(const Touch& a, const Touch& b);
 
     Vec2 touchPosition() const { return _touch0LastPosition; }  // last pointer of a drag
     bool isTouching() const { return _isTouching; }             // a drag or pinch is under way
 
     bool dragEnabled() const { return _enableDrag; }
+    // Whether the player's own panning comes from the mouse (else from touches).
+    bool usesMouse() const { return _canUseMouse; }
     bool tracking() const { return _trackPlayer; }
     bool animating() const { return _animating; }
     float baseX() const { return _baseX; }

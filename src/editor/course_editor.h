@@ -252,6 +252,7 @@ class CourseEditor {
     void RebuildSection(const CourseModel& model);
     bool DesktopKeys();
     void DesktopCamera();
+    bool TwoFingerGesture();
 
     void ResetRating();
     void ResetBrush();
@@ -325,6 +326,7 @@ class CourseEditor {
     bool _strokePainted = false;  // the press in progress changed the course
     bool _panning = false;        // right or middle button held on the course
     Vec2 _panFrom;
+    bool _twoFingers = false;  // a two-finger gesture holds the press until it is lifted
 };
 
 }  // namespace dg

@@ -269,6 +269,7 @@ void CourseEditor::InputHandling() {
     if (!_editedCourse) return;
     if (DesktopKeys()) return;
     DesktopCamera();
+    if (TwoFingerGesture()) return;
 
     int x = 0, y = 0;
     const bool onCourse = PointerCell(x, y);
@@ -727,6 +728,38 @@ void CourseEditor::DesktopCamera() {
     }
     if (!held) _panning = false;
     if (!wasDragging) cam.DisableDrag();
+}
+
+bool CourseEditor::TwoFingerGesture() {
+    const Touch* fingers[2] = {nullptr, nullptr};
+    int live = 0;
+    for (const Touch& t : Input::touches())
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled && live < 2)
+            fingers[live++] = &t;
+    if (live == 2) {
+        if (!_twoFingers) {
+            // A second finger turns the stroke the first one began into a
+            // gesture: what it painted is taken back.
+            _twoFingers = true;
+            if (_strokePainted) RebuildSection(_history.current());
+            _strokePainted = false;
+            ResetLastClick();
+        }
+        // The camera pans and zooms by touch by itself only with the drag
+        // tool, and never where it reads the mouse.
+        if (_cameraRef && (!_cameraController->dragEnabled() || _cameraController->usesMouse())) {
+            CameraController& cam = *_cameraController;
+            const bool wasDragging = cam.dragEnabled();
+            cam.EnableDrag();
+            cam.OnTwoFingers(*fingers[0], *fingers[1]);
+            if (!wasDragging) cam.DisableDrag();
+        }
+        return true;
+    }
+    // Back to one finger, nothing paints until a fresh press.
+    if (_twoFingers && (live > 0 || PointerHeld())) return true;
+    _twoFingers = false;
+    return false;
 }
 
 // --- Displays ---

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace dg {
@@ -97,6 +98,49 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string&
         error = "cannot write " + path + ": " + Reason();
         ok = false;
     }
+    return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {
+    // Through a link, the file it points at is the one to replace.
+    std::error_code ec;
+    std::string target = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) target = resolved.string();
+    }
+    struct stat info {};
+    const bool existed = ::stat(target.c_str(), &info) == 0;
+    if (existed && !S_ISREG(info.st_mode)) {
+        error = "cannot write " + path + ": it is not a regular file";
+        return false;
+    }
+    // Renaming over a file would get round its own write protection.
+    if (existed && ::access(target.c_str(), W_OK) != 0) {
+        error = "cannot write " + path + ": " + Reason();
+        return false;
+    }
+    std::string temp = target + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + Reason();
+        return false;
+    }
+    ::fchmod(fd, existed ? (info.st_mode & 07777) : 0644);
+    bool ok = WriteDescriptor(fd, path, data, error);
+    if (ok && ::fsync(fd) != 0) {
+        error = "cannot write " + path + ": " + Reason();
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = "cannot write " + path + ": " + Reason();
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        error = "cannot write " + path + ": " + Reason();
+        ok = false;
+    }
+    if (!ok) ::unlink(temp.c_str());
     return ok;
 }
 

@@ -23,6 +23,10 @@ std::optional<std::string> ReadStandardInput(size_t limit, std::string& error);
 // Replaces the file with `data`; false with `error` set when any byte could
 // not be written or the file could not be closed.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string& error);
+// The same, but a reader (or a crash) sees either the old file or the whole
+// new one, never a part: the data goes to a file beside it that then takes
+// its place. The file keeps its permissions.
+bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error);
 // Writes `data` to standard output and flushes it.
 bool WriteStandardOutput(std::string_view data, std::string& error);
 // Flushes what the program printed on standard output (stdio and iostreams):

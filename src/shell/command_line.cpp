@@ -38,6 +38,62 @@ bool ReplayOptionsAgree(const GameOptions& o, std::string& error) {
             "--replay plays the run's own frames: it takes no --frames, --dump-at or --fixed-dt";
     return error.empty();
 }
+enum class Parsed { NOT_MINE, DONE, FAILED };
+
+// The authoring options: --edit, --play (the files up to the next option),
+// --save and --dev-keys.
+Parsed ParseAuthoringOption(const std::vector<std::string>& args, size_t& i, GameOptions& o,
+                            std::string& error) {
+    const std::string& a = args[i];
+    if (a == "--save") {
+        o.saveOnPlay = true;
+    } else if (a == "--dev-keys") {
+        o.devKeys = true;
+    } else if (a == "--edit") {
+        if (!o.editPath.empty()) {
+            error = "--edit takes one course file; it is given twice";
+            return Parsed::FAILED;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].starts_with("--")) {
+            error = "--edit needs a course file (see --help)";
+            return Parsed::FAILED;
+        }
+        o.editPath = args[++i];
+    } else if (a == "--play") {
+        if (!o.playPaths.empty()) {
+            error = "--play is given twice; list every course file after one --play";
+            return Parsed::FAILED;
+        }
+        while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+            if (args[i + 1].empty()) {
+                error = "--play takes course files, not an empty path";
+                return Parsed::FAILED;
+            }
+            o.playPaths.push_back(args[++i]);
+        }
+        if (o.playPaths.empty()) {
+            error = "--play needs at least one course file (see --help)";
+            return Parsed::FAILED;
+        }
+    } else {
+        return Parsed::NOT_MINE;
+    }
+    return Parsed::DONE;
+}
+
+// The authoring options that cannot go together.
+bool CheckAuthoringOptions(const GameOptions& o, std::string& error) {
+    const int scenes = !o.viewPath.empty() + !o.editPath.empty() + !o.playPaths.empty();
+    if (scenes > 1) {
+        error = "--view, --edit and --play each open a course on their own; give only one";
+        return false;
+    }
+    if (o.saveOnPlay && o.playPaths.empty()) {
+        error = "--save goes with --play: it saves each played course into its file";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -63,9 +119,17 @@ const char* CommandLineHelp() {
            "                        and print its outcome as one line of JSON (exit 0 played,\n"
            "                        1 run or course refused, 2 wrong arguments)\n"
            "  --course FILE         the course a --replay run is played on\n"
+           "  --edit FILE           edit a course file (bytes, base64 or JSON; a missing\n"
+           "                        FILE is a new course), saved in its own form on exit\n"
+           "                        and on Ctrl+S\n"
+           "  --play FILE...        play the course files in turn; the game ends after\n"
+           "                        the last\n"
+           "  --save                with --play: edit each course and save it into its\n"
+           "                        file on the way to the next\n"
            "  --clear-save          development: wipe saved progress and flags at start\n"
            "  --auto-complete       development: mark the tutorial as done at start\n"
            "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"
+           "  --dev-keys            development: during a run F fails it and D wins it\n"
            "  --version             print the version\n"
            "  --help                print this help\n";
 }
@@ -163,12 +227,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             o.height = static_cast<int>(h);
         } else if (a == "--server") {
             if (!value(v) || !ParseServerUrl(v, o, error)) return false;
+        } else if (Parsed p = ParseAuthoringOption(args, i, o, error); p != Parsed::NOT_MINE) {
+            if (p == Parsed::FAILED) return false;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;
         }
     }
     if (!ReplayOptionsAgree(o, error)) return false;
+    if (!CheckAuthoringOptions(o, error)) return false;
     // A dump past the end would never be printed.
     if (o.frames >= 0 && !o.dumpFrames.empty() && *o.dumpFrames.rbegin() >= o.frames) {
         error = "--dump-at " + std::to_string(*o.dumpFrames.rbegin()) +

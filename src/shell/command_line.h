@@ -30,6 +30,12 @@ struct GameOptions {
 
     bool help = false;
     bool version = false;
+
+    // Authoring a course file: --edit FILE, or --play FILE... [--save].
+    std::string editPath;
+    std::vector<std::string> playPaths;
+    bool saveOnPlay = false;
+    bool devKeys = false;  // development: F fails and D wins a run
 };
 
 // Parses argv; on failure returns false with a message for the user.

@@ -2,6 +2,7 @@
 
 #include "editor/camera_controller.h"
 #include "online/server_info.h"
+#include "editor/course_editor.h"
 #include "platform/audio/music_source.h"
 #include "platform/audio/sound_source.h"
 #include "platform/render/camera.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr Vec2 UI_REFERENCE{720, 1280};
 }  // namespace
 
-void BuildGameScene(Scene& scene, const GameOptions& options) {
+void BuildSharedScene(Scene& scene, const std::function<void(Node& root)>& top) {
     Template root{"Scene", [&](Node& r) {
                       Node* camera = r.CreateChild("Main Camera");
                       camera->tag = "MainCamera";
@@ -44,12 +45,19 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
 
                       Main* main = r.CreateChild("Main")->AddBehaviour<Main>();
                       main->canvas = canvas;
-                      Game* game = r.CreateChild("Game")->AddBehaviour<Game>();
-                      game->clearSave = options.clearSave;
-                      game->autoComplete = options.autoComplete;
-                      game->noSaveOnExit = options.noSaveOnExit;
+                      top(r);
                   }};
     scene.Instantiate(root);
+}
+
+void BuildGameScene(Scene& scene, const GameOptions& options) {
+    CourseEditor::developmentKeys = options.devKeys;
+    BuildSharedScene(scene, [&](Node& r) {
+        Game* game = r.CreateChild("Game")->AddBehaviour<Game>();
+        game->clearSave = options.clearSave;
+        game->autoComplete = options.autoComplete;
+        game->noSaveOnExit = options.noSaveOnExit;
+    });
     // The command line's server wins over the setting.
     if (!options.serverUrl.empty()) ServerInfo::info->baseUrl = options.serverUrl;
     ServerInfo::LoadSettings();

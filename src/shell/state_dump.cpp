@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "platform/ui/ui_query.h"
 #include "screens/overlay_ui.h"
+#include "shell/authoring_host.h"
 #include "shell/game.h"
 
 namespace dg {
@@ -94,6 +95,7 @@ nlohmann::json DumpState(const Scene& scene, int frame) {
     j["editor"] = editor ? EditorState(*editor) : nlohmann::json(nullptr);
     if (const auto* s = dynamic_cast<const CourseEditorScreen*>(current))
         j["editorScreen"] = s->DumpState();
+    if (AuthoringHost::current) j["authoring"] = AuthoringHost::current->DumpState();
     return j;
 }
 

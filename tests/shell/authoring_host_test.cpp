@@ -1,0 +1,285 @@
+// The two authoring hosts in a scene of their own: what they save, where,
+// in which form, and what they answer the editor.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "course/course_file.h"
+#include "course/course_section.h"
+#include "course/course_templates.h"
+#include "editor/editor_fixture.h"
+#include "platform/app_events.h"
+#include "platform/log.h"
+#include "shell/course_asset_editor.h"
+#include "shell/play_course.h"
+#include "support/temp_dir.h"
+
+namespace dg::testing {
+namespace {
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The game's own tests in this binary start and end whole games, whose
+// catalog leaves with them: these tests bring one of their own.
+class OwnCatalog {
+  protected:
+    OwnCatalog() : _previous(Entities::entities) {
+        static Entities table = [] {
+            Entities t;
+            RegisterCourseTemplates(t);
+            return t;
+        }();
+        Entities::Register(&table);
+        Entities::Initialize();
+    }
+    ~OwnCatalog() { Entities::Register(_previous); }
+
+  private:
+    Entities* _previous;
+};
+
+class AuthoringHostTest : private OwnCatalog, public EditorFixture {
+  protected:
+    AuthoringHostTest() { AppEvents::quitRequested = false; }
+    ~AuthoringHostTest() override { AppEvents::quitRequested = false; }
+
+    std::string Write(const std::string& name, const CourseModel& course, CourseFormat format) {
+        const std::string path = dir.File(name);
+        std::ofstream(path, std::ios::binary)
+            << EncodeCourseFile(course, format, *Entities::entities);
+        return path;
+    }
+    static CourseModel WithDuration(int duration) {
+        CourseModel m = CourseModel::CreateEmpty();
+        m.duration = duration;
+        return m;
+    }
+    std::optional<CourseModel> Decode(const std::string& path) {
+        std::string error;
+        return DecodeCourseFile(Read(path), Entities::entities, error);
+    }
+
+    CourseAssetEditor& Edit(const std::string& path) {
+        auto file = std::make_unique<CourseFileAsset>();
+        std::string error;
+        EXPECT_TRUE(file->Open(path, true, error)) << error;
+        auto* host = scene->CreateNode("Authoring")->AddBehaviour<CourseAssetEditor>();
+        host->asset = std::move(file);
+        Frames(2);
+        return *host;
+    }
+    PlayCourse& Play(const std::vector<std::string>& paths, bool save) {
+        auto* host = scene->CreateNode("Authoring")->AddBehaviour<PlayCourse>();
+        host->save = save;
+        for (const std::string& p : paths) {
+            host->courses.emplace_back();
+            std::string error;
+            EXPECT_TRUE(host->courses.back().Open(p, false, error)) << error;
+        }
+        Frames(2);
+        return *host;
+    }
+    void CtrlS() {
+        Input::SetKey(Key::Control, true);
+        Input::SetKey(Key::S, true);
+        Frame();
+        Input::SetKey(Key::S, false);
+        Input::SetKey(Key::Control, false);
+        Frame();
+    }
+
+    TempDir dir;
+    LogCapture quiet;  // "Saved PATH" and the course names stay out of the test output
+};
+
+TEST_F(AuthoringHostTest, CtrlSKeepsTheFormTheFileWasReadIn) {
+    // The names say nothing: the form is told from the content.
+    const struct {
+        CourseFormat format;
+        const char* name;
+    } cases[] = {{CourseFormat::BYTES, "bytes.course"},
+                 {CourseFormat::BASE64, "base64.course"},
+                 {CourseFormat::JSON, "json.course"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, WithDuration(30), c.format);
+        CourseAssetEditor& host = Edit(path);
+        ASSERT_NE(host.editor(), nullptr);
+        host.editor()->editedCourse()->Set(20, 50, Entities::ICE_GROUND, 0, true, Shape::SQUARE,
+                                           false);
+        CtrlS();
+        const std::string saved = Read(path);
+        EXPECT_EQ(CourseFileFormat(saved), c.format);
+        std::optional<CourseModel> back = Decode(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ((*back->groundLayer->ids)(20, 50), Entities::ICE_GROUND);
+        EXPECT_EQ(back->duration, 30);
+        EXPECT_EQ(host.DumpState()["saves"], 1);
+        EXPECT_EQ(host.DumpState()["note"], "Saved");
+        host.node().Destroy();
+        Frame();
+    }
+}
+
+TEST_F(AuthoringHostTest, TheNoteGoesAfterAWhile) {
+    CourseAssetEditor& host = Edit(Write("c.json", WithDuration(30), CourseFormat::JSON));
+    CtrlS();
+    EXPECT_EQ(host.DumpState()["note"], "Saved");
+    Run(AuthoringHost::NOTE_SECONDS + 0.1);
+    EXPECT_EQ(host.DumpState()["note"], "");
+}
+
+TEST_F(AuthoringHostTest, AMissingFileIsANewCourseWrittenOnQuitInTheFormOfItsName) {
+    const struct {
+        const char* name;
+        CourseFormat format;
+    } cases[] = {{"new.json", CourseFormat::JSON},
+                 {"new.b64", CourseFormat::BASE64},
+                 {"new.bin", CourseFormat::BYTES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        CourseAssetEditor& host = Edit(path);
+        ASSERT_NE(host.editor(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(path));  // nothing is written before a save
+        AppEvents::onQuit.Emit();
+        EXPECT_EQ(CourseFileFormat(Read(path)), c.format);
+        std::optional<CourseModel> back = Decode(path);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(SameCourse(*back, CourseModel::CreateEmpty()));
+        host.node().Destroy();
+        Frame();
+    }
+}
+
+TEST_F(AuthoringHostTest, TheEditorAnswersAsAnAuthoringTool) {
+    CourseAssetEditor& host = Edit(Write("c.bin", WithDuration(30), CourseFormat::BYTES));
+    EXPECT_FALSE(host.EnableSubmitAndExit());
+    EXPECT_FALSE(host.SkipCelebration());
+    EXPECT_FALSE(host.EnableRating());
+    EXPECT_FALSE(host.ShowEditTutorial());
+    CourseEditor& e = *host.editor();
+    e.ToPrePlay();
+    host.HandleStopDuringRun();
+    EXPECT_EQ(e.state(), CourseEditor::EDITOR_MODE);
+    host.HandleRetryAfterRun();
+    EXPECT_EQ(e.state(), CourseEditor::PRE_PLAY);
+    host.HandleContinueAfterRun();
+    EXPECT_EQ(e.state(), CourseEditor::EDITOR_MODE);
+}
+
+TEST_F(AuthoringHostTest, EscapeStopsARun) {
+    CourseAssetEditor& host = Edit(Write("c.json", WithDuration(30), CourseFormat::JSON));
+    CourseEditor& e = *host.editor();
+    e.ToPrePlay();
+    e.ToPlayMode();
+    Frame();
+    ASSERT_EQ(e.state(), CourseEditor::PLAY_MODE);
+    Input::SetKey(Key::Escape, true);
+    Frame();
+    Input::SetKey(Key::Escape, false);
+    Frame();
+    EXPECT_EQ(e.state(), CourseEditor::EDITOR_MODE);
+}
+
+TEST_F(AuthoringHostTest, PlayGoesThroughTheFilesInTurnAndEndsAfterTheLast) {
+    const std::vector<std::string> paths{Write("a.json", WithDuration(20), CourseFormat::JSON),
+                                         Write("b.bin", WithDuration(30), CourseFormat::BYTES),
+                                         Write("c.txt", WithDuration(40), CourseFormat::BASE64)};
+    LogCapture log;
+    PlayCourse& host = Play(paths, false);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(host.editor(), nullptr);
+        EXPECT_EQ(host.editor()->duration(), 20 + 10 * i);
+        EXPECT_EQ(host.editor()->state(), CourseEditor::PRE_PLAY);  // straight to tap-to-play
+        EXPECT_TRUE(log.Contains(LogLevel::Info, paths[static_cast<size_t>(i)]));
+        EXPECT_FALSE(AppEvents::quitRequested);
+        host.HandleContinueAfterRun();  // without saving, continue goes on
+        Frame();
+    }
+    EXPECT_EQ(host.editor(), nullptr);
+    EXPECT_TRUE(AppEvents::quitRequested);
+    // Nothing was saved.
+    EXPECT_EQ(Decode(paths[0])->duration, 20);
+}
+
+TEST_F(AuthoringHostTest, PlayWithSaveEditsEachAndSavesItOnTheWayToTheNext) {
+    const std::vector<std::string> paths{Write("a.json", WithDuration(20), CourseFormat::JSON),
+                                         Write("b.bin", WithDuration(30), CourseFormat::BYTES)};
+    PlayCourse& host = Play(paths, true);
+    CourseEditor* first = host.editor();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->state(), CourseEditor::EDITOR_MODE);
+    first->HandleTimerPlusClick();  // 20 -> 25
+    // A run's end goes back to editing the same course.
+    first->ToPrePlay();
+    host.HandleStopDuringRun();
+    EXPECT_EQ(host.editor(), first);
+    EXPECT_EQ(first->state(), CourseEditor::EDITOR_MODE);
+    EXPECT_EQ(Decode(paths[0])->duration, 20);
+
+    host.HandleSubmit();  // the panel's submit and exit go on
+    Frame();
+    EXPECT_EQ(Decode(paths[0])->duration, 25);
+    EXPECT_EQ(CourseFileFormat(Read(paths[0])), CourseFormat::JSON);
+    ASSERT_NE(host.editor(), nullptr);
+    EXPECT_EQ(host.editor()->duration(), 30);
+    EXPECT_EQ(host.index(), 1);
+
+    host.editor()->HandleTimerMinusClick();  // 30 -> 25
+    host.HandleExit();
+    Frame();
+    EXPECT_EQ(Decode(paths[1])->duration, 25);
+    EXPECT_EQ(CourseFileFormat(Read(paths[1])), CourseFormat::BYTES);
+    EXPECT_TRUE(AppEvents::quitRequested);
+}
+
+TEST_F(AuthoringHostTest, EscapeWhileEditingAsksBeforeLeaving) {
+    CourseAssetEditor& host = Edit(Write("c.json", WithDuration(30), CourseFormat::JSON));
+    Input::SetKey(Key::Escape, true);
+    Frame();
+    Input::SetKey(Key::Escape, false);
+    Frame();
+    EXPECT_EQ(host.editor()->state(), CourseEditor::EDITOR_MODE);
+    ASSERT_EQ(Popups(), 1u);
+    EXPECT_FALSE(AppEvents::quitRequested);
+    PopupUI::Top()->HandleRightClick();  // "Yes"
+    EXPECT_TRUE(AppEvents::quitRequested);
+}
+
+TEST_F(AuthoringHostTest, ASaveThatFailsSaysSoAndIsRemembered) {
+    std::filesystem::create_directory(dir.File("gone"));
+    const std::string path = dir.File("gone/c.json");
+    CourseAssetEditor& host = Edit(path);
+    std::filesystem::remove(dir.File("gone"));
+    CtrlS();
+    EXPECT_EQ(host.DumpState()["note"], "Not saved");
+    EXPECT_EQ(host.DumpState()["saves"], 0);
+    EXPECT_TRUE(host.saveFailed());
+    EXPECT_TRUE(quiet.Contains(LogLevel::Error, "cannot write " + path));
+}
+
+TEST_F(AuthoringHostTest, PlayingSkipsACourseWithoutAStart) {
+    CourseModel noStart = WithDuration(20);
+    Grid& ground = *noStart.groundLayer->ids;
+    for (int x = 0; x < ground.Width(); ++x)
+        for (int y = 0; y < ground.Height(); ++y)
+            if (ground(x, y) == Entities::START) ground(x, y) = 0;
+    const std::vector<std::string> paths{Write("a.json", noStart, CourseFormat::JSON),
+                                         Write("b.json", WithDuration(30), CourseFormat::JSON)};
+    PlayCourse& host = Play(paths, false);
+    ASSERT_NE(host.editor(), nullptr);
+    EXPECT_EQ(host.index(), 1);
+    EXPECT_EQ(host.editor()->state(), CourseEditor::PRE_PLAY);
+    EXPECT_TRUE(quiet.Contains(LogLevel::Warning, paths[0] + ": the course has no start"));
+}
+
+}  // namespace
+}  // namespace dg::testing
