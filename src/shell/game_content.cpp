@@ -9,6 +9,8 @@
 #include "screens/overlay_ui.h"
 #include "services/assets.h"
 #include "shell/main_menu_ui.h"
+#include "shell/tutorial_ui.h"
+#include "story/story_content.h"
 
 namespace dg {
 
@@ -22,6 +24,8 @@ void InitializeGameContent() {
     a.overlayUI = OverlayUI::Template_();
     a.mainMenuUI = MainMenuUI::Template_();
     a.courseEditorUI = CourseEditorUI::Template_();
+    RegisterStoryTemplates(a);
+    RegisterTutorialTemplates(a);
     RegisterWidgetTemplates(a);
     RegisterMusic(a);
     RegisterPalettes(a);
