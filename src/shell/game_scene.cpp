@@ -11,6 +11,7 @@
 #include "presentation/material_image.h"
 #include "shell/game.h"
 #include "shell/main_behaviour.h"
+#include "story/story_autoplay.h"
 
 namespace dg {
 
@@ -43,11 +44,13 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
 
                       Main* main = r.CreateChild("Main")->AddBehaviour<Main>();
                       main->canvas = canvas;
+                      main->placeholderStory = options.placeholderStory;
                       Game* game = r.CreateChild("Game")->AddBehaviour<Game>();
                       game->clearSave = options.clearSave;
                       game->autoComplete = options.autoComplete;
                       game->noSaveOnExit = options.noSaveOnExit;
                   }};
+    if (options.autoplayStory) StoryAutoPlay::Install();
     scene.Instantiate(root);
 }
 

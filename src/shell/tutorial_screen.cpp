@@ -132,6 +132,7 @@ void TutorialScreen::RespawnCar() {
     if (!Assets::assets || !Assets::assets->car) return;
     Node* n = Scene::Current()->Instantiate(Assets::assets->car);
     n->SetWorldPosition({40, static_cast<float>(row), -1});
+    n->localRotation = 90;  // up the band
     auto* car = n->GetBehaviour<driving::Car>();
     _carGO = Ref<Node>(n);
     _car = Ref<driving::Car>(car);
