@@ -11,6 +11,7 @@
 #include "presentation/material_image.h"
 #include "shell/game.h"
 #include "shell/main_behaviour.h"
+#include "shell/story_playthrough.h"
 #include "story/story_autoplay.h"
 
 namespace dg {
@@ -49,6 +50,8 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
                       game->clearSave = options.clearSave;
                       game->autoComplete = options.autoComplete;
                       game->noSaveOnExit = options.noSaveOnExit;
+                      if (options.autoplayStory)
+                          r.CreateChild("Playthrough")->AddBehaviour<StoryPlaythrough>();
                   }};
     if (options.autoplayStory) StoryAutoPlay::Install();
     scene.Instantiate(root);

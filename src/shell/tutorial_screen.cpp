@@ -144,12 +144,19 @@ void TutorialScreen::RespawnCar() {
     car->onDeath.ConnectForever([this] { RespawnCar(); });
 }
 
+void TutorialScreen::Drive() {
+    if (driving::Car* car = _car.get()) car->SetEnabled(true);
+}
+
+void TutorialScreen::Finish() {
+    if (_win) Screens::TransitionTo<CourseSelectMenuScreen>();
+}
+
 dg::Routine TutorialScreen::CameraRoutine() {
     for (;;) {
         driving::Car* car = _car.get();
         if (car) {
-            if (Input::touchCount() > 0 || Input::GetMouseButtonDown(kMouseLeft))
-                car->SetEnabled(true);
+            if (Input::touchCount() > 0 || Input::GetMouseButtonDown(kMouseLeft)) Drive();
             if (Camera* camera = Camera::main())
                 camera->node().localPosition = {40, car->node().WorldPosition().y + 5, -10};
         }
@@ -169,7 +176,7 @@ dg::Routine TutorialScreen::Routine() {
                            true);
     ui->ShowText(WIN_TEXT);
     while (!PointerPressed()) co_await NextFrame();
-    Screens::TransitionTo<CourseSelectMenuScreen>();
+    Finish();
 }
 
 dg::Routine TutorialScreen::End() {

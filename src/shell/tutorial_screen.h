@@ -36,6 +36,10 @@ class TutorialScreen : public ScreenController {
 
     void RespawnCar();
     void HandleWin() { _win = true; }
+    // What the first touch and the press after the win do (the story's
+    // play-through uses them).
+    void Drive();
+    void Finish();
 
     // The band of ground and the finish, without a start.
     static CourseModel BuildCourse();
