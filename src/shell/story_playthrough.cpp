@@ -24,8 +24,7 @@ namespace dg {
 namespace {
 bool StoryDone() {
     StateManager* s = Game::state;
-    return s && s->courseProgress.GetProgressPercentage() == 100 &&
-           s->HasFlag(Save::END_CINEMATIC);
+    return s && s->courseProgress.GetProgressPercentage() == 100 && s->HasFlag(Save::END_CINEMATIC);
 }
 }  // namespace
 

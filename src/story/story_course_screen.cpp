@@ -22,12 +22,15 @@ StoryCourseLoad LoadStoryCourse(CourseAsset* asset) {
     StoryCourseLoad load;
     if (!asset) return load;
     load.background = asset->background;
-    CourseModel model = asset->Load();
+    asset->Load();
+    // Validated where it is cached: the check clears unknown cells, so a
+    // second visit finds nothing more to do, and no copy is made for it.
+    CourseModel& model = *asset->_cacheCourse;
     if (!Entities::entities || !model.Validate(*Entities::entities)) {
         Log::Warning("story course " + asset->id + " is not a valid course");
         return load;
     }
-    load.model = std::move(model);
+    load.model = &model;
     return load;
 }
 

@@ -17,7 +17,7 @@ struct CourseTile;
 // What a story screen plays: the course to build, or none when the asset
 // is missing or does not validate.
 struct StoryCourseLoad {
-    std::optional<CourseModel> model;
+    const CourseModel* model = nullptr;  // the asset's own decoded course
     BackgroundModel background;
 };
 // Decodes and validates a story course asset.
