@@ -22,9 +22,11 @@
 namespace dg {
 
 namespace {
+// Every course cleared. The ending follows the final's first clear only, so
+// a game that stopped during it does not show it again.
 bool StoryDone() {
     StateManager* s = Game::state;
-    return s && s->courseProgress.GetProgressPercentage() == 100 && s->HasFlag(Save::END_CINEMATIC);
+    return s && s->courseProgress.GetProgressPercentage() == 100;
 }
 }  // namespace
 

@@ -29,9 +29,9 @@ TEST_F(Playthrough, FromTheMainMenuToTheEndingAndBack) {
     ASSERT_TRUE(driver->finished());
 
     const std::vector<std::string>& log = driver->log();
-    const int courses = static_cast<int>(std::count_if(Courses::courses->Tiles().begin(),
-                                                       Courses::courses->Tiles().end(),
-                                                       [](const CourseTile& t) { return t.course; }));
+    const int courses = static_cast<int>(
+        std::count_if(Courses::courses->Tiles().begin(), Courses::courses->Tiles().end(),
+                      [](const CourseTile& t) { return t.course; }));
     ASSERT_EQ(log.front(), "tutorial");
     auto reveal = std::find(log.begin(), log.end(), "reveal");
     auto final = std::find(log.begin(), log.end(), "start 155");
