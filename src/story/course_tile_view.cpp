@@ -69,6 +69,16 @@ Template CourseTileView::Template_() {
             halo->raycastTarget = false;
             halo->node().AddBehaviour<CourseTileHalo>()->image = halo;
             view->glow = &glow->node();
+            // The same pulse, in white, round a course that can be played next.
+            RectTransform* next = UI::CreateRect(root, "Next", {0.5f, 0.5f}, {0, 4}, {124, 124});
+            RectTransform* nextInner = UI::CreateStretched(next->node(), "Inner");
+            auto* pulse = UI::CreateStretched(nextInner->node(), "Halo")
+                              ->node()
+                              .AddBehaviour<Image>("button_face", Color{1, 1, 1, 0});
+            pulse->type = ImageType::Sliced;
+            pulse->raycastTarget = false;
+            pulse->node().AddBehaviour<CourseTileHalo>()->image = pulse;
+            view->next = &next->node();
 
             RectTransform* locked = UI::CreateRect(root, "Locked", {0.5f, 0.5f}, {}, FACE);
             auto* back = locked->node().AddBehaviour<Image>("button_face", LOCK_BACK);
@@ -85,6 +95,8 @@ Template CourseTileView::Template_() {
             view->idText = Text(face, "Number", {0, 6}, {FACE.x, 56}, 44);
             view->trackIcon = &Mark(face, "Boss", "missile_turret", Style::INK, {0, 4}, 64)->node();
             view->shine = &Mark(face, "Shine", "icon_star", Style::PAPER, {32, 28}, 34)->node();
+            view->finalIcon =
+                &Mark(face, "Final", "icon_star", Palette().puzzlePiece, {0, 10}, 60)->node();
             view->puzzleCountText = Text(face, "Count", {0, -24}, {FACE.x, 36}, 26);
             view->puzzleCountText->color = Style::PAPER;
             view->timeText = Text(face, "Time", {0, -30}, {FACE.x, 28}, 20);
@@ -141,6 +153,8 @@ void CourseTileView::Setup(const CourseTile& tile, std::function<void(const std:
         trackIcon->SetActive(boss && !tile.isFinal);
         shine->SetActive(Shine(progress, boss));
         glow->SetActive(boss && progress == CourseProgressType::UNLOCKED);
+        next->SetActive(!boss && progress == CourseProgressType::UNLOCKED);
+        finalIcon->SetActive(tile.isFinal);
         button->SetColor(GetColor(progress, boss));
         const Courses* courses = Courses::courses;
         const int bossCount = courses ? courses->BossCount() : 0;
@@ -159,6 +173,7 @@ void CourseTileView::Setup(const CourseTile& tile, std::function<void(const std:
         button->node().SetActive(false);
         locked->SetActive(false);
         glow->SetActive(false);
+        next->SetActive(false);
     }
     button->RemoveAllListener();
     const std::string id = _id;

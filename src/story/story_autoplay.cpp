@@ -5,6 +5,7 @@
 #include "editor/course_editor.h"
 #include "platform/game_clock.h"
 #include "platform/routine.h"
+#include "screens/screen_manager.h"
 #include "services/context.h"
 #include "story/story_course_screen.h"
 
@@ -23,6 +24,8 @@ Routine Wait(double seconds) {
 }
 
 Routine Drive(CourseEditor* editor, std::string courseId, int* wins) {
+    // A player sees the course only once the cover has gone.
+    while (ScreenManager::locked) co_await NextFrame();
     co_await Wait(StoryAutoPlay::START_AFTER);
     if (!Live(editor) || editor->state() != CourseEditor::PRE_PLAY) co_return;
     if (StoryAutoPlay::replay && StoryAutoPlay::replay(*editor, courseId)) co_return;
