@@ -517,7 +517,12 @@ void Car::CreateParticle(Node& on, Vec2 worldPoint) {
 }
 
 void Car::OnOverlay() {
-    if (_dead || tutorialMode) return;
+    if (tutorialMode) return;
+    ShowBox();
+}
+
+void Car::ShowBox() const {
+    if (_dead) return;
     const float w = static_cast<float>(Screen::width());
     Overlay::Box({0.35f * w, 112 - 80, SCREEN_AREA * w, 80}, Color{1, 1, 1, 0});
 }

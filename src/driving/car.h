@@ -81,6 +81,8 @@ class Car : public Behaviour {
     void Initialize();
     void Lose();
     void Win();
+    // Draws the steering zone; unlike the overlay pass, also in tutorial mode.
+    void ShowBox() const;
 
     bool Invulnerable() const { return _invulnerable; }
     bool Floating() const;

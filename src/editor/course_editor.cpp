@@ -184,8 +184,9 @@ CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course
     _background->Generate(background);
     if (_cameraController) _cameraController->SetBackground(_background);
 
-    // 11.
-    ToEditMode();
+    // 11. A play-only host goes straight on to pre-play: building the edit
+    // section first would only be thrown away.
+    if (!_delegate || _delegate->EnableEditing()) ToEditMode();
     if (_editedCourse) _history.Reset(CopyCourse());
     _historySeen = _history.version();
     ResetUndoDisplay();

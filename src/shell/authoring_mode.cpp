@@ -17,7 +17,7 @@ int RunAuthoringMode(const GameOptions& options, Backend& backend, RunOptions& r
     CourseEditor::developmentKeys = options.devKeys;
     Scene scene;
     // The catalog that checks the files comes with the scene's Main.
-    BuildSharedScene(scene, [](Node&) {});
+    BuildSharedScene(scene, [](Node&, Main&) {});
 
     std::string error;
     Node* node = scene.CreateNode("Authoring");

@@ -130,6 +130,8 @@ const char* CommandLineHelp() {
            "  --auto-complete       development: mark the tutorial as done at start\n"
            "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"
            "  --dev-keys            development: during a run F fails it and D wins it\n"
+           "  --placeholder-story   development: stand-in story courses when the game has none\n"
+           "  --autoplay-story      development: every story course plays itself to a win\n"
            "  --version             print the version\n"
            "  --help                print this help\n";
 }
@@ -155,6 +157,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             o.autoComplete = true;
         else if (a == "--no-save-on-exit")
             o.noSaveOnExit = true;
+        else if (a == "--placeholder-story")
+            o.placeholderStory = true;
+        else if (a == "--autoplay-story")
+            o.autoplayStory = true;
         else if (a == "--fullscreen")
             o.fullscreen = true;
         else if (a == "--help" || a == "-h")

@@ -15,6 +15,8 @@ struct GameOptions {
     bool clearSave = false;
     bool autoComplete = false;
     bool noSaveOnExit = false;
+    bool placeholderStory = false;
+    bool autoplayStory = false;
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

@@ -11,6 +11,8 @@
 #include "screens/overlay_ui.h"
 #include "services/assets.h"
 #include "shell/main_menu_ui.h"
+#include "shell/tutorial_ui.h"
+#include "story/story_content.h"
 
 namespace dg {
 
@@ -26,6 +28,8 @@ void InitializeGameContent() {
     a.courseEditorUI = CourseEditorUI::Template_();
     a.courseListUI = CourseListUI::Template_();
     a.submitUI = SubmitUI::Template_();
+    RegisterStoryTemplates(a);
+    RegisterTutorialTemplates(a);
     RegisterWidgetTemplates(a);
     RegisterMusic(a);
     RegisterPalettes(a);

@@ -13,6 +13,8 @@
 #include "presentation/material_image.h"
 #include "shell/game.h"
 #include "shell/main_behaviour.h"
+#include "shell/story_playthrough.h"
+#include "story/story_autoplay.h"
 
 namespace dg {
 
@@ -22,7 +24,7 @@ namespace {
 constexpr Vec2 UI_REFERENCE{720, 1280};
 }  // namespace
 
-void BuildSharedScene(Scene& scene, const std::function<void(Node& root)>& top) {
+void BuildSharedScene(Scene& scene, const std::function<void(Node& root, Main& main)>& top) {
     Template root{"Scene", [&](Node& r) {
                       Node* camera = r.CreateChild("Main Camera");
                       camera->tag = "MainCamera";
@@ -45,18 +47,21 @@ void BuildSharedScene(Scene& scene, const std::function<void(Node& root)>& top) 
 
                       Main* main = r.CreateChild("Main")->AddBehaviour<Main>();
                       main->canvas = canvas;
-                      top(r);
+                      top(r, *main);
                   }};
     scene.Instantiate(root);
 }
 
 void BuildGameScene(Scene& scene, const GameOptions& options) {
     CourseEditor::developmentKeys = options.devKeys;
-    BuildSharedScene(scene, [&](Node& r) {
+    if (options.autoplayStory) StoryAutoPlay::Install();
+    BuildSharedScene(scene, [&](Node& r, Main& main) {
+        main.placeholderStory = options.placeholderStory;
         Game* game = r.CreateChild("Game")->AddBehaviour<Game>();
         game->clearSave = options.clearSave;
         game->autoComplete = options.autoComplete;
         game->noSaveOnExit = options.noSaveOnExit;
+        if (options.autoplayStory) r.CreateChild("Playthrough")->AddBehaviour<StoryPlaythrough>();
     });
     // The command line's server wins over the setting.
     if (!options.serverUrl.empty()) ServerInfo::info->baseUrl = options.serverUrl;

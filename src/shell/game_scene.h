@@ -5,6 +5,7 @@
 
 namespace dg {
 
+class Main;
 class Node;
 class Scene;
 
@@ -15,6 +16,6 @@ void BuildGameScene(Scene& scene, const GameOptions& options);
 // What every scene of the game holds: the camera with its controller, the UI
 // root with its event system, the audio and the start-up node with Main.
 // `top` adds the scene's own top-level nodes beside them.
-void BuildSharedScene(Scene& scene, const std::function<void(Node& root)>& top);
+void BuildSharedScene(Scene& scene, const std::function<void(Node& root, Main& main)>& top);
 
 }  // namespace dg

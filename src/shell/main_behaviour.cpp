@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "services/context.h"
 #include "shell/game_content.h"
+#include "story/placeholder_story.h"
 
 namespace dg {
 
@@ -18,6 +19,7 @@ void Main::OnCreate() {
     Colors::colors = &colors;
     InitializeGameContent();
     Entities::Initialize();
+    if (placeholderStory) PlaceholderStory::Fill(courses, StoryMap::Story());
     courses.Initialize();
     ui = canvas;
 }

@@ -20,6 +20,8 @@ class Main : public Behaviour {
     Colors colors;
     Courses courses;
     Node* canvas = nullptr;
+    // Development: stand-in story courses when the table has none.
+    bool placeholderStory = false;
 
     static inline Node* ui = nullptr;
 

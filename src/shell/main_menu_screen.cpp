@@ -16,6 +16,8 @@
 #include "services/android_back_mapper.h"
 #include "services/assets.h"
 #include "shell/main_menu_ui.h"
+#include "shell/tutorial_screen.h"
+#include "story/course_select_menu_screen.h"
 #include "story/courses.h"
 #include "story/save.h"
 #include "story/state_manager.h"
@@ -77,9 +79,12 @@ void MainMenuScreen::ShowNotAvailable() {
 }
 
 void MainMenuScreen::HandleStoryClick() {
-    // The tutorial (before "FIRST_CINEMATIC") and the course select map
-    // (after) are not built yet.
-    ShowNotAvailable();
+    // The driving tutorial opens the story once; after it, the map.
+    StateManager* s = state();
+    if (s && s->HasFlag(Save::TUTORIAL))
+        Screens::TransitionTo<CourseSelectMenuScreen>();
+    else
+        Screens::TransitionTo<TutorialScreen>();
 }
 
 void MainMenuScreen::HandleOnlineClick() {

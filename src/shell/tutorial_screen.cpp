@@ -1,0 +1,197 @@
+#include "shell/tutorial_screen.h"
+
+#include <algorithm>
+
+#include "course/background_model.h"
+#include "course/course.h"
+#include "course/course_model.h"
+#include "course/halo_effect.h"
+#include "driving/car.h"
+#include "editor/camera_controller.h"
+#include "platform/input.h"
+#include "platform/node.h"
+#include "platform/random.h"
+#include "platform/render/camera.h"
+#include "platform/scene.h"
+#include "presentation/course_background.h"
+#include "presentation/menu_background.h"
+#include "presentation/music_selection_manager.h"
+#include "screens/screens.h"
+#include "services/analytics.h"
+#include "services/assets.h"
+#include "shell/tutorial_ui.h"
+#include "story/course_select_menu_screen.h"
+#include "story/save.h"
+#include "story/state_manager.h"
+
+namespace dg {
+
+namespace {
+constexpr Color BLACK{0, 0, 0, 1};
+constexpr Color WHITE{1, 1, 1, 1};
+
+bool PointerPressed() {
+    if (Input::GetMouseButtonDown(kMouseLeft)) return true;
+    for (const Touch& t : Input::touches())
+        if (t.phase == TouchPhase::Began) return true;
+    return false;
+}
+
+CameraController* Controller() {
+    Camera* camera = Camera::main();
+    return camera ? camera->node().GetBehaviour<CameraController>() : nullptr;
+}
+}  // namespace
+
+CourseModel TutorialScreen::BuildCourse() {
+    CourseModel model = CourseModel::CreateEmpty();
+    const int w = model.Width(), h = model.Height();
+    Grid& ground = *model.groundLayer->ids;
+    // Normal ground over every row covers the empty course's start and finish.
+    for (int x = w / 2 - 11; x <= w / 2 + 10; ++x)
+        for (int y = 0; y < h; ++y) ground(x, y) = 3;
+    ground(36, h - 14) = 2;
+    return model;
+}
+
+float TutorialScreen::CheckpointX(int j, float r) {
+    return 40 + static_cast<float>(j) / static_cast<float>(CHECKPOINTS) * 0.8f * r;
+}
+
+int TutorialScreen::SpawnRow(float crashedY) const {
+    // A car that left the band below its bottom edge would come back off the
+    // ground and die on every touch.
+    const int top = std::max(SPAWN_ROW, _height - WIN_MARGIN);
+    return std::clamp(static_cast<int>(crashedY), SPAWN_ROW, top);
+}
+
+void TutorialScreen::Start(std::any) {
+    Analytics::Track("Tutorial_Start");
+    const CourseModel model = BuildCourse();
+    _course = Course::Create(model);
+    _courseNode = Ref<Node>(&_course->node());
+    _height = model.Height();
+
+    Scene& scene = *Scene::Current();
+    if (Assets::assets && Assets::assets->tutorialNode) {
+        for (int j = 0; j < CHECKPOINTS; ++j) {
+            const float r = Random::Global().Range(-10.0f, 10.0f);
+            Node* n = scene.Instantiate(Assets::assets->tutorialNode, &_course->node());
+            n->SetWorldPosition({CheckpointX(j, r), 20.0f * static_cast<float>(j) + 20, -1});
+            _checkpoints.emplace_back(n->GetBehaviour<TutorialNode>());
+        }
+    }
+
+    Node* background = scene.CreateNode("Background");
+    background->localPosition = {0, 0, 5};
+    auto* scenery = background->AddBehaviour<CourseBackground>();
+    scenery->Generate(BackgroundModel{});
+    _background = Ref<Node>(background);
+    CameraController* controller = Controller();
+    if (controller) {
+        controller->SetBackground(scenery);
+        controller->SetBounds(-100, 100, -100, 10000);
+        controller->DisableDrag();
+    }
+
+    RespawnCar();
+
+    if (Camera* camera = Camera::main()) {
+        camera->node().localPosition = {40, 0, -14};
+        camera->node().localRotation = 0;
+        camera->orthographicSize = 23 / (2 * camera->aspect());
+    }
+
+    TutorialUI* ui = Assets::assets && Assets::assets->tutorialUI
+                         ? Assets::CreateUI<TutorialUI>(Assets::assets->tutorialUI)
+                         : nullptr;
+    _ui = Ref<TutorialUI>(ui);
+    MenuBackground::Hide();
+    if (ui) {
+        ui->StartRoutine(Routine());
+        ui->StartRoutine(CameraRoutine());
+    }
+    MusicSelectionManager::SignalTutorial();
+}
+
+void TutorialScreen::RespawnCar() {
+    driving::Car* old = _car.get();
+    if (old && old->node().WorldPosition().y > static_cast<float>(_height - WIN_MARGIN)) {
+        _win = true;
+        return;
+    }
+    int row = SPAWN_ROW;
+    if (old) {
+        row = SpawnRow(old->node().WorldPosition().y);
+        HaloEffect::Create(old->node().WorldPosition().xy(), BLACK, HaloEffect::PLEASANT_RADIUS,
+                           true);
+        old->node().Destroy();
+    }
+    _car.reset();
+    _carGO.reset();
+    if (!Assets::assets || !Assets::assets->car) return;
+    Node* n = Scene::Current()->Instantiate(Assets::assets->car);
+    n->SetWorldPosition({40, static_cast<float>(row), -1});
+    n->localRotation = 90;  // up the band
+    auto* car = n->GetBehaviour<driving::Car>();
+    _carGO = Ref<Node>(n);
+    _car = Ref<driving::Car>(car);
+    if (!car) return;
+    car->SetEnabled(false);  // it waits for the next touch
+    car->tutorialMode = true;
+    car->Initialize();
+    car->onWin.ConnectForever([this] { HandleWin(); });
+    car->onDeath.ConnectForever([this] { RespawnCar(); });
+}
+
+void TutorialScreen::Drive() {
+    if (driving::Car* car = _car.get()) car->SetEnabled(true);
+}
+
+void TutorialScreen::Finish() {
+    if (_win) Screens::TransitionTo<CourseSelectMenuScreen>();
+}
+
+dg::Routine TutorialScreen::CameraRoutine() {
+    for (;;) {
+        driving::Car* car = _car.get();
+        if (car) {
+            if (Input::touchCount() > 0 || Input::GetMouseButtonDown(kMouseLeft)) Drive();
+            if (Camera* camera = Camera::main())
+                camera->node().localPosition = {40, car->node().WorldPosition().y + 5, -10};
+        }
+        co_await NextFrame();
+    }
+}
+
+dg::Routine TutorialScreen::Routine() {
+    TutorialUI* ui = _ui.get();
+    if (!ui) co_return;
+    ui->ShowText(START_TEXT);
+    while (!(_car.get() && _car->enabled())) co_await NextFrame();
+    ui->HideText();
+    while (!_win) co_await NextFrame();
+    if (driving::Car* car = _car.get())
+        HaloEffect::Create(car->node().WorldPosition().xy(), WHITE, HaloEffect::PLEASANT_RADIUS,
+                           true);
+    ui->ShowText(WIN_TEXT);
+    while (!PointerPressed()) co_await NextFrame();
+    Finish();
+}
+
+dg::Routine TutorialScreen::End() {
+    Analytics::Track("Tutorial_End");
+    if (StateManager* s = state()) s->save().SetFlag(Save::TUTORIAL);
+    if (CameraController* controller = Controller()) {
+        controller->SetBackground(nullptr);
+        controller->EnableDrag();
+    }
+    if (Node* n = _background.get()) n->Destroy();
+    if (_courseNode.get() && _course) _course->Dispose();
+    _course = nullptr;
+    if (Node* n = _carGO.get()) n->Destroy();
+    if (TutorialUI* ui = _ui.get()) ui->node().Destroy();
+    co_return;
+}
+
+}  // namespace dg

@@ -1,0 +1,24 @@
+#pragma once
+#include <set>
+#include <string>
+
+#include "course/course_asset.h"
+
+namespace dg {
+
+class Courses;
+struct StoryMap;
+
+// Development only: short stand-in courses for every cell of the story map,
+// for builds that carry no campaign. A few are bosses; the final course has
+// three sections, the last a fight.
+class PlaceholderStory {
+  public:
+    // The boss courses of the stand-in campaign (the final one included).
+    static const std::set<std::string>& Bosses();
+    static CourseAsset Course(const std::string& id, bool fight, int palette);
+    // Fills an empty table; a table that already has courses is left alone.
+    static void Fill(Courses& courses, const StoryMap& map);
+};
+
+}  // namespace dg

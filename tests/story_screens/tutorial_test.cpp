@@ -1,0 +1,174 @@
+// The driving tutorial: its band and checkpoints, where crashed cars come
+// back, and how it ends.
+#include <gtest/gtest.h>
+
+#include "course/course_model.h"
+#include "driving/car.h"
+#include "platform/input.h"
+#include "platform/node.h"
+#include "platform/screen.h"
+#include "shell/main_menu_screen.h"
+#include "shell/tutorial_screen.h"
+#include "shell/tutorial_ui.h"
+#include "story_game_fixture.h"
+
+namespace dg {
+namespace {
+
+using testing::StoryGameFixture;
+
+TEST(TutorialCourse, BandCoversStartAndFinishOfTheEmptyCourse) {
+    const CourseModel model = TutorialScreen::BuildCourse();
+    const Grid& g = *model.groundLayer->ids;
+    int finishes = 0, starts = 0;
+    for (int x = 0; x < model.Width(); ++x) {
+        for (int y = 0; y < model.Height(); ++y) {
+            finishes += g(x, y) == 2;
+            starts += g(x, y) == 1;
+            const bool band = x >= 29 && x <= 50;
+            if (!band) {
+                EXPECT_EQ(g(x, y), 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_EQ(g(36, 346), 2);
+}
+
+TEST(TutorialCourse, CheckpointsWanderFurtherAsTheyClimb) {
+    // j / 17 as a fraction: the first stays on the middle, the last nearly
+    // reaches 0.8 r away; whole-number division would keep all on the middle.
+    struct Case {
+        int j;
+        float r;
+        float x;
+    } cases[] = {{0, 10, 40},
+                 {1, 10, 40 + 8.0f / 17},
+                 {8, -10, 40 - 64.0f / 17},
+                 {16, 10, 40 + 128.0f / 17},
+                 {16, -10, 40 - 128.0f / 17}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(TutorialScreen::CheckpointX(c.j, c.r), c.x) << c.j << " " << c.r;
+}
+
+TEST(TutorialCourse, CheckpointPopSettlesAtFullSize) {
+    EXPECT_FLOAT_EQ(TutorialNode::PopScale(0), 0);
+    EXPECT_NEAR(TutorialNode::PopScale(0.75f), 1.2f, 1e-5f);
+    EXPECT_NEAR(TutorialNode::PopScale(1), 1.0f, 1e-5f);
+    EXPECT_GT(TutorialNode::PopScale(0.9f), 1.0f);
+}
+
+class Tutorial : public StoryGameFixture {
+  protected:
+    void Press() {
+        Input::SetMousePresent(true);
+        Input::SetMouseButton(kMouseLeft, true);
+        Frame();
+        Input::SetMouseButton(kMouseLeft, false);
+        Frame();
+    }
+    void SetUp() override {
+        StartStory();
+        tutorial = Open<TutorialScreen>();
+        ASSERT_NE(tutorial, nullptr);
+    }
+    TutorialScreen* tutorial = nullptr;
+};
+
+TEST_F(Tutorial, SeventeenCheckpointsEveryTwentyRows) {
+    ASSERT_EQ(tutorial->checkpoints().size(), 17u);
+    for (size_t j = 0; j < 17; ++j) {
+        TutorialNode* node = tutorial->checkpoints()[j].get();
+        ASSERT_NE(node, nullptr);
+        EXPECT_FLOAT_EQ(node->node().WorldPosition().y, 20.0f * static_cast<float>(j) + 20);
+        EXPECT_NEAR(node->node().WorldPosition().x, 40,
+                    0.8f * 10 * static_cast<float>(j) / 17 + 1e-4f);
+        EXPECT_FALSE(node->done());
+    }
+}
+
+TEST_F(Tutorial, RespawnRowStaysOnTheGround) {
+    struct Case {
+        float crashedY;
+        int row;
+    } cases[] = {{-30, 5}, {0, 5}, {4.9f, 5}, {120.7f, 120}, {352, 352}};
+    for (const Case& c : cases) EXPECT_EQ(tutorial->SpawnRow(c.crashedY), c.row) << c.crashedY;
+}
+
+TEST_F(Tutorial, CarWaitsForTheFirstTouchThenDrivesThroughCheckpoints) {
+    driving::Car* car = tutorial->car();
+    ASSERT_NE(car, nullptr);
+    EXPECT_FALSE(car->enabled());
+    EXPECT_TRUE(car->tutorialMode);
+    const float y0 = car->node().WorldPosition().y;
+    Run(0.5);
+    EXPECT_FLOAT_EQ(car->node().WorldPosition().y, y0);  // waiting
+    // The thumb rests in the middle of the wheel: the car goes straight on.
+    Input::SetMousePresent(true);
+    Input::SetMousePosition({static_cast<float>(Screen::width()) / 2, 72});
+    Input::SetMouseButton(kMouseLeft, true);
+    Frame();
+    Input::SetMouseButton(kMouseLeft, false);
+    EXPECT_TRUE(car->enabled());
+    Run(8);
+    EXPECT_GT(car->node().WorldPosition().y, 25);
+    // The first checkpoint has a tick once the car went through it.
+    EXPECT_TRUE(tutorial->checkpoints()[0]->done());
+}
+
+TEST_F(Tutorial, CrashRespawnsWhereTheCarWasAndCrashAtTheTopWins) {
+    driving::Car* car = tutorial->car();
+    ASSERT_NE(car, nullptr);
+    car->node().SetWorldPosition({40, 200, -1});
+    car->onDeath.Emit();
+    driving::Car* again = tutorial->car();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, car);
+    EXPECT_FLOAT_EQ(again->node().WorldPosition().y, 200);
+    EXPECT_FLOAT_EQ(again->node().WorldPosition().x, 40);
+    EXPECT_FALSE(again->enabled());
+    EXPECT_FALSE(tutorial->won());
+
+    again->node().SetWorldPosition({40, 353, -1});
+    again->onDeath.Emit();
+    EXPECT_TRUE(tutorial->won());
+    EXPECT_EQ(tutorial->car(), again);  // no new car after the win
+}
+
+TEST_F(Tutorial, PressAfterTheWinOpensTheMapAndOnlyThenSetsTheFlag) {
+    EXPECT_FALSE(state().HasFlag(Save::TUTORIAL));
+    Press();  // the car drives
+    tutorial->HandleWin();
+    Run(0.5);
+    EXPECT_FALSE(state().HasFlag(Save::TUTORIAL));
+    EXPECT_NE(Screen<TutorialScreen>(), nullptr);  // waits for the press
+    Press();
+    Settle();
+    EXPECT_NE(Screen<CourseSelectMenuScreen>(), nullptr);
+    EXPECT_TRUE(state().HasFlag(Save::TUTORIAL));
+}
+
+TEST_F(Tutorial, LeavingTheTutorialMarksItDone) {
+    // Its end sets the flag; the app offers no other way out than the press.
+    Open<MainMenuScreen>()->HandleStoryClick();
+    Settle();
+    EXPECT_TRUE(state().HasFlag(Save::TUTORIAL));
+    EXPECT_NE(Screen<CourseSelectMenuScreen>(), nullptr);
+}
+
+class StoryButton : public StoryGameFixture {};
+
+TEST_F(StoryButton, OpensTheTutorialFirstAndTheMapAfterIt) {
+    StartStory();
+    ASSERT_NE(Screen<MainMenuScreen>(), nullptr);
+    Screen<MainMenuScreen>()->HandleStoryClick();
+    Settle();
+    EXPECT_NE(Screen<TutorialScreen>(), nullptr);
+    Open<MainMenuScreen>()->HandleStoryClick();
+    Settle();
+    EXPECT_NE(Screen<CourseSelectMenuScreen>(), nullptr);
+}
+
+}  // namespace
+}  // namespace dg
