@@ -1,8 +1,8 @@
 #include "shell/game_scene.h"
 
 #include "editor/camera_controller.h"
-#include "online/server_info.h"
 #include "editor/course_editor.h"
+#include "online/server_info.h"
 #include "platform/audio/music_source.h"
 #include "platform/audio/sound_source.h"
 #include "platform/render/camera.h"

@@ -1,5 +1,5 @@
 // The game itself in a window under Xvfb: the main menu is drawn, answers
-// scripted clicks and shows its popup, as a player would see it.
+// scripted clicks and opens the online course list, as a player would see it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +61,7 @@ std::string CenterOf(const nlohmann::json& state, const std::string& caption) {
     return "0 0";
 }
 
-TEST_F(GameWindow, MainMenuOnlinePageAndPopup) {
+TEST_F(GameWindow, MainMenuOnlinePageAndCourseList) {
     // Where the buttons are, from the headless game (same layout, same size).
     std::string out = Run("60 dump\n", "--headless --frames 61 --size 1280x720", false);
     nlohmann::json menu = nlohmann::json::parse(out);
@@ -76,13 +76,13 @@ TEST_F(GameWindow, MainMenuOnlinePageAndPopup) {
     // frames and the clicks stay in step.
     std::string script = "60 screenshot " + Path("menu.png") + "\n" + "70 click " + online + "\n" +
                          "150 screenshot " + Path("online.png") + "\n" + "160 click " + play +
-                         "\n" + "220 screenshot " + Path("popup.png") + "\n";
+                         "\n" + "220 screenshot " + Path("list.png") + "\n";
     Run(script, "--frames 225", true);
 
     Picture a, b, c;
     ASSERT_TRUE(a.Load(Path("menu.png")));
     ASSERT_TRUE(b.Load(Path("online.png")));
-    ASSERT_TRUE(c.Load(Path("popup.png")));
+    ASSERT_TRUE(c.Load(Path("list.png")));
     EXPECT_EQ(a.width, 1280);
     EXPECT_GT(a.DistinctColours(), 200u) << "a flat or blank frame";
     EXPECT_GT(a.Share(Color::Hex(0x3FA7D6), 40), 0.2) << "the sea";
@@ -91,10 +91,14 @@ TEST_F(GameWindow, MainMenuOnlinePageAndPopup) {
     // The online page slid in: its green create button is on the screen.
     EXPECT_GT(b.Share(Color::Hex(0x7ED957), 12), 0.005) << "the create button";
     EXPECT_LT(a.Share(Color::Hex(0x7ED957), 12), b.Share(Color::Hex(0x7ED957), 12) / 2);
-    // The popup's white card over the darkened menu.
-    EXPECT_GT(c.Share(Color::Hex(0xFFFFFF), 6), 0.05) << "the popup card";
-    EXPECT_LT(c.Share(Color::Hex(0x3FA7D6), 40), a.Share(Color::Hex(0x3FA7D6), 40) / 2)
-        << "the veil darkens the menu";
+    // Play opened the online list; with no server running it shows its
+    // offline card (white, with the yellow Retry button) over the sea, and
+    // the main menu's green Create button is gone.
+    EXPECT_GT(c.Share(Color::Hex(0xFFFFFF), 6), a.Share(Color::Hex(0xFFFFFF), 6) + 0.04)
+        << "the offline card";
+    EXPECT_GT(c.Share(Color::Hex(0x3FA7D6), 40), 0.2) << "the sea behind the list";
+    EXPECT_LT(c.Share(Color::Hex(0x7ED957), 12), b.Share(Color::Hex(0x7ED957), 12) / 2)
+        << "the online page made way for the list";
 }
 
 }  // namespace

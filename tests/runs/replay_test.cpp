@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "course/clone_utility.h"
 #include "course/course_file.h"
 #include "course/entities.h"
 #include "driving/car.h"
@@ -130,8 +131,11 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         const Vec2 at = editor->car()->node().WorldPosition().xy();
         const float timeLeft = editor->runTimeLeft();
         const dg::Run copy = *run;
+        // The course as the editor committed it for the run: what a host
+        // saves into the course file, and what the run names.
+        const CourseModel played = CloneUtility::DeepClone(editor->save());
 
-        RunOutcome replay = PlayRun(course, copy);
+        RunOutcome replay = PlayRun(played, copy);
         ASSERT_TRUE(replay.played) << replay.error;
         EXPECT_EQ(replay.won, c.won) << c.name;
         EXPECT_EQ(replay.timeLeft, timeLeft) << c.name;

@@ -174,21 +174,29 @@ TEST_F(MainMenuTest, StartUpPlaysTheMenuMusicAndShowsTheSea) {
     EXPECT_NE(MenuBackground::current(), nullptr);
 }
 
-TEST_F(MainMenuTest, ButtonsWithoutTheirScreensSaySo) {
+// Story leads to the driving tutorial until it has been driven once, then
+// to the course select map. (Play and Create: tests/online_client and
+// tests/online check where they lead.)
+struct StoryRoute {
+    bool tutorialDone;
+    const char* screen;
+};
+class StoryRouteTest : public MainMenuTest, public ::testing::WithParamInterface<StoryRoute> {};
+
+TEST_P(StoryRouteTest, StoryLeadsToTheTutorialFirstThenToTheMap) {
     StartGame();
-    // Play and Create have their screens: tests/online_client and
-    // tests/online check where they lead.
-    for (PressButton* b : {ui()->storyButton}) {
-        b->onClick.Invoke();
-        Frame();
-        auto* popup = scene->FindFirst<PopupUI>();
-        ASSERT_NE(popup, nullptr);
-        EXPECT_FALSE(ScreenManager::locked);
-        popup->rightButton->onClick.Invoke();
-        Run(0.5);
-        EXPECT_EQ(scene->FindFirst<PopupUI>(), nullptr);
-    }
+    ASSERT_NE(Game::state, nullptr);
+    Game::state->SetFlag(Save::TUTORIAL, GetParam().tutorialDone);
+    ui()->storyButton->onClick.Invoke();
+    Run(2.5);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->TypeName(), GetParam().screen);
+    EXPECT_FALSE(ScreenManager::locked);
+    EXPECT_EQ(scene->FindFirst<PopupUI>(), nullptr) << "no \"not available\" popup";
 }
+INSTANTIATE_TEST_SUITE_P(Routes, StoryRouteTest,
+                         ::testing::Values(StoryRoute{false, "TutorialScreen"},
+                                           StoryRoute{true, "CourseSelectMenuScreen"}));
 
 }  // namespace
 }  // namespace dg
