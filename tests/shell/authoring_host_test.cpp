@@ -174,6 +174,16 @@ TEST_F(AuthoringHostTest, TheEditorAnswersAsAnAuthoringTool) {
     EXPECT_EQ(e.state(), CourseEditor::EDITOR_MODE);
 }
 
+TEST_F(AuthoringHostTest, AnEditorWithoutAFileOnlySaysSo) {
+    auto* host = scene->CreateNode("Authoring")->AddBehaviour<CourseAssetEditor>();
+    Frames(2);
+    EXPECT_EQ(host->editor(), nullptr);
+    EXPECT_TRUE(quiet.Contains(LogLevel::Error, "Define asset"));
+    EXPECT_FALSE(host->SaveCurrent());
+    AppEvents::onQuit.Emit();  // nothing to save, nothing to fail
+    EXPECT_FALSE(host->saveFailed());
+}
+
 TEST_F(AuthoringHostTest, EscapeStopsARun) {
     CourseAssetEditor& host = Edit(Write("c.json", WithDuration(30), CourseFormat::JSON));
     CourseEditor& e = *host.editor();
