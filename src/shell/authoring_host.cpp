@@ -79,13 +79,12 @@ bool AuthoringHost::SaveCurrent() {
 }
 
 void AuthoringHost::ShowNote(const std::string& text) {
-    if (!_noteLabel) return;
+    Node* note = _noteNode.get();
+    if (!note || !_noteLabel) return;
     _noteLabel->text = text;
     _noteUntil = GameClock::Time() + NOTE_SECONDS;
-    if (Node* note = _noteNode.get()) {
-        note->SetAsLastSibling();  // over the panel
-        note->SetActive(true);
-    }
+    note->SetAsLastSibling();  // over the panel
+    note->SetActive(true);
 }
 
 void AuthoringHost::HandleBack() {

@@ -1,5 +1,6 @@
 #include "shell/course_file_asset.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -20,19 +21,6 @@ bool EndsWith(const std::string& text, const char* tail) {
     return true;
 }
 
-template <class T>
-const T* Or(const std::optional<T>& v) {
-    return v ? &*v : nullptr;
-}
-
-bool SameGrid(const Grid* a, const Grid* b) {
-    return (!a && !b) || (a && b && *a == *b);
-}
-
-const Grid* Ids(const std::optional<CourseLayerModel>& layer) {
-    return layer ? Or(layer->ids) : nullptr;
-}
-
 }  // namespace
 
 CourseFormat CourseFormatForName(const std::string& path) {
@@ -40,13 +28,6 @@ CourseFormat CourseFormatForName(const std::string& path) {
     if (EndsWith(path, ".b64") || EndsWith(path, ".base64") || EndsWith(path, ".txt"))
         return CourseFormat::BASE64;
     return CourseFormat::BYTES;
-}
-
-bool SameCourse(const CourseModel& a, const CourseModel& b) {
-    return a.isFight == b.isFight && a.duration == b.duration &&
-           SameGrid(Ids(a.groundLayer), Ids(b.groundLayer)) &&
-           SameGrid(Ids(a.aboveLayer), Ids(b.aboveLayer)) &&
-           SameGrid(Or(a.railLayer), Or(b.railLayer)) && SameGrid(Or(a.railClamp), Or(b.railClamp));
 }
 
 bool CourseFileAsset::Open(const std::string& path, bool missingIsNew, std::string& error) {

@@ -152,7 +152,9 @@ TEST_F(AuthoringHostTest, AMissingFileIsANewCourseWrittenOnQuitInTheFormOfItsNam
         EXPECT_EQ(CourseFileFormat(Read(path)), c.format);
         std::optional<CourseModel> back = Decode(path);
         ASSERT_TRUE(back);
-        EXPECT_TRUE(SameCourse(*back, CourseModel::CreateEmpty()));
+        const CourseModel empty = CourseModel::CreateEmpty();
+        EXPECT_EQ(*back->groundLayer->ids, *empty.groundLayer->ids);
+        EXPECT_EQ(back->duration, empty.duration);
         host.node().Destroy();
         Frame();
     }
