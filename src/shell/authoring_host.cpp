@@ -116,8 +116,11 @@ void AuthoringHost::HandleBack() {
 }
 
 void AuthoringHost::HandleQuit() {
-    // The editor's course is saved as the program ends, whatever ends it.
-    if (Saves() && _editor) SaveCurrent();
+    // The editor's course is saved as the program ends, whatever ends it; a
+    // file that already holds it is left as it is (a hand-written one keeps
+    // its layout).
+    CourseFileAsset* file = CurrentFile();
+    if (Saves() && _editor && file && !file->Holds(_editor->CopyCourse())) SaveCurrent();
     CloseEditor();
 }
 

@@ -21,6 +21,18 @@ bool EndsWith(const std::string& text, const char* tail) {
     return true;
 }
 
+const Grid* Ids(const std::optional<CourseLayerModel>& layer) {
+    return layer && layer->ids ? &*layer->ids : nullptr;
+}
+
+const Grid* Ids(const std::optional<Grid>& grid) {
+    return grid ? &*grid : nullptr;
+}
+
+bool SameGrid(const Grid* a, const Grid* b) {
+    return a == b || (a && b && *a == *b);
+}
+
 }  // namespace
 
 CourseFormat CourseFormatForName(const std::string& path) {
@@ -68,6 +80,16 @@ bool CourseFileAsset::Open(const std::string& path, bool missingIsNew, std::stri
     asset._data = WriteCourseStream(*course);
     asset._cacheCourse = std::move(*course);
     return true;
+}
+
+bool CourseFileAsset::Holds(const CourseModel& course) {
+    if (!_exists) return false;
+    const CourseModel& file = asset.Load();
+    return course.isFight == file.isFight && course.duration == file.duration &&
+           SameGrid(Ids(course.groundLayer), Ids(file.groundLayer)) &&
+           SameGrid(Ids(course.aboveLayer), Ids(file.aboveLayer)) &&
+           SameGrid(Ids(course.railLayer), Ids(file.railLayer)) &&
+           SameGrid(Ids(course.railClamp), Ids(file.railClamp));
 }
 
 bool CourseFileAsset::Write(const CourseModel& course, std::string& error) {

@@ -60,6 +60,10 @@ class AuthoringHostTest : private OwnCatalog, public EditorFixture {
         m.duration = duration;
         return m;
     }
+    std::string WriteText(const std::string& name, const std::string& text) {
+        std::ofstream(dir.File(name), std::ios::binary) << text;
+        return text;
+    }
     std::optional<CourseModel> Decode(const std::string& path) {
         std::string error;
         return DecodeCourseFile(Read(path), Entities::entities, error);
@@ -158,6 +162,19 @@ TEST_F(AuthoringHostTest, AMissingFileIsANewCourseWrittenOnQuitInTheFormOfItsNam
         host.node().Destroy();
         Frame();
     }
+}
+
+TEST_F(AuthoringHostTest, QuittingWritesTheFileOnlyWhenTheCourseChanged) {
+    // Written by hand: its layout must survive a look in the editor.
+    const std::string text = WriteText(
+        "c.json",
+        EncodeCourseFile(WithDuration(30), CourseFormat::JSON, *Entities::entities) + "\n\n");
+    CourseAssetEditor& host = Edit(dir.File("c.json"));
+    host.editor()->ToPrePlay();  // a playtest changes nothing
+    host.editor()->ToEditMode();
+    AppEvents::onQuit.Emit();
+    EXPECT_EQ(Read(dir.File("c.json")), text);
+    EXPECT_EQ(host.DumpState()["saves"], 0);
 }
 
 TEST_F(AuthoringHostTest, TheEditorAnswersAsAnAuthoringTool) {
