@@ -186,13 +186,13 @@ void CameraController::OnPinch(Vec2 center, float oldDistance, float newDistance
     n.SetWorldPosition({p.x - (after.x - before.x), p.y - (after.y - before.y), p.z});
 }
 
-void CameraController::OnTwoFingers(const Touch& a, const Touch& b) {
+void CameraController::OnTwoFingers(const Touch& a, const Touch& b, bool zoom, Vec2 alreadyPanned) {
     const Vec2 fromA = a.position - a.deltaPosition, fromB = b.position - b.deltaPosition;
     const Vec2 from = (fromA + fromB) * 0.5f, to = (a.position + b.position) * 0.5f;
     const float oldDistance = Distance(fromA, fromB),
                 newDistance = Distance(a.position, b.position);
-    if (oldDistance != newDistance) OnPinch(to, oldDistance, newDistance);
-    const Vec2 moved = to - from;
+    if (zoom && oldDistance != newDistance) OnPinch(to, oldDistance, newDistance);
+    const Vec2 moved = to - from - alreadyPanned;
     if (moved.x != 0 || moved.y != 0) OnSwipe(moved);
 }
 

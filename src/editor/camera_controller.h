@@ -62,10 +62,11 @@ class CameraController : public Behaviour {
     void OnSwipe(Vec2 delta);
     // Zoom by oldDistance / newDistance around a screen point that stays put.
     void OnPinch(Vec2 center, float oldDistance, float newDistance);
-    // Two fingers that moved since the last frame: zooms by how far apart
-    // they went and pans as their midpoint moved, so that the course stays
+    // Two fingers that moved since the last frame: zooms (when `zoom`) by how
+    // far apart they went and pans as their midpoint moved, less what the
+    // view was already panned by in this frame, so that the course stays
     // under both.
-    void OnTwoFingers(const Touch& a, const Touch& b);
+    void OnTwoFingers(const Touch& a, const Touch& b, bool zoom = true, Vec2 alreadyPanned = {});
 
     Vec2 touchPosition() const { return _touch0LastPosition; }  // last pointer of a drag
     bool isTouching() const { return _isTouching; }             // a drag or pinch is under way

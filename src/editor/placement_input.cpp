@@ -745,13 +745,17 @@ bool CourseEditor::TwoFingerGesture() {
             _strokePainted = false;
             ResetLastClick();
         }
-        // The camera pans and zooms by touch by itself only with the drag
-        // tool, and never where it reads the mouse.
-        if (_cameraRef && (!_cameraController->dragEnabled() || _cameraController->usesMouse())) {
+        if (_cameraRef) {
+            // With the drag tool the camera moves by itself: on a phone it
+            // pinches, on a desktop touch screen it follows the mouse, which
+            // the first finger moves. The gesture adds what is left.
             CameraController& cam = *_cameraController;
             const bool wasDragging = cam.dragEnabled();
+            const bool cameraPinches = wasDragging && !cam.usesMouse();
+            const bool cameraPans = wasDragging && cam.usesMouse() && cam.isTouching();
             cam.EnableDrag();
-            cam.OnTwoFingers(*fingers[0], *fingers[1]);
+            cam.OnTwoFingers(*fingers[0], *fingers[1], !cameraPinches,
+                             cameraPans ? fingers[0]->deltaPosition : Vec2{});
             if (!wasDragging) cam.DisableDrag();
         }
         return true;

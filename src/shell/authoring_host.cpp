@@ -79,13 +79,12 @@ bool AuthoringHost::SaveCurrent() {
 }
 
 void AuthoringHost::ShowNote(const std::string& text) {
-    if (!_noteLabel) return;
+    Node* note = _noteNode.get();
+    if (!note || !_noteLabel) return;
     _noteLabel->text = text;
     _noteUntil = GameClock::Time() + NOTE_SECONDS;
-    if (Node* note = _noteNode.get()) {
-        note->SetAsLastSibling();  // over the panel
-        note->SetActive(true);
-    }
+    note->SetAsLastSibling();  // over the panel
+    note->SetActive(true);
 }
 
 void AuthoringHost::HandleBack() {
@@ -117,8 +116,11 @@ void AuthoringHost::HandleBack() {
 }
 
 void AuthoringHost::HandleQuit() {
-    // The editor's course is saved as the program ends, whatever ends it.
-    if (Saves() && _editor) SaveCurrent();
+    // The editor's course is saved as the program ends, whatever ends it; a
+    // file that already holds it is left as it is (a hand-written one keeps
+    // its layout).
+    CourseFileAsset* file = CurrentFile();
+    if (Saves() && _editor && file && !file->Holds(_editor->CopyCourse())) SaveCurrent();
     CloseEditor();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/course_file_asset.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -20,17 +21,16 @@ bool EndsWith(const std::string& text, const char* tail) {
     return true;
 }
 
-template <class T>
-const T* Or(const std::optional<T>& v) {
-    return v ? &*v : nullptr;
+const Grid* Ids(const std::optional<CourseLayerModel>& layer) {
+    return layer && layer->ids ? &*layer->ids : nullptr;
+}
+
+const Grid* Ids(const std::optional<Grid>& grid) {
+    return grid ? &*grid : nullptr;
 }
 
 bool SameGrid(const Grid* a, const Grid* b) {
-    return (!a && !b) || (a && b && *a == *b);
-}
-
-const Grid* Ids(const std::optional<CourseLayerModel>& layer) {
-    return layer ? Or(layer->ids) : nullptr;
+    return a == b || (a && b && *a == *b);
 }
 
 }  // namespace
@@ -40,13 +40,6 @@ CourseFormat CourseFormatForName(const std::string& path) {
     if (EndsWith(path, ".b64") || EndsWith(path, ".base64") || EndsWith(path, ".txt"))
         return CourseFormat::BASE64;
     return CourseFormat::BYTES;
-}
-
-bool SameCourse(const CourseModel& a, const CourseModel& b) {
-    return a.isFight == b.isFight && a.duration == b.duration &&
-           SameGrid(Ids(a.groundLayer), Ids(b.groundLayer)) &&
-           SameGrid(Ids(a.aboveLayer), Ids(b.aboveLayer)) &&
-           SameGrid(Or(a.railLayer), Or(b.railLayer)) && SameGrid(Or(a.railClamp), Or(b.railClamp));
 }
 
 bool CourseFileAsset::Open(const std::string& path, bool missingIsNew, std::string& error) {
@@ -87,6 +80,16 @@ bool CourseFileAsset::Open(const std::string& path, bool missingIsNew, std::stri
     asset._data = WriteCourseStream(*course);
     asset._cacheCourse = std::move(*course);
     return true;
+}
+
+bool CourseFileAsset::Holds(const CourseModel& course) {
+    if (!_exists) return false;
+    const CourseModel& file = asset.Load();
+    return course.isFight == file.isFight && course.duration == file.duration &&
+           SameGrid(Ids(course.groundLayer), Ids(file.groundLayer)) &&
+           SameGrid(Ids(course.aboveLayer), Ids(file.aboveLayer)) &&
+           SameGrid(Ids(course.railLayer), Ids(file.railLayer)) &&
+           SameGrid(Ids(course.railClamp), Ids(file.railClamp));
 }
 
 bool CourseFileAsset::Write(const CourseModel& course, std::string& error) {

@@ -23,6 +23,11 @@ class CourseFileAsset {
     // written (the file is then left as it was).
     bool Write(const CourseModel& course, std::string& error);
 
+    // Whether `course` holds what the file holds: the same cells, fight flag
+    // and limit (the size a layer caches does not count). Never for a file
+    // not yet written.
+    bool Holds(const CourseModel& course);
+
     // Whether the file exists (a new course has none until its first write).
     bool exists() const { return _exists; }
     const std::string& path() const { return _path; }
@@ -35,10 +40,6 @@ class CourseFileAsset {
     CourseFormat _format = CourseFormat::BYTES;
     bool _exists = false;
 };
-
-// Whether two courses hold the same cells, fight flag and limit (the size a
-// layer caches does not count).
-bool SameCourse(const CourseModel& a, const CourseModel& b);
 
 // The form a new file of this name is written in.
 CourseFormat CourseFormatForName(const std::string& path);

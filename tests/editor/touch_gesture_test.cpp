@@ -32,6 +32,29 @@ class TouchGestureTest : public EditorFixture, public ::testing::WithParamInterf
     }
     Vec3 CameraAt() const { return camera->node().WorldPosition(); }
 
+    // Zoomed in first, so the view has room to move every way.
+    void FollowTheFingers() {
+        Down(0, ScreenOf(36, 20));
+        Down(1, ScreenOf(46, 20));
+        Frame();
+        Move(0, ScreenOf(31, 20));
+        Move(1, ScreenOf(51, 20));
+        Frame();
+        Settle();
+        // The world point under the midpoint stays under it as the pair moves.
+        const Vec2 from = (Input::GetTouch(0).position + Input::GetTouch(1).position) * 0.5f;
+        const Vec3 world = camera->ScreenToWorld(from);
+        Move(0, Input::GetTouch(0).position + Vec2{-30, -40});
+        Move(1, Input::GetTouch(1).position + Vec2{-30, -40});
+        Frame();
+        const Vec3 after = camera->ScreenToWorld(from + Vec2{-30, -40});
+        EXPECT_NEAR(after.x, world.x, 0.05);
+        EXPECT_NEAR(after.y, world.y, 0.05);
+        Up(0);
+        Up(1);
+        Frame();
+    }
+
     void SetUp() override {
         Input::SetMousePresent(desktop());
         Open(EmptyCourse());
@@ -96,26 +119,15 @@ TEST_P(TouchGestureTest, ASecondFingerTakesBackTheStrokeAndPansAndZooms) {
 }
 
 TEST_P(TouchGestureTest, TheCourseFollowsTheFingers) {
-    // Zoomed in first, so the view has room to move every way.
-    Down(0, ScreenOf(36, 20));
-    Down(1, ScreenOf(46, 20));
-    Frame();
-    Move(0, ScreenOf(31, 20));
-    Move(1, ScreenOf(51, 20));
-    Frame();
-    Settle();
-    // The world point under the midpoint stays under it as the pair moves.
-    const Vec2 from = (Input::GetTouch(0).position + Input::GetTouch(1).position) * 0.5f;
-    const Vec3 world = camera->ScreenToWorld(from);
-    Move(0, Input::GetTouch(0).position + Vec2{-30, -40});
-    Move(1, Input::GetTouch(1).position + Vec2{-30, -40});
-    Frame();
-    const Vec3 after = camera->ScreenToWorld(from + Vec2{-30, -40});
-    EXPECT_NEAR(after.x, world.x, 0.05);
-    EXPECT_NEAR(after.y, world.y, 0.05);
-    Up(0);
-    Up(1);
-    Frame();
+    FollowTheFingers();
+}
+
+// With the drag tool, the camera also moves by itself (a phone's pinch, a
+// desktop's mouse drag); together they still keep the course under the fingers.
+TEST_P(TouchGestureTest, WithTheDragToolTheCourseFollowsTheFingersToo) {
+    editor->HandleDragClick();
+    ASSERT_TRUE(controller->dragEnabled());
+    FollowTheFingers();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, TouchGestureTest, ::testing::Values(false, true),

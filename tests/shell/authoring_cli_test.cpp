@@ -145,6 +145,33 @@ TEST_F(AuthoringCliTest, EachFormComesBackInItsOwnForm) {
     }
 }
 
+TEST_F(AuthoringCliTest, ASecondFingerInTheScriptTakesTheStrokeBack) {
+    // A desktop touch screen: the first finger also drives the mouse. It
+    // paints from cell (5, 10) to (9, 10), on the sea left of the course's
+    // ground; a second finger may land then.
+    const std::string stroke =
+        "5 mouse down left 88 152\n5 touch begin 0 88 152\n8 mouse move 152 152\n"
+        "8 touch move 0 152 152\n16 touch end 0\n16 mouse up left\n";
+    const struct {
+        const char* name;
+        std::string more;
+        int cell;  // at (7, 10) once the game has saved on its way out
+    } cases[] = {
+        {"one finger", "", Entities::NORMAL_GROUND},
+        {"two fingers", "10 touch begin 1 700 300\n12 touch move 1 720 330\n14 touch end 1\n", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteCourse("c.json", CourseFormat::JSON);
+        GameRun run = Game(
+            {"--edit", path, "--script", WriteText("s.script", stroke + c.more), "--frames", "20"});
+        ASSERT_EQ(ExitCode(run), 0) << run.err;
+        std::string error;
+        std::optional<CourseModel> back = DecodeCourseFile(ReadFile(path), entities, error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ((*back->groundLayer->ids)(7, 10), c.cell);
+    }
+}
+
 TEST_F(AuthoringCliTest, PlayEndsCleanlyAfterTheLastFile) {
     const std::string a = WriteCourse("a.json", CourseFormat::JSON);
     const std::string b = WriteCourse("b.txt", CourseFormat::BASE64);

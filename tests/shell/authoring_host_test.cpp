@@ -60,6 +60,10 @@ class AuthoringHostTest : private OwnCatalog, public EditorFixture {
         m.duration = duration;
         return m;
     }
+    std::string WriteText(const std::string& name, const std::string& text) {
+        std::ofstream(dir.File(name), std::ios::binary) << text;
+        return text;
+    }
     std::optional<CourseModel> Decode(const std::string& path) {
         std::string error;
         return DecodeCourseFile(Read(path), Entities::entities, error);
@@ -152,10 +156,25 @@ TEST_F(AuthoringHostTest, AMissingFileIsANewCourseWrittenOnQuitInTheFormOfItsNam
         EXPECT_EQ(CourseFileFormat(Read(path)), c.format);
         std::optional<CourseModel> back = Decode(path);
         ASSERT_TRUE(back);
-        EXPECT_TRUE(SameCourse(*back, CourseModel::CreateEmpty()));
+        const CourseModel empty = CourseModel::CreateEmpty();
+        EXPECT_EQ(*back->groundLayer->ids, *empty.groundLayer->ids);
+        EXPECT_EQ(back->duration, empty.duration);
         host.node().Destroy();
         Frame();
     }
+}
+
+TEST_F(AuthoringHostTest, QuittingWritesTheFileOnlyWhenTheCourseChanged) {
+    // Written by hand: its layout must survive a look in the editor.
+    const std::string text = WriteText(
+        "c.json",
+        EncodeCourseFile(WithDuration(30), CourseFormat::JSON, *Entities::entities) + "\n\n");
+    CourseAssetEditor& host = Edit(dir.File("c.json"));
+    host.editor()->ToPrePlay();  // a playtest changes nothing
+    host.editor()->ToEditMode();
+    AppEvents::onQuit.Emit();
+    EXPECT_EQ(Read(dir.File("c.json")), text);
+    EXPECT_EQ(host.DumpState()["saves"], 0);
 }
 
 TEST_F(AuthoringHostTest, TheEditorAnswersAsAnAuthoringTool) {
@@ -172,6 +191,16 @@ TEST_F(AuthoringHostTest, TheEditorAnswersAsAnAuthoringTool) {
     EXPECT_EQ(e.state(), CourseEditor::PRE_PLAY);
     host.HandleContinueAfterRun();
     EXPECT_EQ(e.state(), CourseEditor::EDITOR_MODE);
+}
+
+TEST_F(AuthoringHostTest, AnEditorWithoutAFileOnlySaysSo) {
+    auto* host = scene->CreateNode("Authoring")->AddBehaviour<CourseAssetEditor>();
+    Frames(2);
+    EXPECT_EQ(host->editor(), nullptr);
+    EXPECT_TRUE(quiet.Contains(LogLevel::Error, "Define asset"));
+    EXPECT_FALSE(host->SaveCurrent());
+    AppEvents::onQuit.Emit();  // nothing to save, nothing to fail
+    EXPECT_FALSE(host->saveFailed());
 }
 
 TEST_F(AuthoringHostTest, EscapeStopsARun) {
