@@ -392,3 +392,86 @@ TEST(RateLimits, ForwardedAddressesCountOnlyFromTrustedProxies) {
 
 }  // namespace
 }  // namespace dg::testing
+
+#include <zlib.h>
+
+namespace dg::testing {
+namespace {
+
+// Sends each request on one connection after the answer to the one before
+// has come in whole; returns the statuses.
+std::vector<int> OnOneConnection(int port, const std::vector<std::string>& requests) {
+    std::vector<int> statuses;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{3, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return statuses;
+    for (const std::string& request : requests) {
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string in;
+        char buffer[4096];
+        size_t want = std::string::npos;
+        while (in.size() < want) {
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            in.append(buffer, static_cast<size_t>(n));
+            size_t end = in.find("\r\n\r\n");
+            size_t length = in.find("Content-Length: ");
+            if (end != std::string::npos && length != std::string::npos && length < end)
+                want = end + 4 + std::stoul(in.substr(length + 16));
+        }
+        if (in.size() < want) break;
+        statuses.push_back(std::atoi(in.c_str() + 9));
+    }
+    close(fd);
+    return statuses;
+}
+
+TEST_F(Security, ARefusedBodyLeavesTheConnectionInStep) {
+    // Refused by the early check (a wrong token) and by the handler (a
+    // forged player): neither leaves its body to be read as the next request.
+    auto post = [](const std::vector<std::string>& headers, const std::string& body) {
+        std::string raw = "POST /courses/run HTTP/1.1\r\nHost: x\r\n";
+        for (const std::string& h : headers) raw += h + "\r\n";
+        return raw +
+               "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    const std::string forged = R"({"courseId":1,"playerId":1,"like":true})";
+    const std::string next = "GET /queries HTTP/1.1\r\nHost: x\r\n\r\n";
+    EXPECT_EQ(
+        OnOneConnection(server->port, {post({kAttacker, "Authorization: Bearer wrong"}, forged),
+                                       next, post({kAttacker}, forged), next}),
+        (std::vector<int>{403, 200, 403, 200}));
+}
+
+TEST_F(Security, CourseFetchesAreGzippedWhenAsked) {
+    HttpReply plain = server->Get("/course?courseId=1&playerId=1", {kOwner});
+    HttpReply packed =
+        server->Get("/course?courseId=1&playerId=1", {kOwner, "Accept-Encoding: gzip, br"});
+    ASSERT_EQ(packed.status, 200);
+    EXPECT_EQ(packed.headers["content-encoding"], "gzip");
+    EXPECT_LT(packed.body.size() * 10, plain.body.size());
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+    std::string out(plain.body.size() + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(packed.body.data());
+    z.avail_in = static_cast<uInt>(packed.body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_EQ(out, plain.body);
+    // Lists are never compressed: brotli at its top level costs more than the page.
+    HttpReply list = server->Get("/courses?playerId=1&query=Yours&ownerId=1&offset=0&limit=15",
+                                 {kOwner, "Accept-Encoding: gzip, br"});
+    EXPECT_EQ(list.headers.count("content-encoding"), 0u);
+}
+
+}  // namespace
+}  // namespace dg::testing
