@@ -159,6 +159,8 @@ bool CourseServer::Identify(const HttpRequest& request, HttpResponse& response, 
     caller.deviceHash = Sha256(device);
     response.logPlayer = LogName(caller.deviceHash);
     caller.player = CachedPlayer(caller.deviceHash);
+    // A moderator's tool may never have asked for a player of its own.
+    if (!caller.player && !needPlayer && !caller.moderator.empty()) return true;
     if (!caller.player) {
         Refuse(response, 401, "unknown_device", "This device is not known to the server.");
         return false;

@@ -288,8 +288,11 @@ TEST_F(Security, AGibibyteContentLengthIsRefusedUnread) {
 
 TEST_F(Security, ModeratorsActWithTheirTokenAndAreLogged) {
     const std::string auth = std::string("Authorization: Bearer ") + kToken;
-    // The moderation tool fetches as player 0.
+    // The moderation tool fetches as player 0, with or without a device of its own.
     EXPECT_EQ(server->Get("/course?courseId=1&playerId=0", {auth}).status, 200);
+    EXPECT_EQ(server->Get("/course?courseId=1&playerId=0", {auth, "X-Device-Id: moderator-tool-1"})
+                  .status,
+              200);
     EXPECT_EQ(
         server->Get("/courses?playerId=0&query=Reported&ownerId=0&offset=0&limit=15", {auth}).body,
         R"({"courses":[]})");
