@@ -314,8 +314,17 @@ TEST_F(Security, NoDeviceIdInAnyReplyOrLogLine) {
     bodies.push_back(
         server->Post("/courses/run", R"({"courseId":1,"playerId":1})", {kAttacker}).body);
     bodies.push_back(server->Get("/players", {"X-Device-Id: never-seen-device"}).body);
+    // Broken UTF-8 and line breaks in the request stay out of the log's lines.
+    server->Get("/courses%0A%FF%C3?query=%FF%0A%22x&deviceId=owner-device-0001", {kOwner});
     server->Signal(SIGTERM);
     ASSERT_EQ(server->WaitExit(10), 0);
+    std::istringstream lines(ReadWholeFile(server->logFile));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        auto json = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_TRUE(json.is_object()) << line;
+    }
+    EXPECT_GE(count, 6);
     std::string log = ReadWholeFile(server->logFile) + ReadWholeFile(server->errFile);
     EXPECT_NE(log.find("dev:"), std::string::npos);
     for (const char* device : {"owner-device-0001", "attacker-device-0002", "never-seen-device"}) {
