@@ -280,6 +280,13 @@ TEST_F(Security, AGibibyteContentLengthIsRefusedUnread) {
         EXPECT_EQ(nlohmann::json::parse(reply.body, nullptr, false).value("error", ""),
                   "too_large");
     }
+    // A GET that announces a body is held to the same limits.
+    HttpReply get = SendRaw(server->port,
+                            "GET /courses?playerId=2&query=Newest HTTP/1.1\r\nHost: x\r\n" +
+                                kAttacker + "\r\nContent-Length: 1073741824\r\n\r\n",
+                            3);
+    EXPECT_EQ(get.status, 413);
+    EXPECT_TRUE(get.closedByServer);
     HttpReply chunked =
         SendRaw(server->port, "POST /courses/run HTTP/1.1\r\nHost: x\r\n" + kAttacker +
                                   "\r\nTransfer-Encoding: chunked\r\n\r\n");
