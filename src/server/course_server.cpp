@@ -182,18 +182,16 @@ bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response
         }
     }
     // Any method may announce a body; only an upload may announce a large one.
-    {
-        if (request.Chunked()) {
-            Refuse(response, 411, "length_required", "The request must state its length.");
-            return true;
-        }
-        size_t limit = request.method() == "POST" && request.path() == "/courses"
-                           ? _options.maxCourseBody
-                           : _options.maxBody;
-        if (request.ContentLength().value_or(0) > limit) {
-            Refuse(response, 413, "too_large", "The request is too large.");
-            return true;
-        }
+    if (request.Chunked()) {
+        Refuse(response, 411, "length_required", "The request must state its length.");
+        return true;
+    }
+    size_t limit = request.method() == "POST" && request.path() == "/courses"
+                       ? _options.maxCourseBody
+                       : _options.maxBody;
+    if (request.ContentLength().value_or(0) > limit) {
+        Refuse(response, 413, "too_large", "The request is too large.");
+        return true;
     }
     if (!KnownPath(request.path()) || OpenPath(request.path())) return false;
     Caller caller;
