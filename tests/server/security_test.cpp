@@ -494,3 +494,35 @@ TEST_F(Security, CourseFetchesAreGzippedWhenAsked) {
 
 }  // namespace
 }  // namespace dg::testing
+
+namespace dg::testing {
+namespace {
+
+// A request that ends without an answer (a client that asked for
+// "100 Continue" and then left) must not let the next request on the same
+// worker skip its checks. One worker, so that both meet the same one.
+TEST(EarlyChecks, HoldForTheRequestAfterOneThatEndedUnanswered) {
+    TempDir dir;
+    ServerProcess server(dir, dir.File("one-worker.db"),
+                         {"--threads", "1", "--drain-seconds", "0", "--rate-limits", "off"});
+    ASSERT_GT(server.port, 0);
+    ASSERT_EQ(server.Get("/players?deviceId=lonely-device-1").status, 200);
+    const std::string device = "X-Device-Id: lonely-device-1\r\n";
+    // Passes the first look, gets its 100, and leaves without a body.
+    HttpReply left = SendRaw(server.port,
+                             "POST /courses/run HTTP/1.1\r\nHost: x\r\n" + device +
+                                 "Expect: 100-continue\r\nContent-Length: 100\r\n\r\n",
+                             1);
+    EXPECT_EQ(left.status, 100);
+    for (int i = 0; i < 2; ++i) {
+        HttpReply large = SendRaw(
+            server.port,
+            "POST /courses HTTP/1.1\r\nHost: x\r\n" + device + "Content-Length: 1073741824\r\n\r\n",
+            3);
+        EXPECT_EQ(large.status, 413) << i;
+        EXPECT_TRUE(large.closedByServer) << i;
+    }
+}
+
+}  // namespace
+}  // namespace dg::testing
