@@ -1,6 +1,7 @@
 // The real server binary on a free port: the exact JSON of every endpoint,
 // paging, queries, placeholders, moderation, drain and the command line.
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "course/course_model.h"
@@ -259,6 +260,15 @@ TEST_F(ServerE2e, CommandLine) {
             out),
         1);
     EXPECT_EQ(out.find("plain-secret-token"), std::string::npos) << out;
+    // A moderator file that others may write is named in a warning.
+    std::filesystem::permissions(dir.File("moderators"), std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(RunServerCommand(dir,
+                               {"--moderators", dir.File("moderators"), "--database",
+                                dir.File("other.db"), "recount"},
+                               out),
+              0);
+    EXPECT_NE(out.find("others may write"), std::string::npos) << out;
 }
 
 TEST_F(ServerE2e, RecountFindsNothingToChangeAfterRuns) {
