@@ -334,7 +334,7 @@ class Generator {
                 KeyDoor(idx);
                 break;
             case Piece::ONEWAY_GATE:
-                Gate(idx, Entities::ONEWAY + 4, 2);
+                Gate(idx, Entities::ONEWAY, 2);
                 break;
             case Piece::BOUNCE_GAP:
                 Gap(idx, false);
@@ -830,16 +830,15 @@ class Generator {
                              Entities::BOSS_GROUND);
         }
         _paint.PaintDisc(40, static_cast<float>(y0 + 40), 12, Entities::BOSS_GROUND);
-        int turrets = 1 + _tier / 2;
+        // Turrets that wake at the first hit: a handful, so that the fight is
+        // about the missiles rather than about surviving the fortress.
+        int turrets = 1 + _tier / 3;
         float share = 0;
         for (int k = 0; k < turrets; ++k) {
             float x = 12 + (CourseModel::WIDTH - 24) * (static_cast<float>(k) + 0.5f) /
                                static_cast<float>(turrets);
             int id = Entities::BULLET_TURRET + 4;
-            if (_tier >= 9 && k == turrets / 2)
-                id = Entities::SEEKING_BULLET_TURRET;
-            else if (_tier >= 7 && k % 3 == 1)
-                id = Entities::MISSILE_TURRET + 4;
+            if (_tier >= 9 && k == turrets / 2) id = Entities::MISSILE_TURRET + 4;
             if (_paint.PlaceCentred(id, x, static_cast<float>(y0 + 22))) share += 0.8f;
         }
         return share;
