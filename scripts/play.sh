@@ -1,5 +1,5 @@
-#!/ usr / bin / env bash
-#Builds the game and starts it.Extra arguments go to the game.
+#!/usr/bin/env bash
+# Builds the game and starts it. Extra arguments go to the game.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"

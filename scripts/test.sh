@@ -1,73 +1,86 @@
-#!/ usr / bin / env bash
-#Builds everything and runs every check : the test suite, the suite again
-#under AddressSanitizer and UndefinedBehaviorSanitizer, source formatting,
-#the fuzz targets for a bounded time and the windowed end - to - end check.
+#!/usr/bin/env bash
+# Builds everything and runs every check: the test suite, the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, source formatting,
+# the fuzz targets for a bounded time and the windowed end-to-end check.
 #
-#Every test runs with an empty HOME and a private TMPDIR; the run fails when a
-#test leaves anything in either, or in / tmp.The long parts scale with the
-#cores there are(nproc) : the fuzzing time is a total budget, see fuzz.sh.
-#The time each stage took is printed at the end.
-set - euo pipefail root = "$(cd " $(dirname "$0") /.." && pwd)" cd "$root" jobs = "$(nproc)"
-#Messages and sorting the same whatever the user's locale.
-    export LC_ALL = C
+# Every test runs with an empty HOME and a private TMPDIR; the run fails when a
+# test leaves anything in either, or in /tmp. The long parts scale with the
+# cores there are (nproc): the fuzzing time is a total budget, see fuzz.sh.
+# The time each stage took is printed at the end.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+# Messages and sorting the same whatever the user's locale.
+export LC_ALL=C
 
-#Stage timings, printed however the run ends.
-        stage_names = () stage_seconds = () stage_name = "" stage_start =
-            $SECONDS end_stage() {
-    if
-        [-n "$stage_name"];
-    then stage_names += ("$stage_name")stage_seconds += ($((SECONDS - stage_start))) fi stage_name =
-        ""
+# Stage timings, printed however the run ends.
+stage_names=()
+stage_seconds=()
+stage_name=""
+stage_start=$SECONDS
+end_stage() {
+    if [ -n "$stage_name" ]; then
+        stage_names+=("$stage_name")
+        stage_seconds+=($((SECONDS - stage_start)))
+    fi
+    stage_name=""
 }
-stage(){end_stage stage_name = "$1" stage_start = $SECONDS echo "== $1"} print_timings() {
+stage() {
+    end_stage
+    stage_name="$1"
+    stage_start=$SECONDS
+    echo "== $1"
+}
+print_timings() {
     end_stage
     echo "Stage timings ($jobs cores):"
-    for i in "${!stage_names[@]}";
-    do
+    for i in "${!stage_names[@]}"; do
         printf '  %-28s %5ds\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
     done
     printf '  %-28s %5ds\n' total "$SECONDS"
 }
 trap print_timings EXIT
-#Runs ctest in build dir $2(more ctest arguments follow) on $1 jobs, with an
-#empty HOME and XDG_DATA_HOME and a TMPDIR of its own; fails when anything
-#is left in them or appears in / tmp.
+
+# Runs ctest in build dir $2 (more ctest arguments follow) on $1 jobs, with an
+# empty HOME and XDG_DATA_HOME and a TMPDIR of its own; fails when anything
+# is left in them or appears in /tmp.
 ctest_in_empty_home() {
-    local jobs = "$1" build = "$2" shift 2 local run run =
-        "$(mktemp -d /tmp/driftgrid-ctest.XXXXXX)" mkdir
-        "$run/home"
-        "$run/tmp"
-#X servers keep their socket folders and lock files in / tmp, whatever
-#TMPDIR says, and drop a lock only once they have shut down.
-        local system = '^\.((X11|ICE|XIM|font|Test)-unix|X[0-9]+-lock)$' local before after status =
-            0 before =
-                "$(ls -A /tmp)"(cd "$build" && env - u XDG_CONFIG_HOME - u XDG_CACHE_HOME -
-                                    u XDG_RUNTIME_DIR - u DRIFTGRID_DATA_DIR - u TEST_TMPDIR HOME =
-                                    "$run/home" XDG_DATA_HOME = "$run/home/.local/share" TMPDIR =
-                                        "$run/tmp" ctest-- output - on - failure -
-                                        j
-                                        "$jobs"
-                                        "$@") ||
-                status = $
-        ? after = "$(ls -A /tmp)" local left appeared left =
-              "$(find " $run / home " " $run / tmp " -mindepth 1 -maxdepth 3 | sed "s | ^$run / ||
-              ")" appeared = "$(comm -13 <(echo " $before " | sort) <(echo " $after " | sort) |
-                                     grep -
-                                     vxF "$(basename " $run ")" |
-                                 grep - vE "$system" ||
-                             true) "
-                             rm -
-                             rf "$run" if[-n "$left"] ||
-          [-n "$appeared"];
-    then echo "tests wrote outside their own temporary directories:" > &2 [-z "$left"] ||
-        echo "$left" | sed 's/^/  left in the run' "'" 's /' > &2 [-z "$appeared"] ||
-        echo "$appeared" | sed 's|^|  appeared in /tmp/|' > &2 return 1 fi return $status
+    local jobs="$1" build="$2"
+    shift 2
+    local run
+    run="$(mktemp -d /tmp/driftgrid-ctest.XXXXXX)"
+    mkdir "$run/home" "$run/tmp"
+    # X servers keep their socket folders and lock files in /tmp, whatever
+    # TMPDIR says, and drop a lock only once they have shut down.
+    local system='^\.((X11|ICE|XIM|font|Test)-unix|X[0-9]+-lock)$'
+    local before after status=0
+    before="$(ls -A /tmp)"
+    (cd "$build" && env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_RUNTIME_DIR \
+        -u DRIFTGRID_DATA_DIR -u TEST_TMPDIR \
+        HOME="$run/home" XDG_DATA_HOME="$run/home/.local/share" TMPDIR="$run/tmp" \
+        ctest --output-on-failure -j"$jobs" "$@") || status=$?
+    after="$(ls -A /tmp)"
+    local left appeared
+    left="$(find "$run/home" "$run/tmp" -mindepth 1 -maxdepth 3 | sed "s|^$run/||")"
+    appeared="$(comm -13 <(echo "$before" | sort) <(echo "$after" | sort) |
+        grep -vxF "$(basename "$run")" | grep -vE "$system" || true)"
+    rm -rf "$run"
+    if [ -n "$left" ] || [ -n "$appeared" ]; then
+        echo "tests wrote outside their own temporary directories:" >&2
+        [ -z "$left" ] || echo "$left" | sed 's/^/  left in the run'"'"'s /' >&2
+        [ -z "$appeared" ] || echo "$appeared" | sed 's|^|  appeared in /tmp/|' >&2
+        return 1
+    fi
+    return $status
 }
 
-#Where it can, the suite runs in a mount and network namespace of its own
-#with an empty / tmp, so that only its own files are seen there(not those of
-#other users of the machine) and its X servers cannot meet theirs.
-private = () case "$root/" in / tmp/*) ;;  # the checkout itself would be hidden
+# Where it can, the suite runs in a mount and network namespace of its own
+# with an empty /tmp, so that only its own files are seen there (not those of
+# other users of the machine) and its X servers cannot meet theirs.
+private=()
+case "$root/" in
+/tmp/*) ;;  # the checkout itself would be hidden
 *)
     for try in "--mount --net --fork" "--user --map-root-user --mount --net --fork"; do
         # shellcheck disable=SC2086
