@@ -701,7 +701,10 @@ class Generator {
         _yTop = std::min(150.0f + 17.0f * static_cast<float>(_tier - 1) + _rng.Range(0.0f, 20.0f),
                          static_cast<float>(CourseModel::HEIGHT - 12));
         float finishCentre = _yTop + 4;
-        std::vector<Vec> points{{40, 9}, {40, 26}};
+        // The start moves along its row as the editor lets it; the first course keeps the middle.
+        int startX = _tier == 1 ? 36 : 36 + 4 * _rng.Range(-3, 4);
+        float startCentre = static_cast<float>(startX + 4);
+        std::vector<Vec> points{{startCentre, 9}, {startCentre, 26}};
         float budget = _tier == 1 ? 0.0f : 1.0f + 1.2f * static_cast<float>(_tier - 1);
         std::vector<int> pieces = ChoosePieces(budget, false);
         float calmMax = _tier <= 2 ? 40.0f : 26.0f;
@@ -714,7 +717,7 @@ class Generator {
             return "the route did not reach the finish";
         KeepStraightSlots(false);
         WidenRoute();
-        _paint.Place(Entities::START, 36, 5);
+        _paint.Place(Entities::START, startX, 5);
         int finishX = std::clamp(static_cast<int>(std::lround(_route.back().x - 4)), 2,
                                  CourseModel::WIDTH - 10);
         _paint.Place(Entities::FINISH, finishX, static_cast<int>(std::lround(_yTop)));
@@ -775,8 +778,14 @@ class Generator {
             for (int r : SeamRows())
                 if (std::fabs(s.y - static_cast<float>(r)) < 8) s.half = kSeamHalf;
         PaintCorridor(_route);
-        for (const Slot& slot : _slots)
-            if (slot.piece >= 0) PaintPiece(slot);
+        std::vector<Slot> calm;
+        for (const Slot& slot : _slots) {
+            if (slot.piece >= 0)
+                PaintPiece(slot);
+            else
+                calm.push_back(slot);
+        }
+        Forks(calm);
         for (int r : SeamRows()) {
             for (int x = 0; x < CourseModel::WIDTH; ++x) {
                 _paint.Erase(x, r, EntityLayer::GROUND);
