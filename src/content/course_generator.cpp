@@ -590,7 +590,7 @@ class Generator {
     // corridor to win by.
     void Forks(const std::vector<Slot>& calm) {
         for (const Slot& slot : calm) {
-            if (_rng.Value() > 0.45f || slot.y1 - slot.y0 < 16) continue;
+            if (_rng.Value() > 0.25f || slot.y1 - slot.y0 < 22) continue;
             std::vector<size_t> idx = SamplesIn(slot);
             if (idx.size() < 24) continue;
             int side = _rng.Value() < 0.5f ? -1 : 1;
