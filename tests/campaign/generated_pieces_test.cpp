@@ -4,8 +4,13 @@
 
 #include <functional>
 
+#include <algorithm>
+
+#include "autopilot/prover.h"
+#include "content/course_generator.h"
 #include "content/course_painter.h"
 #include "course/entities.h"
+#include "driving/standalone_content.h"
 #include "editor/run_player.h"
 
 namespace dg {
@@ -69,6 +74,32 @@ TEST(GeneratedPiecesTest, StraightThroughWhatTheGeneratorLays) {
         RunOutcome o = DriveStraight(p.Take(false, 45));
         EXPECT_EQ(o.won, c.won) << c.what << ": " << o.ToJson();
     }
+}
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+// A generated course with a oneway gate on its route can be won: the gate
+// must face the way the route runs.
+TEST(GeneratedPiecesTest, AGeneratedGateLetsTheAutopilotThrough) {
+    Entities::Initialize();
+    driving::EnsureStandaloneContent();
+    int proved = 0;
+    for (uint32_t seed = 1; seed < 200 && proved < 2; ++seed) {
+        GeneratedCourse made = GenerateCourse({seed, 4, false, 0}, *Entities::entities);
+        if (std::find(made.measure.pieces.begin(), made.measure.pieces.end(), Piece::ONEWAY_GATE) ==
+            made.measure.pieces.end())
+            continue;
+        ProveOptions options;
+        options.budget = 10;
+        ProveReport report = Prove(made.course, options);
+        EXPECT_EQ(report.verdict, ProveReport::FOUND) << "seed " << seed << ": " << report.reason;
+        ++proved;
+    }
+    EXPECT_EQ(proved, 2) << "no tier-4 course with a gate among the seeds tried";
 }
 
 }  // namespace
