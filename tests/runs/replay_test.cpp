@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "autopilot/proving_ground.h"
+#include "course/course.h"
 #include "course/course_file.h"
 #include "course/entities.h"
 #include "driving/car.h"
@@ -91,6 +93,14 @@ TEST(PlaySession, LeavesTheClockAndScreenAsItFoundThem) {
     GameClock::Reset();
 }
 
+// A fight whose second middle band has a wall where a car that drives
+// straight on meets it: where the run ends follows the bands' order.
+CourseModel SecondBandBlocked() {
+    CourseModel c = proving::FightCourse();
+    c.aboveLayer->ids->Fill(37, 150, 43, 151, Entities::WALL);
+    return c;
+}
+
 // A run the player makes in the editor, with the panel, the camera and the
 // event system, replays headless to the same end.
 class RecordedRunTest : public EditorFixture {};
@@ -102,14 +112,18 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         float frameTime;  // the frames' length
         float steer;      // held from the press on
         bool won;
+        CourseModel course;
     };
     const Case cases[] = {
-        {"pressed at once", 1, 1.0f / 60, 0, true},
-        {"after a wait, at 45 frames a second", 37, 1.0f / 45, 0, true},
-        {"steered off the road", 5, 1.0f / 60, -1, false},
+        {"pressed at once", 1, 1.0f / 60, 0, true, StraightRoad()},
+        {"after a wait, at 45 frames a second", 37, 1.0f / 45, 0, true, StraightRoad()},
+        {"steered off the road", 5, 1.0f / 60, -1, false, StraightRoad()},
+        // The bands come in the order of the seed the editor drew and recorded.
+        {"a fight whose second band stops a car that drives straight", 3, 1.0f / 60, 0, false,
+         SecondBandBlocked()},
     };
-    const CourseModel course = StraightRoad();
     for (const Case& c : cases) {
+        const CourseModel& course = c.course;
         Open(course);
         Run(0.5);  // the editor has been open a while: the clock is not at zero
         editor->ToPrePlay();
@@ -117,7 +131,7 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         const PointerSample p = SteeringPointer(c.steer, true, Screen::width());
         Input::SetMousePosition({p.x, p.y});
         Input::SetMouseButton(kMouseLeft, true);
-        for (int i = 0; i < 4000 && (editor->state() == CourseEditor::PRE_PLAY ||
+        for (int i = 0; i < 8000 && (editor->state() == CourseEditor::PRE_PLAY ||
                                      editor->state() == CourseEditor::PLAY_MODE);
              ++i)
             Frame(c.frameTime);
@@ -138,6 +152,7 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
         EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
         EXPECT_EQ(replay.waitFrames, c.wait + 1) << c.name;
+        EXPECT_EQ(replay.bossHP, Course::bossHP) << c.name;
         editor->Dispose();
         editor.reset();
     }
