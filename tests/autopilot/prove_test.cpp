@@ -30,6 +30,7 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         {"an ice bend", IceBendCourse, 1},
         {"a door that needs its key", DoorAndKeyCourse, 1},
         {"a laser gate that needs timing", LaserGateCourse, 1},
+        {"a bounce over a gap", BounceGapCourse, 1},
         {"a winding course with most of the pieces", WindingCourse, 1},
         {"a fight band", FightCourse, 2},
     };
