@@ -233,6 +233,14 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         return report;
     }
     report.fight = course.isFight;
+    // Without a start there is nothing to drive: no run can win it.
+    if (!CourseGrid::FromModel(course, *Entities::entities).hasStart()) {
+        report.verdict = ProveReport::UNWINNABLE;
+        report.reason = "the course has no start";
+        report.effort.push_back({1, 1, 0, Since(began)});
+        report.wallSeconds = Since(began);
+        return report;
+    }
     Searcher searcher{course, options, began, report.effort};
     const int seeds = course.isFight ? std::max(1, options.seeds) : 1;
     bool allFound = true;

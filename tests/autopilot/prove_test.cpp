@@ -75,6 +75,20 @@ TEST_F(ProveTest, AnUnreachableGoalIsUnwinnableWithItsReason) {
          },
          "a door whose key cannot be reached"},
         {"a fight with one missile", UnarmedFightCourse, "friendly missiles can be reached"},
+        {"no start",
+         [] {
+             CourseModel c = StraightCourse();
+             (*c.groundLayer->ids)(36, 5) = Entities::NORMAL_GROUND;
+             return c;
+         },
+         "the course has no start"},
+        {"no finish",
+         [] {
+             CourseModel c = StraightCourse();
+             (*c.groundLayer->ids)(36, 110) = Entities::NORMAL_GROUND;
+             return c;
+         },
+         "the course has no finish"},
     };
     for (const Case& c : cases) {
         ProveReport report = Prove(c.course(), {});
