@@ -1,6 +1,7 @@
 // The autopilot's effort on a fixed set of small courses: per tier, the runs
 // it simulated, the game seconds they cover and the wall time they took, and
-// in all. Plain courses are proved once, the fight for five band orders.
+// in all. Plain courses are proved once, the fight for five band orders;
+// two courses also by tier 3's beam alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,9 +14,10 @@
 namespace dg {
 namespace {
 
-void ProveCourse(benchmark::State& state, const proving::NamedCourse& named) {
+void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, bool pursuit) {
     driving::EnsureStandaloneContent();
     ProveOptions options;
+    options.pursuit = pursuit;
     options.seeds = 5;
     options.budget = 300;
     ProveReport report;
@@ -48,9 +50,17 @@ void PlayFrame(benchmark::State& state) {
 
 const bool registered = [] {
     for (const proving::NamedCourse& c : proving::WinnableCourses())
-        benchmark::RegisterBenchmark(("Prove/" + c.name).c_str(), ProveCourse, c)
+        benchmark::RegisterBenchmark(("Prove/" + c.name).c_str(), ProveCourse, c, true)
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+    // Tier 3's beam on its own, where pursuit would have done the work.
+    for (const char* name : {"ice bend", "laser gate"})
+        for (const proving::NamedCourse& c : proving::WinnableCourses())
+            if (c.name == name)
+                benchmark::RegisterBenchmark(("ProveByBeam/" + c.name).c_str(), ProveCourse, c,
+                                             false)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);
     return true;
 }();

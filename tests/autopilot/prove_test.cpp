@@ -136,6 +136,20 @@ TEST_F(ProveTest, TheGridForgivesWhatACarCanCross) {
     }
 }
 
+// The beam alone, without pursuit's runs to start from, finds its way too.
+// It replays every state from frame 0, so it is tried on a short road here;
+// the benchmark measures it round the ice bend and past the laser gate.
+TEST_F(ProveTest, TheBeamFindsRunsOnItsOwn) {
+    const CourseModel course = CourseDraft().Road(30, 0, 49, 60).Start(36, 5).Finish(40, 40).Done();
+    ProveOptions options;
+    options.pursuit = false;
+    options.budget = 120;
+    ProveReport report = Prove(course, options);
+    ASSERT_EQ(report.verdict, ProveReport::FOUND);
+    EXPECT_EQ(report.seeds[0].tier, 3);
+    EXPECT_TRUE(PlayRun(course, report.seeds[0].run).won);
+}
+
 TEST_F(ProveTest, NotFoundIsNotUnwinnable) {
     // Tier 1 alone finds no run: the course is reachable, so the answer is
     // "not found", never "impossible".
