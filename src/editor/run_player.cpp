@@ -45,8 +45,7 @@ std::string Number(double v) {
 
 // The state of the process a session borrows.
 struct Borrowed {
-    double time = 0, physicsTime = 0;
-    float fixedDelta = 0;
+    GameClock::Saved clock{};
     int width = 0, height = 0;
     Assets* assets = nullptr;
 };
@@ -99,9 +98,7 @@ SessionStart SessionStart::Of(const Run& run) {
 
 PlaySession::PlaySession(const CourseModel& course, const SessionStart& start)
     : _saved(std::make_unique<Saved>()), _host(std::make_unique<Host>()) {
-    _saved->time = GameClock::FrameTime();
-    _saved->physicsTime = GameClock::PhysicsTime();
-    _saved->fixedDelta = GameClock::FixedDeltaTime();
+    _saved->clock = GameClock::Save();
     _saved->width = Screen::width();
     _saved->height = Screen::height();
     _saved->assets = Assets::assets;
@@ -112,6 +109,7 @@ PlaySession::PlaySession(const CourseModel& course, const SessionStart& start)
     Input::SetMousePresent(start.mouse);
     GameClock::Reset();
     GameClock::SetFixedDeltaTime(0.02f);
+    GameClock::SetMaximumDeltaTime(1.0f / 3.0f);
     _scene = std::make_unique<Scene>();
     _loop = std::make_unique<Loop>(*_scene);
     if (start.startTime && start.startPhysicsTime) {
@@ -144,8 +142,7 @@ PlaySession::~PlaySession() {
     _loop.reset();
     _scene.reset();
     Input::Reset();
-    GameClock::Restore(_saved->time, _saved->physicsTime);
-    GameClock::SetFixedDeltaTime(_saved->fixedDelta);
+    GameClock::Load(_saved->clock);
     Screen::Set(_saved->width, _saved->height);
     Assets::assets = _saved->assets;
 }

@@ -83,11 +83,16 @@ TEST(PlaySession, ACourseWithoutStartIsRefused) {
 }
 
 TEST(PlaySession, LeavesTheClockAndScreenAsItFoundThem) {
+    GameClock::Reset();
+    GameClock::BeginFrame(0.25f);
+    GameClock::BeginFrame(0.25f);
     GameClock::Restore(3.5, 3.48);
     Screen::Set(1000, 500);
     Drive(StraightRoad(), [](int) { return 0.0f; });
     EXPECT_EQ(GameClock::FrameTime(), 3.5);
     EXPECT_EQ(GameClock::PhysicsTime(), 3.48);
+    EXPECT_EQ(GameClock::FrameCount(), 2);
+    EXPECT_EQ(GameClock::FrameDeltaTime(), 0.25f);
     EXPECT_EQ(Screen::width(), 1000);
     EXPECT_EQ(Screen::height(), 500);
     GameClock::Reset();
@@ -167,6 +172,33 @@ TEST_F(RecordedRunTest, AStoppedOrRetriedRunIsNoRun) {
     editor->ToPrePlay();  // the host's retry, mid-run
     Frames(2);
     EXPECT_EQ(editor->LastRun(), nullptr);
+}
+
+// A replay in the middle of a play-through (a server check, a ghost) leaves
+// the editor's own recording whole.
+TEST_F(RecordedRunTest, AReplayDuringARunLeavesItsRecordingWhole) {
+    const CourseModel course = StraightRoad();
+    dg::Run other;
+    Drive(
+        course, [](int) { return 0.0f; }, &other);
+    Open(course);
+    editor->ToPrePlay();
+    const PointerSample straight = SteeringPointer(0, true, Screen::width());
+    Input::SetMousePosition({straight.x, straight.y});
+    Input::SetMouseButton(kMouseLeft, true);
+    Frames(60);
+    PlayRun(course, other);  // borrows the clock and the input
+    Input::SetMousePresent(true);
+    Input::SetMousePosition({straight.x, straight.y});
+    Input::SetMouseButton(kMouseLeft, true);
+    for (int i = 0; i < 2000 && editor->state() == CourseEditor::PLAY_MODE; ++i) Frame();
+    ASSERT_NE(editor->LastRun(), nullptr);
+    const dg::Run run = *editor->LastRun();
+    EXPECT_EQ(run.frames(), run.pointer.size());
+    ASSERT_TRUE(editor->LastRunIsSuccess());
+    RunOutcome again = PlayRun(course, run);
+    EXPECT_TRUE(again.won) << again.ToJson();
+    EXPECT_EQ(again.carPosition.y, editor->car()->node().WorldPosition().y);
 }
 
 // The run player as a program: the same run in two processes, and what it
