@@ -46,6 +46,7 @@ std::string Number(double v) {
 // The state of the process a session borrows.
 struct Borrowed {
     GameClock::Saved clock{};
+    std::shared_ptr<const Input::Saved> input;
     int width = 0, height = 0;
     Assets* assets = nullptr;
 };
@@ -99,6 +100,7 @@ SessionStart SessionStart::Of(const Run& run) {
 PlaySession::PlaySession(const CourseModel& course, const SessionStart& start)
     : _saved(std::make_unique<Saved>()), _host(std::make_unique<Host>()) {
     _saved->clock = GameClock::Save();
+    _saved->input = Input::Save();
     _saved->width = Screen::width();
     _saved->height = Screen::height();
     _saved->assets = Assets::assets;
@@ -141,7 +143,7 @@ PlaySession::~PlaySession() {
     _editor.reset();
     _loop.reset();
     _scene.reset();
-    Input::Reset();
+    Input::Load(_saved->input);
     GameClock::Load(_saved->clock);
     Screen::Set(_saved->width, _saved->height);
     Assets::assets = _saved->assets;

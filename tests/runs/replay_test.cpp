@@ -187,10 +187,7 @@ TEST_F(RecordedRunTest, AReplayDuringARunLeavesItsRecordingWhole) {
     Input::SetMousePosition({straight.x, straight.y});
     Input::SetMouseButton(kMouseLeft, true);
     Frames(60);
-    PlayRun(course, other);  // borrows the clock and the input
-    Input::SetMousePresent(true);
-    Input::SetMousePosition({straight.x, straight.y});
-    Input::SetMouseButton(kMouseLeft, true);
+    PlayRun(course, other);  // borrows the clock and the input, and gives them back
     for (int i = 0; i < 2000 && editor->state() == CourseEditor::PLAY_MODE; ++i) Frame();
     ASSERT_NE(editor->LastRun(), nullptr);
     const dg::Run run = *editor->LastRun();
