@@ -14,6 +14,10 @@ namespace {
 
 using namespace proving;
 
+// The search stops on the wall clock; a test must not hang on how fast the
+// machine is, so it gives a budget no test comes near.
+constexpr double kNoRealBudget = 3600;
+
 class ProveTest : public ::testing::Test {
   protected:
     ProveTest() { driving::EnsureStandaloneContent(); }
@@ -38,7 +42,7 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         const CourseModel course = c.course();
         ProveOptions options;
         options.seeds = c.seeds;
-        options.budget = 120;
+        options.budget = kNoRealBudget;
         ProveReport report = Prove(course, options);
         ASSERT_EQ(report.verdict, ProveReport::FOUND) << c.name << ": " << report.reason;
         ASSERT_EQ(report.seeds.size(), static_cast<size_t>(course.isFight ? c.seeds : 1)) << c.name;
@@ -91,7 +95,9 @@ TEST_F(ProveTest, AnUnreachableGoalIsUnwinnableWithItsReason) {
          "the course has no finish"},
     };
     for (const Case& c : cases) {
-        ProveReport report = Prove(c.course(), {});
+        ProveOptions options;
+        options.budget = kNoRealBudget;
+        ProveReport report = Prove(c.course(), options);
         EXPECT_EQ(report.verdict, ProveReport::UNWINNABLE) << c.name;
         EXPECT_NE(report.reason.find(c.reason), std::string::npos)
             << c.name << ": " << report.reason;
@@ -143,7 +149,7 @@ TEST_F(ProveTest, TheBeamFindsRunsOnItsOwn) {
     const CourseModel course = CourseDraft().Road(30, 0, 49, 60).Start(36, 5).Finish(40, 40).Done();
     ProveOptions options;
     options.pursuit = false;
-    options.budget = 120;
+    options.budget = kNoRealBudget;
     ProveReport report = Prove(course, options);
     ASSERT_EQ(report.verdict, ProveReport::FOUND);
     EXPECT_EQ(report.seeds[0].tier, 3);
