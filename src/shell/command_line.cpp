@@ -20,6 +20,9 @@ bool ReplayOptionsAgree(const GameOptions& o, std::string& error) {
         error = "--replay plays without a window: add --headless";
     else if (!o.viewPath.empty() || !o.scriptPath.empty())
         error = "--replay plays its own input: it takes no --view or --script";
+    else if (o.frames >= 0 || !o.dumpFrames.empty() || o.fixedDt > 0)
+        error =
+            "--replay plays the run's own frames: it takes no --frames, --dump-at or --fixed-dt";
     return error.empty();
 }
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "autopilot/proving_ground.h"
+#include "course/course.h"
 #include "course/course_file.h"
 #include "course/entities.h"
 #include "driving/car.h"
@@ -81,14 +83,27 @@ TEST(PlaySession, ACourseWithoutStartIsRefused) {
 }
 
 TEST(PlaySession, LeavesTheClockAndScreenAsItFoundThem) {
+    GameClock::Reset();
+    GameClock::BeginFrame(0.25f);
+    GameClock::BeginFrame(0.25f);
     GameClock::Restore(3.5, 3.48);
     Screen::Set(1000, 500);
     Drive(StraightRoad(), [](int) { return 0.0f; });
     EXPECT_EQ(GameClock::FrameTime(), 3.5);
     EXPECT_EQ(GameClock::PhysicsTime(), 3.48);
+    EXPECT_EQ(GameClock::FrameCount(), 2);
+    EXPECT_EQ(GameClock::FrameDeltaTime(), 0.25f);
     EXPECT_EQ(Screen::width(), 1000);
     EXPECT_EQ(Screen::height(), 500);
     GameClock::Reset();
+}
+
+// A fight whose second middle band has a wall where a car that drives
+// straight on meets it: where the run ends follows the bands' order.
+CourseModel SecondBandBlocked() {
+    CourseModel c = proving::FightCourse();
+    c.aboveLayer->ids->Fill(37, 150, 43, 151, Entities::WALL);
+    return c;
 }
 
 // A run the player makes in the editor, with the panel, the camera and the
@@ -102,14 +117,18 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         float frameTime;  // the frames' length
         float steer;      // held from the press on
         bool won;
+        CourseModel course;
     };
     const Case cases[] = {
-        {"pressed at once", 1, 1.0f / 60, 0, true},
-        {"after a wait, at 45 frames a second", 37, 1.0f / 45, 0, true},
-        {"steered off the road", 5, 1.0f / 60, -1, false},
+        {"pressed at once", 1, 1.0f / 60, 0, true, StraightRoad()},
+        {"after a wait, at 45 frames a second", 37, 1.0f / 45, 0, true, StraightRoad()},
+        {"steered off the road", 5, 1.0f / 60, -1, false, StraightRoad()},
+        // The bands come in the order of the seed the editor drew and recorded.
+        {"a fight whose second band stops a car that drives straight", 3, 1.0f / 60, 0, false,
+         SecondBandBlocked()},
     };
-    const CourseModel course = StraightRoad();
     for (const Case& c : cases) {
+        const CourseModel& course = c.course;
         Open(course);
         Run(0.5);  // the editor has been open a while: the clock is not at zero
         editor->ToPrePlay();
@@ -117,7 +136,7 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         const PointerSample p = SteeringPointer(c.steer, true, Screen::width());
         Input::SetMousePosition({p.x, p.y});
         Input::SetMouseButton(kMouseLeft, true);
-        for (int i = 0; i < 4000 && (editor->state() == CourseEditor::PRE_PLAY ||
+        for (int i = 0; i < 8000 && (editor->state() == CourseEditor::PRE_PLAY ||
                                      editor->state() == CourseEditor::PLAY_MODE);
              ++i)
             Frame(c.frameTime);
@@ -138,6 +157,7 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
         EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
         EXPECT_EQ(replay.waitFrames, c.wait + 1) << c.name;
+        EXPECT_EQ(replay.bossHP, Course::bossHP) << c.name;
         editor->Dispose();
         editor.reset();
     }
@@ -152,6 +172,30 @@ TEST_F(RecordedRunTest, AStoppedOrRetriedRunIsNoRun) {
     editor->ToPrePlay();  // the host's retry, mid-run
     Frames(2);
     EXPECT_EQ(editor->LastRun(), nullptr);
+}
+
+// A replay in the middle of a play-through (a server check, a ghost) leaves
+// the editor's own recording whole.
+TEST_F(RecordedRunTest, AReplayDuringARunLeavesItsRecordingWhole) {
+    const CourseModel course = StraightRoad();
+    dg::Run other;
+    Drive(
+        course, [](int) { return 0.0f; }, &other);
+    Open(course);
+    editor->ToPrePlay();
+    const PointerSample straight = SteeringPointer(0, true, Screen::width());
+    Input::SetMousePosition({straight.x, straight.y});
+    Input::SetMouseButton(kMouseLeft, true);
+    Frames(60);
+    PlayRun(course, other);  // borrows the clock and the input, and gives them back
+    for (int i = 0; i < 2000 && editor->state() == CourseEditor::PLAY_MODE; ++i) Frame();
+    ASSERT_NE(editor->LastRun(), nullptr);
+    const dg::Run run = *editor->LastRun();
+    EXPECT_EQ(run.frames(), run.pointer.size());
+    ASSERT_TRUE(editor->LastRunIsSuccess());
+    RunOutcome again = PlayRun(course, run);
+    EXPECT_TRUE(again.won) << again.ToJson();
+    EXPECT_EQ(again.carPosition.y, editor->car()->node().WorldPosition().y);
 }
 
 // The run player as a program: the same run in two processes, and what it
@@ -206,6 +250,10 @@ TEST_F(ReplayProgramTest, RefusesBadArgumentsAndBadRuns) {
         {"windowed", {"--replay", runPath, "--course", coursePath}, 2, "--headless"},
         {"a course without a run", {"--headless", "--course", coursePath}, 2, "--replay"},
         {"no run file", {"--headless", "--replay"}, 2, "needs a value"},
+        {"frames of its own",
+         {"--headless", "--replay", runPath, "--course", coursePath, "--frames", "9"},
+         2,
+         "the run's own frames"},
         {"a truncated run",
          {"--headless", "--replay", cut, "--course", coursePath},
          1,
