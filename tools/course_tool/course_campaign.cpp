@@ -247,11 +247,11 @@ int RunCampaign(int argc, char** argv) {
     return kCourseOk;
 }
 
-const bool registered =
-    RegisterCourseCommand({"campaign",
-                           "campaign DIR [--seed S] [--retry ID,...]\n        Make the story "
-                           "campaign: every course and final section, and its table.\n",
-                           RunCampaign});
+const bool registered = RegisterCourseCommand(
+    {"campaign",
+     "campaign DIR [--seed S] [--retry ID,...] [--budget SECONDS] [--attempts N] [--no-prove]\n"
+     "        Make the story campaign, every course proved: the courses, their runs, the table.\n",
+     RunCampaign});
 
 }  // namespace
 }  // namespace dg
