@@ -67,6 +67,13 @@ TEST(GeneratedPiecesTest, StraightThroughWhatTheGeneratorLays) {
          },
          true},
         {"a gap without a pad is the end", [](CoursePainter& p) { Gap(p, 56, 9); }, false},
+        {"ephemeral tiles bridge a gap",
+         [](CoursePainter& p) {
+             Gap(p, 56, 24);
+             for (int x = 37; x <= 42; ++x)
+                 for (int y = 56; y < 80; ++y) p.Place(Entities::EPHEMERAL, x, y);
+         },
+         true},
     };
     for (const Case& c : cases) {
         CoursePainter p = Road();
