@@ -4,6 +4,7 @@
 // two courses also by tier 3's beam alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "autopilot/prover.h"
@@ -34,6 +35,14 @@ void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, boo
         state.counters[t + "wall_s"] = e.wallSeconds;
     }
     state.counters["wall_s"] = report.wallSeconds;
+    // The margins of what it found, the tightest over the seeds.
+    float clearance = 1e9f, left = 1e9f;
+    for (const SeedProof& s : report.seeds) {
+        clearance = std::min(clearance, s.minClearance);
+        if (s.outcome.timed) left = std::min(left, s.outcome.timeLeft);
+    }
+    state.counters["min_clearance"] = clearance;
+    if (left < 1e9f) state.counters["time_left_s"] = left;
 }
 
 // One frame of a run: the unit every tier's cost is made of.

@@ -23,11 +23,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float FRAME = 1.0f / 60;
 constexpr int SCREEN_WIDTH = 720;
-// The wheels stand this far from the car's centre.
-constexpr float WHEEL_REACH = 1.118034f;
 
 double Since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// How far the wheels stand from the nearest edge, wall or hazard, in cells:
+// the clearance field holds distances between cell centres.
+float WheelClearance(const driving::Car& car, const std::vector<float>& clearance, int width) {
+    float least = 1e9f;
+    for (const Vec2& wheel : driving::Car::WHEELS) {
+        const Vec2 at = car.node().TransformPoint(wheel);
+        const long x = static_cast<long>(std::floor(at.x)), y = static_cast<long>(std::floor(at.y));
+        const size_t i =
+            static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        if (x < 0 || y < 0 || x >= width || i >= clearance.size()) return 0;
+        least = std::min(least, clearance[i] - 0.5f);
+    }
+    return least;
 }
 
 // One way of following the road.
@@ -180,19 +193,10 @@ struct Searcher {
                     control = hold ? *hold : pursuit;
                 if (f >= nudge.from && f < nudge.from + nudge.frames)
                     control = std::clamp(control + nudge.offset, -1.0f, 1.0f);
-                const Vec2 at = car->node().WorldPosition().xy();
-                const int cx = static_cast<int>(std::floor(at.x)),
-                          cy = static_cast<int>(std::floor(at.y));
                 // Afloat or flying, the car is over nothing on purpose.
-                if (f > 1 && car->Grounded() && cx >= 0 && cy >= 0 && cx < gridWidth &&
-                    static_cast<size_t>(cy) * static_cast<size_t>(gridWidth) +
-                            static_cast<size_t>(cx) <
-                        clearance.size())
-                    a.minClearance = std::min(
-                        a.minClearance,
-                        clearance[static_cast<size_t>(cy) * static_cast<size_t>(gridWidth) +
-                                  static_cast<size_t>(cx)] -
-                            WHEEL_REACH);
+                if (f > 1 && car->Grounded())
+                    a.minClearance =
+                        std::min(a.minClearance, WheelClearance(*car, clearance, gridWidth));
             }
             // Steps of 1/32 keep the stored run short: its pointer samples
             // repeat while the steering holds.

@@ -163,6 +163,41 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
     }
 }
 
+// On a phone: a finger that weaves for a while, then lets go.
+TEST_F(RecordedRunTest, ARunPlayedByTouchReplaysTheSame) {
+    const CourseModel course = StraightRoad();
+    Input::SetMousePresent(false);
+    Open(course);
+    editor->ToPrePlay();
+    Frames(4);
+    auto at = [](float steer) {
+        const PointerSample p = SteeringPointer(steer, true, Screen::width());
+        return Vec2{p.x, p.y};
+    };
+    for (int f = 0; f < 4000 && (editor->state() == CourseEditor::PRE_PLAY ||
+                                 editor->state() == CourseEditor::PLAY_MODE);
+         ++f) {
+        if (f == 0)
+            Input::TouchBegin(7, at(0));
+        else if (f < 120)
+            Input::TouchMove(7, at(f % 40 < 20 ? 0.15f : -0.15f));
+        else if (f == 120)
+            Input::TouchEnd(7);
+        Frame();
+    }
+    ASSERT_TRUE(editor->LastRunIsSuccess())
+        << CourseEditor::StateName(editor->state()) << " stops " << host.stops << " at "
+        << editor->car()->node().WorldPosition().x << ", "
+        << editor->car()->node().WorldPosition().y;
+    const dg::Run run = *editor->LastRun();
+    EXPECT_TRUE(run.pointer[run.tapFrame].touch());
+    RunOutcome replay = PlayRun(course, run);
+    EXPECT_TRUE(replay.won) << replay.ToJson();
+    EXPECT_EQ(replay.timeLeft, editor->runTimeLeft());
+    EXPECT_EQ(replay.carPosition.x, editor->car()->node().WorldPosition().x);
+    EXPECT_EQ(replay.carHeading, editor->car()->node().localRotation);
+}
+
 TEST_F(RecordedRunTest, AStoppedOrRetriedRunIsNoRun) {
     Open(StraightRoad());
     editor->ToPrePlay();
