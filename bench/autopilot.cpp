@@ -1,8 +1,10 @@
 // The autopilot's effort on a fixed set of small courses: per tier, the runs
 // it simulated, the game seconds they cover and the wall time they took, and
-// in all. Plain courses are proved once, the fight for five band orders.
+// in all. Plain courses are proved once, the fight for five band orders;
+// two courses also by tier 3's beam alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "autopilot/prover.h"
@@ -13,9 +15,10 @@
 namespace dg {
 namespace {
 
-void ProveCourse(benchmark::State& state, const proving::NamedCourse& named) {
+void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, bool pursuit) {
     driving::EnsureStandaloneContent();
     ProveOptions options;
+    options.pursuit = pursuit;
     options.seeds = 5;
     options.budget = 300;
     ProveReport report;
@@ -32,6 +35,14 @@ void ProveCourse(benchmark::State& state, const proving::NamedCourse& named) {
         state.counters[t + "wall_s"] = e.wallSeconds;
     }
     state.counters["wall_s"] = report.wallSeconds;
+    // The margins of what it found, the tightest over the seeds.
+    float clearance = 1e9f, left = 1e9f;
+    for (const SeedProof& s : report.seeds) {
+        clearance = std::min(clearance, s.minClearance);
+        if (s.outcome.timed) left = std::min(left, s.outcome.timeLeft);
+    }
+    state.counters["min_clearance"] = clearance;
+    if (left < 1e9f) state.counters["time_left_s"] = left;
 }
 
 // One frame of a run: the unit every tier's cost is made of.
@@ -48,9 +59,17 @@ void PlayFrame(benchmark::State& state) {
 
 const bool registered = [] {
     for (const proving::NamedCourse& c : proving::WinnableCourses())
-        benchmark::RegisterBenchmark(("Prove/" + c.name).c_str(), ProveCourse, c)
+        benchmark::RegisterBenchmark(("Prove/" + c.name).c_str(), ProveCourse, c, true)
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+    // Tier 3's beam on its own, where pursuit would have done the work.
+    for (const char* name : {"ice bend", "laser gate"})
+        for (const proving::NamedCourse& c : proving::WinnableCourses())
+            if (c.name == name)
+                benchmark::RegisterBenchmark(("ProveByBeam/" + c.name).c_str(), ProveCourse, c,
+                                             false)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);
     return true;
 }();

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the story campaign again from its seed: every course and final section
-# in content/story/courses/ and the table content/story/courses.tsv. The same
-# seed gives the same files. Accepted attempts in the table are kept; pass
-# --retry ID,... to move courses that could not be proved to their next attempt.
-# The build never runs this: the campaign is authored data, committed.
-#   scripts/make_campaign.sh [BUILD_DIR] [--retry ID,...]
+# in content/story/courses/, each proved by the autopilot with its winning runs
+# in content/story/runs/, and the table content/story/courses.tsv. The same
+# seed gives the same courses. Accepted attempts and runs that still win are
+# kept; pass --retry ID,... to move courses on to their next attempt. The build
+# never runs this: the campaign is authored data, committed.
+#   scripts/make_campaign.sh [BUILD_DIR] [campaign options, see driftgrid-course campaign --help]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"

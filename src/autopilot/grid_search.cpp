@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <queue>
 #include <set>
 
@@ -214,6 +215,10 @@ std::vector<float> Clearance(const CourseGrid& g) {
 
 namespace {
 
+// Leaps from a bounce, in cells: a car afloat for 1.1 s at its cruising
+// speed covers about 20.
+constexpr int JUMPS[] = {14, 18, 22};
+
 float GroundCost(CourseGrid::Ground ground) {
     switch (ground) {
         case CourseGrid::ROAD:
@@ -265,8 +270,13 @@ std::vector<Point> Cheapest(const CourseGrid& g, const std::vector<float>& clear
             found = s;
             break;
         }
-        for (int k = 0; k < 8; ++k) {
-            int nx = x + DX[k], ny = y + DY[k];
+        // A bounce carries the car over what lies ahead: the road may leap.
+        const bool bounce = g.ground(x, y) == CourseGrid::BOUNCE;
+        const int moves = bounce ? 8 * (1 + static_cast<int>(std::size(JUMPS))) : 8;
+        for (int move = 0; move < moves; ++move) {
+            const int k = move % 8;
+            const int reach = move < 8 ? 1 : JUMPS[move / 8 - 1];
+            int nx = x + DX[k] * reach, ny = y + DY[k] * reach;
             if (!g.Inside(nx, ny)) continue;
             const size_t ni = Cell(g, nx, ny);
             if (clearance[ni] < 1) continue;
@@ -275,7 +285,7 @@ std::vector<Point> Cheapest(const CourseGrid& g, const std::vector<float>& clear
             int nm = m;
             if (obj == CourseGrid::KEY) nm |= 1 << g.kind(nx, ny);
             const float tight = std::max(0.0f, margin - clearance[ni]);
-            const float step = (k < 4 ? 1.0f : 1.41421356f) *
+            const float step = (k < 4 ? 1.0f : 1.41421356f) * static_cast<float>(reach) *
                                (GroundCost(g.ground(nx, ny)) + o.edgePenalty * tight * tight);
             const int64_t ns = state(nx, ny, nm);
             if (c + step < cost[static_cast<size_t>(ns)]) {
@@ -327,7 +337,18 @@ std::vector<Vec2> FindRoute(const CourseGrid& g, Vec2 startPoint, const RouteOpt
     if (cells.size() < 2) return {};
     // Cell centres, smoothed so that pursuit does not chase the grid's steps.
     std::vector<Vec2> raw;
-    for (const Point& c : cells) raw.push_back({c.x + 0.5f, c.y + 0.5f});
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Vec2 c{cells[i].x + 0.5f, cells[i].y + 0.5f};
+        // A leap becomes a straight line of points a cell apart.
+        if (i > 0) {
+            const Vec2 from = raw.back();
+            const int steps = static_cast<int>(std::sqrt((c - from).SqrLength()));
+            for (int k = 1; k < steps; ++k)
+                raw.push_back(from +
+                              (c - from) * (static_cast<float>(k) / static_cast<float>(steps)));
+        }
+        raw.push_back(c);
+    }
     std::vector<Vec2> route(raw.size());
     const int window = 3;
     for (size_t i = 0; i < raw.size(); ++i) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <tuple>
 
 #include "autopilot/course_grid.h"
 #include "autopilot/grid_search.h"
@@ -19,11 +23,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float FRAME = 1.0f / 60;
 constexpr int SCREEN_WIDTH = 720;
-// The wheels stand this far from the car's centre.
-constexpr float WHEEL_REACH = 1.118034f;
 
 double Since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// How far the wheels stand from the nearest edge, wall or hazard, in cells:
+// the clearance field holds distances between cell centres.
+float WheelClearance(const driving::Car& car, const std::vector<float>& clearance, int width) {
+    float least = 1e9f;
+    for (const Vec2& wheel : driving::Car::WHEELS) {
+        const Vec2 at = car.node().TransformPoint(wheel);
+        const long x = static_cast<long>(std::floor(at.x)), y = static_cast<long>(std::floor(at.y));
+        const size_t i =
+            static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+        if (x < 0 || y < 0 || x >= width || i >= clearance.size()) return 0;
+        least = std::min(least, clearance[i] - 0.5f);
+    }
+    return least;
 }
 
 // One way of following the road.
@@ -147,7 +164,8 @@ struct Searcher {
     // (nudged as told), until the run ends or its time is up.
     Attempt Drive(uint32_t seed, const std::vector<Vec2>& route, const Pursuit& p,
                   const std::vector<float>& clearance, int gridWidth,
-                  const std::vector<float>* prefix, const Nudge& nudge, int tier) {
+                  const std::vector<float>* prefix, const Nudge& nudge, int tier,
+                  int stopAfter = -1, std::optional<float> hold = {}) {
         const Clock::time_point t0 = Clock::now();
         Attempt a;
         SessionStart start;
@@ -163,27 +181,22 @@ struct Searcher {
         const int limit =
             (course.duration < CourseModel::MAX_DURATION ? course.duration + 2 : 180) * 60;
         for (int f = 1; f <= limit && !session.ended(); ++f) {
+            if (stopAfter >= 0 && f > stopAfter) break;
             float control = 0;
             if (const driving::Car* car = session.car()) {
                 const size_t i = static_cast<size_t>(f - 1);
+                // The follower keeps track of the road in every frame.
+                const float pursuit = follow.Control(*car);
                 if (prefix && i < prefix->size())
                     control = (*prefix)[i];
                 else
-                    control = follow.Control(*car);
+                    control = hold ? *hold : pursuit;
                 if (f >= nudge.from && f < nudge.from + nudge.frames)
                     control = std::clamp(control + nudge.offset, -1.0f, 1.0f);
-                const Vec2 at = car->node().WorldPosition().xy();
-                const int cx = static_cast<int>(std::floor(at.x)),
-                          cy = static_cast<int>(std::floor(at.y));
-                if (f > 1 && cx >= 0 && cy >= 0 && cx < gridWidth &&
-                    static_cast<size_t>(cy) * static_cast<size_t>(gridWidth) +
-                            static_cast<size_t>(cx) <
-                        clearance.size())
-                    a.minClearance = std::min(
-                        a.minClearance,
-                        clearance[static_cast<size_t>(cy) * static_cast<size_t>(gridWidth) +
-                                  static_cast<size_t>(cx)] -
-                            WHEEL_REACH);
+                // Afloat or flying, the car is over nothing on purpose.
+                if (f > 1 && car->Grounded())
+                    a.minClearance =
+                        std::min(a.minClearance, WheelClearance(*car, clearance, gridWidth));
             }
             // Steps of 1/32 keep the stored run short: its pointer samples
             // repeat while the steering holds.
@@ -220,6 +233,54 @@ struct Searcher {
     }
 };
 
+void BeamSearch(Searcher& searcher, SeedProof& proof, const std::vector<Vec2>& route,
+                const Pursuit& pursuit, const std::vector<float>& clearance, int width) {
+    constexpr int LAYER = 20;  // frames
+    constexpr size_t WIDTH = 12, LEADERS = 8;
+    const std::optional<float> actions[] = {std::nullopt, 1.0f, 0.5f, 0.0f, -0.5f, -1.0f};
+    struct State {
+        std::vector<float> controls;
+        size_t progress = 0;
+    };
+    std::vector<State> beam{State{}};
+    while (!beam.empty() && !proof.found && !searcher.OutOfTime()) {
+        // (place, heading) -> the state that got furthest there.
+        std::map<std::tuple<int, int, int>, State> merged;
+        for (const State& s : beam)
+            for (const std::optional<float>& action : actions) {
+                if (proof.found || searcher.OutOfTime()) return;
+                const int stop = static_cast<int>(s.controls.size()) + LAYER;
+                Attempt a = searcher.Drive(proof.seed, route, pursuit, clearance, width,
+                                           &s.controls, {}, 3, stop, action);
+                if (searcher.Confirm(a, proof, 3)) return;
+                // Dead, or out of time: no way on from here.
+                if (a.outcome.finished || a.frames < stop) continue;
+                const Vec2 at = a.outcome.carPosition;
+                const auto key = std::make_tuple(
+                    static_cast<int>(std::floor(at.x / 3)), static_cast<int>(std::floor(at.y / 3)),
+                    static_cast<int>(std::floor(a.outcome.carHeading / 45)));
+                auto it = merged.find(key);
+                if (it == merged.end() || it->second.progress < a.routeIndex)
+                    merged[key] = State{std::move(a.controls), a.routeIndex};
+            }
+        beam.clear();
+        for (auto& [key, s] : merged) beam.push_back(std::move(s));
+        std::stable_sort(beam.begin(), beam.end(),
+                         [](const State& a, const State& b) { return a.progress > b.progress; });
+        // The furthest along stay, and a few spread over the rest: a state
+        // that is behind may be the one that comes late enough to a beam or
+        // a crusher.
+        if (beam.size() > WIDTH) {
+            std::vector<State> kept(std::make_move_iterator(beam.begin()),
+                                    std::make_move_iterator(beam.begin() + LEADERS));
+            const size_t rest = beam.size() - LEADERS, spread = WIDTH - LEADERS;
+            for (size_t k = 1; k <= spread; ++k)
+                kept.push_back(std::move(beam[LEADERS + (rest * k) / spread - 1]));
+            beam = std::move(kept);
+        }
+    }
+}
+
 }  // namespace
 
 ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
@@ -233,6 +294,14 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         return report;
     }
     report.fight = course.isFight;
+    // Without a start there is nothing to drive: no run can win it.
+    if (!CourseGrid::FromModel(course, *Entities::entities).hasStart()) {
+        report.verdict = ProveReport::UNWINNABLE;
+        report.reason = "the course has no start";
+        report.effort.push_back({1, 1, 0, Since(began)});
+        report.wallSeconds = Since(began);
+        return report;
+    }
     Searcher searcher{course, options, began, report.effort};
     const int seeds = course.isFight ? std::max(1, options.seeds) : 1;
     bool allFound = true;
@@ -275,9 +344,11 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         best.progress = -1;
         std::vector<Vec2> bestRoute;
         Pursuit bestPursuit{};
-        int routedClearance = -1;
-        std::vector<Vec2> route;
-        if (options.maxTier >= 2)
+        int routedClearance = 2;
+        RouteOptions firstRoad;
+        firstRoad.visitMissiles = course.isFight;
+        std::vector<Vec2> route = FindRoute(grid, start, firstRoad);
+        if (options.maxTier >= 2 && options.pursuit)
             for (const Pursuit& p : PursuitSets()) {
                 if (searcher.OutOfTime() || proof.found) break;
                 if (p.clearance != routedClearance) {
@@ -345,6 +416,13 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
                 best = std::move(roundBest);
             }
         }
+        // Then a beam: every third of a second, each kept state tries the
+        // follower and five held steering values; states that end in the
+        // same place and heading merge; the furthest along the road stay.
+        if (!proof.found && options.maxTier >= 3 && !route.empty())
+            BeamSearch(searcher, proof, bestRoute.empty() ? route : bestRoute,
+                       bestRoute.empty() ? PursuitSets().front() : bestPursuit, clearance,
+                       grid.width());
         allFound = allFound && proof.found;
         report.seeds.push_back(std::move(proof));
     }

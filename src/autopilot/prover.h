@@ -11,9 +11,10 @@ namespace dg {
 
 // What the autopilot was asked.
 struct ProveOptions {
-    int seeds = 1;       // fight courses: band orders 1..seeds; plain courses play seed 1
-    double budget = 60;  // wall-clock seconds for the whole search
-    int maxTier = 3;     // the last tier to try
+    int seeds = 1;        // fight courses: band orders 1..seeds; plain courses play seed 1
+    double budget = 60;   // wall-clock seconds for the whole search
+    int maxTier = 3;      // the last tier to try
+    bool pursuit = true;  // false: from tier 1 straight to tier 3's beam
 };
 
 // The work one tier did.
@@ -48,7 +49,8 @@ struct ProveReport {
 // bringing the boss to 0 HP for each seed. Tier 1 proves a course
 // unwinnable when its grid cannot reach the goal; tier 2 follows the
 // cheapest road with pure pursuit under a spread of parameters; tier 3
-// backs up from where the best attempts failed and tries other steering.
+// tries detours and backs up from where the best attempt failed, then runs
+// a beam search over held steering values, re-simulating from frame 0.
 // A run is reported found only when a clean replay from frame 0 wins too.
 ProveReport Prove(const CourseModel& course, const ProveOptions& options);
 

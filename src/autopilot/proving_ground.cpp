@@ -73,6 +73,18 @@ CourseModel LaserGateCourse() {
         .Done();
 }
 
+CourseModel BounceGapCourse() {
+    return CourseDraft()
+        // Afloat from its first row on, a car at cruising speed lands some
+        // 20 rows on: past the gap.
+        .Road(30, 0, 49, 60)
+        .Road(30, 58, 49, 60, Entities::BOUNCE)
+        .Road(30, 73, 49, 160)
+        .Start(36, 5)
+        .Finish(36, 130)
+        .Done();
+}
+
 CourseModel GapCourse() {
     return CourseDraft()
         .Road(30, 0, 49, 60)
@@ -137,9 +149,13 @@ CourseModel WindingCourse() {
 }
 
 std::vector<NamedCourse> WinnableCourses() {
-    return {{"straight", StraightCourse()},       {"ice bend", IceBendCourse()},
-            {"door and key", DoorAndKeyCourse()}, {"laser gate", LaserGateCourse()},
-            {"winding", WindingCourse()},         {"fight", FightCourse()}};
+    return {{"straight", StraightCourse()},
+            {"ice bend", IceBendCourse()},
+            {"door and key", DoorAndKeyCourse()},
+            {"laser gate", LaserGateCourse()},
+            {"bounce gap", BounceGapCourse()},
+            {"winding", WindingCourse()},
+            {"fight", FightCourse()}};
 }
 
 }  // namespace dg::proving

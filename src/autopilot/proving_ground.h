@@ -34,6 +34,8 @@ CourseModel IceBendCourse();
 CourseModel DoorAndKeyCourse();
 // A laser across a wide road, just where driving straight on meets the beam.
 CourseModel LaserGateCourse();
+// A bounce pad before a gap that only a car afloat crosses.
+CourseModel BounceGapCourse();
 // The road stops; the finish lies beyond a gap no car crosses.
 CourseModel GapCourse();
 // A wall across the road, reaching well past it on both sides.

@@ -107,6 +107,10 @@ uint32_t IdNumber(const std::string& id) {
 
 }  // namespace
 
+std::string CampaignRunFile(const CampaignEntry& entry, uint32_t seed) {
+    return "runs/" + entry.id + (entry.fight ? "." + std::to_string(seed) : std::string()) + ".run";
+}
+
 const char* RegionName(int region) {
     return kRegions[std::clamp(region, 0, kRegionCount - 1)].name;
 }
@@ -228,9 +232,10 @@ std::vector<CampaignEntry> PlanCampaign(const CampaignMap& map, uint32_t seed) {
 
 namespace {
 
-const char* kColumns[] = {"id",       "number",      "kind",       "name",    "fight",    "region",
-                          "distance", "tier",        "seed",       "attempt", "palette",  "clouds",
-                          "islands",  "island_size", "difficulty", "quality", "duration", "file"};
+const char* kColumns[] = {"id",      "number",   "kind",    "name",        "fight",
+                          "region",  "distance", "tier",    "seed",        "attempt",
+                          "palette", "clouds",   "islands", "island_size", "difficulty",
+                          "quality", "duration", "file",    "runs"};
 
 std::string Fixed2(float v) {
     char text[32];
@@ -281,7 +286,8 @@ std::string WriteCampaignTable(const std::vector<CampaignEntry>& entries) {
                                      std::to_string(e.difficulty),
                                      std::to_string(e.quality),
                                      std::to_string(e.duration),
-                                     e.file};
+                                     e.file,
+                                     std::to_string(e.runs)};
         for (size_t i = 0; i < std::size(cells); ++i) out += (i ? "\t" : "") + cells[i];
         out += "\n";
     }
@@ -330,7 +336,7 @@ std::optional<std::vector<CampaignEntry>> ReadCampaignTable(const std::string& t
             !Number(cell("seed"), e.seed) || !Number(cell("attempt"), e.attempt) ||
             !Number(cell("palette"), e.background.palette) ||
             !Number(cell("difficulty"), e.difficulty) || !Number(cell("quality"), e.quality) ||
-            !Number(cell("duration"), e.duration))
+            !Number(cell("duration"), e.duration) || !Number(cell("runs"), e.runs))
             return bad("a number column holds something else");
         e.fight = fight != 0;
         if (!Number(cell("clouds"), e.background.cloudDensity) ||

@@ -34,6 +34,7 @@ struct CampaignEntry {
     int quality = 0;     // 1 to 5
     int duration = 0;    // seconds; 120: no limit
     std::string file;    // the packed stream, relative to the table's folder
+    int runs = 0;        // stored winning runs (one, or one per band order of a fight)
 };
 
 constexpr int kRegionCount = 5;
@@ -42,6 +43,10 @@ const char* RegionName(int region);
 // The final sections the campaign holds.
 constexpr int kFinalSections = 3;
 constexpr const char* kCampaignTable = "courses.tsv";
+
+// Where an entry's stored winning run for a seed lives, relative to the
+// table's folder: "runs/142.run", or "runs/065.3.run" for seed 3 of a fight.
+std::string CampaignRunFile(const CampaignEntry& entry, uint32_t seed);
 
 // Lays the campaign out on the map: distance from the start (the walk never
 // passes through the final tile), regions, one boss per region on its

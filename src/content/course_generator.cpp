@@ -334,7 +334,7 @@ class Generator {
                 KeyDoor(idx);
                 break;
             case Piece::ONEWAY_GATE:
-                Gate(idx, Entities::ONEWAY + 4, 2);
+                Gate(idx, Entities::ONEWAY, 2);
                 break;
             case Piece::BOUNCE_GAP:
                 Gap(idx, false);
@@ -590,7 +590,7 @@ class Generator {
     // corridor to win by.
     void Forks(const std::vector<Slot>& calm) {
         for (const Slot& slot : calm) {
-            if (_rng.Value() > 0.45f || slot.y1 - slot.y0 < 16) continue;
+            if (_rng.Value() > 0.25f || slot.y1 - slot.y0 < 22) continue;
             std::vector<size_t> idx = SamplesIn(slot);
             if (idx.size() < 24) continue;
             int side = _rng.Value() < 0.5f ? -1 : 1;
@@ -701,7 +701,10 @@ class Generator {
         _yTop = std::min(150.0f + 17.0f * static_cast<float>(_tier - 1) + _rng.Range(0.0f, 20.0f),
                          static_cast<float>(CourseModel::HEIGHT - 12));
         float finishCentre = _yTop + 4;
-        std::vector<Vec> points{{40, 9}, {40, 26}};
+        // The start moves along its row as the editor lets it; the first course keeps the middle.
+        int startX = _tier == 1 ? 36 : 36 + 4 * _rng.Range(-3, 4);
+        float startCentre = static_cast<float>(startX + 4);
+        std::vector<Vec> points{{startCentre, 9}, {startCentre, 26}};
         float budget = _tier == 1 ? 0.0f : 1.0f + 1.2f * static_cast<float>(_tier - 1);
         std::vector<int> pieces = ChoosePieces(budget, false);
         float calmMax = _tier <= 2 ? 40.0f : 26.0f;
@@ -714,7 +717,7 @@ class Generator {
             return "the route did not reach the finish";
         KeepStraightSlots(false);
         WidenRoute();
-        _paint.Place(Entities::START, 36, 5);
+        _paint.Place(Entities::START, startX, 5);
         int finishX = std::clamp(static_cast<int>(std::lround(_route.back().x - 4)), 2,
                                  CourseModel::WIDTH - 10);
         _paint.Place(Entities::FINISH, finishX, static_cast<int>(std::lround(_yTop)));
@@ -775,8 +778,14 @@ class Generator {
             for (int r : SeamRows())
                 if (std::fabs(s.y - static_cast<float>(r)) < 8) s.half = kSeamHalf;
         PaintCorridor(_route);
-        for (const Slot& slot : _slots)
-            if (slot.piece >= 0) PaintPiece(slot);
+        std::vector<Slot> calm;
+        for (const Slot& slot : _slots) {
+            if (slot.piece >= 0)
+                PaintPiece(slot);
+            else
+                calm.push_back(slot);
+        }
+        Forks(calm);
         for (int r : SeamRows()) {
             for (int x = 0; x < CourseModel::WIDTH; ++x) {
                 _paint.Erase(x, r, EntityLayer::GROUND);
@@ -830,16 +839,15 @@ class Generator {
                              Entities::BOSS_GROUND);
         }
         _paint.PaintDisc(40, static_cast<float>(y0 + 40), 12, Entities::BOSS_GROUND);
-        int turrets = 1 + _tier / 2;
+        // Turrets that wake at the first hit: a handful, so that the fight is
+        // about the missiles rather than about surviving the fortress.
+        int turrets = 1 + _tier / 3;
         float share = 0;
         for (int k = 0; k < turrets; ++k) {
             float x = 12 + (CourseModel::WIDTH - 24) * (static_cast<float>(k) + 0.5f) /
                                static_cast<float>(turrets);
             int id = Entities::BULLET_TURRET + 4;
-            if (_tier >= 9 && k == turrets / 2)
-                id = Entities::SEEKING_BULLET_TURRET;
-            else if (_tier >= 7 && k % 3 == 1)
-                id = Entities::MISSILE_TURRET + 4;
+            if (_tier >= 9 && k == turrets / 2) id = Entities::MISSILE_TURRET + 4;
             if (_paint.PlaceCentred(id, x, static_cast<float>(y0 + 22))) share += 0.8f;
         }
         return share;

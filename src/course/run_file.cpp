@@ -214,6 +214,14 @@ std::optional<Run> DecodeRun(std::span<const uint8_t> bytes, std::string& error)
         error = "the run file has " + std::to_string(r.remaining()) + " bytes after the run";
         return std::nullopt;
     }
+    double seconds = 0;
+    for (float d : run.frameDeltas) seconds += d;
+    if (seconds > kMaxRunSeconds) {
+        error = "the run lasts " + std::to_string(static_cast<long long>(seconds)) +
+                " s of game time; a run lasts at most " +
+                std::to_string(static_cast<long long>(kMaxRunSeconds)) + " s";
+        return std::nullopt;
+    }
     return run;
 }
 

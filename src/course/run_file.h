@@ -54,6 +54,9 @@ struct Run {
 
 // An hour at 60 frames per second: longer is no run a player made.
 constexpr size_t kMaxRunFrames = 60 * 60 * 60;
+// Nor more than an hour of game time (frames of up to 1 s would otherwise
+// ask a replay for days of simulation).
+constexpr double kMaxRunSeconds = 60 * 60;
 constexpr size_t kMaxRunFileBytes = 16 * 1024 * 1024;
 
 // A hash (64-bit FNV-1a) of the course's stream bytes: a run recorded on one

@@ -45,8 +45,8 @@ std::string Number(double v) {
 
 // The state of the process a session borrows.
 struct Borrowed {
-    double time = 0, physicsTime = 0;
-    float fixedDelta = 0;
+    GameClock::Saved clock{};
+    std::shared_ptr<const Input::Saved> input;
     int width = 0, height = 0;
     Assets* assets = nullptr;
 };
@@ -99,9 +99,8 @@ SessionStart SessionStart::Of(const Run& run) {
 
 PlaySession::PlaySession(const CourseModel& course, const SessionStart& start)
     : _saved(std::make_unique<Saved>()), _host(std::make_unique<Host>()) {
-    _saved->time = GameClock::FrameTime();
-    _saved->physicsTime = GameClock::PhysicsTime();
-    _saved->fixedDelta = GameClock::FixedDeltaTime();
+    _saved->clock = GameClock::Save();
+    _saved->input = Input::Save();
     _saved->width = Screen::width();
     _saved->height = Screen::height();
     _saved->assets = Assets::assets;
@@ -112,6 +111,7 @@ PlaySession::PlaySession(const CourseModel& course, const SessionStart& start)
     Input::SetMousePresent(start.mouse);
     GameClock::Reset();
     GameClock::SetFixedDeltaTime(0.02f);
+    GameClock::SetMaximumDeltaTime(1.0f / 3.0f);
     _scene = std::make_unique<Scene>();
     _loop = std::make_unique<Loop>(*_scene);
     if (start.startTime && start.startPhysicsTime) {
@@ -143,9 +143,8 @@ PlaySession::~PlaySession() {
     _editor.reset();
     _loop.reset();
     _scene.reset();
-    Input::Reset();
-    GameClock::Restore(_saved->time, _saved->physicsTime);
-    GameClock::SetFixedDeltaTime(_saved->fixedDelta);
+    Input::Load(_saved->input);
+    GameClock::Load(_saved->clock);
     Screen::Set(_saved->width, _saved->height);
     Assets::assets = _saved->assets;
 }

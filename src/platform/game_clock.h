@@ -32,6 +32,26 @@ class GameClock {
         _time = time;
         _physicsTime = physicsTime;
     }
+    // All of the clock, for code that borrows it (a headless replay inside a
+    // running game) and must hand it back as it was.
+    struct Saved {
+        double time, physicsTime;
+        float delta, fixedDelta, maxDelta;
+        int64_t frame;
+        bool inPhysics;
+    };
+    static Saved Save() {
+        return {_time, _physicsTime, _delta, _fixedDelta, _maxDelta, _frame, _inPhysics};
+    }
+    static void Load(const Saved& s) {
+        _time = s.time;
+        _physicsTime = s.physicsTime;
+        _delta = s.delta;
+        _fixedDelta = s.fixedDelta;
+        _maxDelta = s.maxDelta;
+        _frame = s.frame;
+        _inPhysics = s.inPhysics;
+    }
     static void SetInPhysics(bool v) { _inPhysics = v; }
 
   private:

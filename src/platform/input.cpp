@@ -171,4 +171,18 @@ void Input::Reset() {
     g = State{};
 }
 
+class Input::Saved {
+  public:
+    explicit Saved(const State& s) : state(s) {}
+    State state;
+};
+
+std::shared_ptr<const Input::Saved> Input::Save() {
+    return std::make_shared<const Saved>(g);
+}
+
+void Input::Load(const std::shared_ptr<const Saved>& saved) {
+    if (saved) g = saved->state;
+}
+
 }  // namespace dg

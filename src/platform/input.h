@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,12 @@ class Input {
     static void AddText(const std::string& text);
     static void SetPhone(bool phone);
     static void Reset();
+
+    // All of the input state, for code that borrows Input (a headless replay
+    // inside a running game) and must hand it back as it was.
+    class Saved;
+    static std::shared_ptr<const Saved> Save();
+    static void Load(const std::shared_ptr<const Saved>& saved);
 };
 
 }  // namespace dg

@@ -51,7 +51,8 @@ class ProveCommandTest : public ::testing::Test {
 TEST_F(ProveCommandTest, WritesARunTheGameReplaysToAWin) {
     const std::string course = Course("road.course", StraightCourse());
     const std::string run = dir.File("road.run");
-    ASSERT_EQ(Prove(course + " -o " + run), 0) << out;
+    // A budget no test comes near: the outcome must not hang on the machine's speed.
+    ASSERT_EQ(Prove(course + " -o " + run + " --budget 3600"), 0) << out;
     EXPECT_NE(out.find("tier 1: 1 attempt"), std::string::npos) << out;
     EXPECT_NE(out.find("found by tier 2"), std::string::npos) << out;
     EXPECT_NE(out.find("minimum clearance"), std::string::npos) << out;
@@ -64,7 +65,7 @@ TEST_F(ProveCommandTest, WritesARunTheGameReplaysToAWin) {
 
 TEST_F(ProveCommandTest, AFightWritesOneRunPerSeed) {
     const std::string course = Course("fight.course", FightCourse());
-    ASSERT_EQ(Prove(course + " --seeds 2 -o " + dir.File("boss.run")), 0) << out;
+    ASSERT_EQ(Prove(course + " --seeds 2 --budget 3600 -o " + dir.File("boss.run")), 0) << out;
     EXPECT_NE(out.find("seed 2: found"), std::string::npos) << out;
     EXPECT_NE(out.find("2 runs written"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir.File("boss.run")));

@@ -14,6 +14,10 @@ namespace {
 
 using namespace proving;
 
+// The search stops on the wall clock; a test must not hang on how fast the
+// machine is, so it gives a budget no test comes near.
+constexpr double kNoRealBudget = 3600;
+
 class ProveTest : public ::testing::Test {
   protected:
     ProveTest() { driving::EnsureStandaloneContent(); }
@@ -30,6 +34,7 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         {"an ice bend", IceBendCourse, 1},
         {"a door that needs its key", DoorAndKeyCourse, 1},
         {"a laser gate that needs timing", LaserGateCourse, 1},
+        {"a bounce over a gap", BounceGapCourse, 1},
         {"a winding course with most of the pieces", WindingCourse, 1},
         {"a fight band", FightCourse, 2},
     };
@@ -37,7 +42,7 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         const CourseModel course = c.course();
         ProveOptions options;
         options.seeds = c.seeds;
-        options.budget = 120;
+        options.budget = kNoRealBudget;
         ProveReport report = Prove(course, options);
         ASSERT_EQ(report.verdict, ProveReport::FOUND) << c.name << ": " << report.reason;
         ASSERT_EQ(report.seeds.size(), static_cast<size_t>(course.isFight ? c.seeds : 1)) << c.name;
@@ -74,9 +79,25 @@ TEST_F(ProveTest, AnUnreachableGoalIsUnwinnableWithItsReason) {
          },
          "a door whose key cannot be reached"},
         {"a fight with one missile", UnarmedFightCourse, "friendly missiles can be reached"},
+        {"no start",
+         [] {
+             CourseModel c = StraightCourse();
+             (*c.groundLayer->ids)(36, 5) = Entities::NORMAL_GROUND;
+             return c;
+         },
+         "the course has no start"},
+        {"no finish",
+         [] {
+             CourseModel c = StraightCourse();
+             (*c.groundLayer->ids)(36, 110) = Entities::NORMAL_GROUND;
+             return c;
+         },
+         "the course has no finish"},
     };
     for (const Case& c : cases) {
-        ProveReport report = Prove(c.course(), {});
+        ProveOptions options;
+        options.budget = kNoRealBudget;
+        ProveReport report = Prove(c.course(), options);
         EXPECT_EQ(report.verdict, ProveReport::UNWINNABLE) << c.name;
         EXPECT_NE(report.reason.find(c.reason), std::string::npos)
             << c.name << ": " << report.reason;
@@ -119,6 +140,20 @@ TEST_F(ProveTest, TheGridForgivesWhatACarCanCross) {
         ASSERT_TRUE(grid.hasStart()) << c.name;
         EXPECT_EQ(CheckReachable(grid, grid.start(), 0).reachable, c.reachable) << c.name;
     }
+}
+
+// The beam alone, without pursuit's runs to start from, finds its way too.
+// It replays every state from frame 0, so it is tried on a short road here;
+// the benchmark measures it round the ice bend and past the laser gate.
+TEST_F(ProveTest, TheBeamFindsRunsOnItsOwn) {
+    const CourseModel course = CourseDraft().Road(30, 0, 49, 60).Start(36, 5).Finish(40, 40).Done();
+    ProveOptions options;
+    options.pursuit = false;
+    options.budget = kNoRealBudget;
+    ProveReport report = Prove(course, options);
+    ASSERT_EQ(report.verdict, ProveReport::FOUND);
+    EXPECT_EQ(report.seeds[0].tier, 3);
+    EXPECT_TRUE(PlayRun(course, report.seeds[0].run).won);
 }
 
 TEST_F(ProveTest, NotFoundIsNotUnwinnable) {

@@ -3,6 +3,7 @@
 // generator's promises, and each one made again from its table line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +12,8 @@
 #include "content/course_generator.h"
 #include "course/course_stream.h"
 #include "course/entities.h"
+#include "course/run_file.h"
+#include "editor/run_player.h"
 #include "story/courses.h"
 #include "story/story_map.h"
 
@@ -18,6 +21,12 @@ namespace dg {
 namespace {
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 const std::string kFolder = std::string(DRIFTGRID_SOURCE_DIR) + "/content/story";
 
@@ -92,12 +101,54 @@ TEST_F(ShippedCampaignTest, EachCourseIsItsTableLineMadeAgain) {
         ASSERT_EQ(a.id, e.id);
         GeneratedCourse made =
             GenerateCourse({e.seed, e.tier, e.fight, e.attempt}, *Entities::entities);
+        // The time limit comes from the proved run, the rest from the seed.
+        made.course.duration = e.duration;
         EXPECT_EQ(WriteCourseStream(made.course), a._data) << e.id << " is not what its seed makes";
-        EXPECT_EQ(made.course.duration, e.duration) << e.id;
         bytes += fs::file_size(kFolder + "/" + e.file);
     }
-    // A few MB at most: the whole campaign, table included.
+    for (const auto& file : fs::directory_iterator(kFolder + "/runs")) bytes += file.file_size();
+    // A few MB at most: the whole campaign, table and runs included.
     EXPECT_LT(bytes + text.size(), 4u << 20);
+}
+
+// Every course and final section with its stored winning runs: one for a
+// plain course, one per band order for a fight; each replayed here.
+TEST_F(ShippedCampaignTest, EveryStoredRunStillWins) {
+    std::string error;
+    std::ifstream in(kFolder + "/" + kCampaignTable);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    auto table = ReadCampaignTable(text, error);
+    ASSERT_TRUE(table) << error;
+    size_t i = 0, f = 0, index = 0;
+    for (const CampaignEntry& e : *table) {
+        SCOPED_TRACE(e.id);
+        const CourseAsset& a = e.final ? campaign->finals[f++] : campaign->courses[i++];
+        // Under the sanitizers every run plays ten times slower: there a
+        // tenth of the campaign checks the player's memory, and the plain
+        // build replays it all.
+        if (kSanitized && index++ % 10 != 0) continue;
+        auto course = ReadCourseStream(a._data).value;
+        ASSERT_TRUE(course);
+        const int wanted = e.fight ? 5 : 1;
+        EXPECT_EQ(e.runs, wanted);
+        double slowest = 0;
+        for (int seed = 1; seed <= wanted; ++seed) {
+            auto run =
+                ReadRunFile(kFolder + "/" + CampaignRunFile(e, static_cast<uint32_t>(seed)), error);
+            ASSERT_TRUE(run) << error;
+            RunOutcome outcome = PlayRun(*course, *run);
+            EXPECT_TRUE(outcome.won) << outcome.ToJson();
+            if (e.fight) {
+                EXPECT_EQ(outcome.bossHP, 0) << outcome.ToJson();
+                EXPECT_EQ(run->seed, static_cast<uint32_t>(seed)) << "two runs of one band order";
+            }
+            double seconds = 0;
+            for (float d : run->frameDeltas) seconds += d;
+            slowest = std::max(slowest, seconds);
+        }
+        // The limit follows from the slowest winning run.
+        EXPECT_EQ(e.duration, DurationFor(static_cast<float>(slowest), e.tier, e.fight));
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "autopilot/proving_ground.h"
 #include "course/clone_utility.h"
+#include "course/course.h"
 #include "course/course_file.h"
 #include "course/entities.h"
 #include "driving/car.h"
@@ -82,14 +84,27 @@ TEST(PlaySession, ACourseWithoutStartIsRefused) {
 }
 
 TEST(PlaySession, LeavesTheClockAndScreenAsItFoundThem) {
+    GameClock::Reset();
+    GameClock::BeginFrame(0.25f);
+    GameClock::BeginFrame(0.25f);
     GameClock::Restore(3.5, 3.48);
     Screen::Set(1000, 500);
     Drive(StraightRoad(), [](int) { return 0.0f; });
     EXPECT_EQ(GameClock::FrameTime(), 3.5);
     EXPECT_EQ(GameClock::PhysicsTime(), 3.48);
+    EXPECT_EQ(GameClock::FrameCount(), 2);
+    EXPECT_EQ(GameClock::FrameDeltaTime(), 0.25f);
     EXPECT_EQ(Screen::width(), 1000);
     EXPECT_EQ(Screen::height(), 500);
     GameClock::Reset();
+}
+
+// A fight whose second middle band has a wall where a car that drives
+// straight on meets it: where the run ends follows the bands' order.
+CourseModel SecondBandBlocked() {
+    CourseModel c = proving::FightCourse();
+    c.aboveLayer->ids->Fill(37, 150, 43, 151, Entities::WALL);
+    return c;
 }
 
 // A run the player makes in the editor, with the panel, the camera and the
@@ -103,14 +118,18 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         float frameTime;  // the frames' length
         float steer;      // held from the press on
         bool won;
+        CourseModel course;
     };
     const Case cases[] = {
-        {"pressed at once", 1, 1.0f / 60, 0, true},
-        {"after a wait, at 45 frames a second", 37, 1.0f / 45, 0, true},
-        {"steered off the road", 5, 1.0f / 60, -1, false},
+        {"pressed at once", 1, 1.0f / 60, 0, true, StraightRoad()},
+        {"after a wait, at 45 frames a second", 37, 1.0f / 45, 0, true, StraightRoad()},
+        {"steered off the road", 5, 1.0f / 60, -1, false, StraightRoad()},
+        // The bands come in the order of the seed the editor drew and recorded.
+        {"a fight whose second band stops a car that drives straight", 3, 1.0f / 60, 0, false,
+         SecondBandBlocked()},
     };
-    const CourseModel course = StraightRoad();
     for (const Case& c : cases) {
+        const CourseModel& course = c.course;
         Open(course);
         Run(0.5);  // the editor has been open a while: the clock is not at zero
         editor->ToPrePlay();
@@ -118,7 +137,7 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         const PointerSample p = SteeringPointer(c.steer, true, Screen::width());
         Input::SetMousePosition({p.x, p.y});
         Input::SetMouseButton(kMouseLeft, true);
-        for (int i = 0; i < 4000 && (editor->state() == CourseEditor::PRE_PLAY ||
+        for (int i = 0; i < 8000 && (editor->state() == CourseEditor::PRE_PLAY ||
                                      editor->state() == CourseEditor::PLAY_MODE);
              ++i)
             Frame(c.frameTime);
@@ -142,9 +161,45 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
         EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
         EXPECT_EQ(replay.waitFrames, c.wait + 1) << c.name;
+        EXPECT_EQ(replay.bossHP, Course::bossHP) << c.name;
         editor->Dispose();
         editor.reset();
     }
+}
+
+// On a phone: a finger that weaves for a while, then lets go.
+TEST_F(RecordedRunTest, ARunPlayedByTouchReplaysTheSame) {
+    const CourseModel course = StraightRoad();
+    Input::SetMousePresent(false);
+    Open(course);
+    editor->ToPrePlay();
+    Frames(4);
+    auto at = [](float steer) {
+        const PointerSample p = SteeringPointer(steer, true, Screen::width());
+        return Vec2{p.x, p.y};
+    };
+    for (int f = 0; f < 4000 && (editor->state() == CourseEditor::PRE_PLAY ||
+                                 editor->state() == CourseEditor::PLAY_MODE);
+         ++f) {
+        if (f == 0)
+            Input::TouchBegin(7, at(0));
+        else if (f < 120)
+            Input::TouchMove(7, at(f % 40 < 20 ? 0.15f : -0.15f));
+        else if (f == 120)
+            Input::TouchEnd(7);
+        Frame();
+    }
+    ASSERT_TRUE(editor->LastRunIsSuccess())
+        << CourseEditor::StateName(editor->state()) << " stops " << host.stops << " at "
+        << editor->car()->node().WorldPosition().x << ", "
+        << editor->car()->node().WorldPosition().y;
+    const dg::Run run = *editor->LastRun();
+    EXPECT_TRUE(run.pointer[run.tapFrame].touch());
+    RunOutcome replay = PlayRun(course, run);
+    EXPECT_TRUE(replay.won) << replay.ToJson();
+    EXPECT_EQ(replay.timeLeft, editor->runTimeLeft());
+    EXPECT_EQ(replay.carPosition.x, editor->car()->node().WorldPosition().x);
+    EXPECT_EQ(replay.carHeading, editor->car()->node().localRotation);
 }
 
 TEST_F(RecordedRunTest, AStoppedOrRetriedRunIsNoRun) {
@@ -156,6 +211,30 @@ TEST_F(RecordedRunTest, AStoppedOrRetriedRunIsNoRun) {
     editor->ToPrePlay();  // the host's retry, mid-run
     Frames(2);
     EXPECT_EQ(editor->LastRun(), nullptr);
+}
+
+// A replay in the middle of a play-through (a server check, a ghost) leaves
+// the editor's own recording whole.
+TEST_F(RecordedRunTest, AReplayDuringARunLeavesItsRecordingWhole) {
+    const CourseModel course = StraightRoad();
+    dg::Run other;
+    Drive(
+        course, [](int) { return 0.0f; }, &other);
+    Open(course);
+    editor->ToPrePlay();
+    const PointerSample straight = SteeringPointer(0, true, Screen::width());
+    Input::SetMousePosition({straight.x, straight.y});
+    Input::SetMouseButton(kMouseLeft, true);
+    Frames(60);
+    PlayRun(course, other);  // borrows the clock and the input, and gives them back
+    for (int i = 0; i < 2000 && editor->state() == CourseEditor::PLAY_MODE; ++i) Frame();
+    ASSERT_NE(editor->LastRun(), nullptr);
+    const dg::Run run = *editor->LastRun();
+    EXPECT_EQ(run.frames(), run.pointer.size());
+    ASSERT_TRUE(editor->LastRunIsSuccess());
+    RunOutcome again = PlayRun(course, run);
+    EXPECT_TRUE(again.won) << again.ToJson();
+    EXPECT_EQ(again.carPosition.y, editor->car()->node().WorldPosition().y);
 }
 
 // The run player as a program: the same run in two processes, and what it

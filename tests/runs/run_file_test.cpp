@@ -113,6 +113,18 @@ TEST(RunFile, RefusesBadRunsWithAReason) {
     }
 }
 
+TEST(RunFile, RefusesARunLongerThanAnHourOfGameTime) {
+    dg::Run run = SampleRun();
+    run.frameDeltas.assign(4000, 1.0f);
+    run.pointer.assign(4000, run.pointer[0]);
+    std::string error;
+    EXPECT_FALSE(DecodeRun(EncodeRun(run), error));
+    EXPECT_NE(error.find("at most 3600 s"), std::string::npos) << error;
+    run.frameDeltas.assign(3600, 1.0f);  // an hour exactly is still a run
+    run.pointer.assign(3600, run.pointer[0]);
+    EXPECT_TRUE(DecodeRun(EncodeRun(run), error)) << error;
+}
+
 TEST(RunFile, RefusesPointerSamplesNoScreenHas) {
     struct Case {
         const char* name;

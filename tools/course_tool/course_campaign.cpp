@@ -1,16 +1,22 @@
 // driftgrid-course campaign: the whole story campaign from its seed.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
+#include "autopilot/prover.h"
 #include "content/campaign.h"
 #include "content/course_generator.h"
 #include "content/course_pack.h"
 #include "course/course_stream.h"
 #include "course/entities.h"
+#include "course/run_file.h"
 #include "course_command.h"
+#include "driving/standalone_content.h"
+#include "editor/run_player.h"
 #include "platform/checked_file.h"
 #include "platform/command_options.h"
+#include "platform/log.h"
 #include "story/courses.h"
 #include "story/story_map.h"
 
@@ -19,16 +25,23 @@ namespace dg {
 namespace {
 
 constexpr const char* kCampaignHelp =
-    R"(usage: driftgrid-course campaign DIR [--seed S] [--retry ID,...]
+    R"(usage: driftgrid-course campaign DIR [--seed S] [--retry ID,...] [--budget SECONDS]
+                                [--attempts N] [--no-prove]
 
 Makes the story campaign in DIR: the table "courses.tsv" (one line per story course and per
-final section: name, fight, region, distance from the start, tier, seed and attempt,
-background, measured difficulty, quality, time limit, file) and every course's packed stream
-under DIR/courses/. The same seed (default 1224) gives the same campaign.
+final section: map number, name, fight, region, distance from the start, tier, seed and
+attempt, background, measured difficulty, quality, time limit, stream file, stored runs),
+every course's packed stream under DIR/courses/ and its winning runs under DIR/runs/.
 
-A table already in DIR keeps the attempt of each course made with the same seed. --retry
-moves the listed ids (such as 142,final-2) on to their next attempt: the way to replace a
-course that could not be proved.
+Each course is proved by the autopilot (a fight course for band orders 1 to 5), first
+without a time limit; its limit then follows from the winning run's time, and the course is
+proved again with it. An attempt that cannot be proved within --budget seconds (default 10, three times that for a fight)
+gives way to the seed's next attempt, up to --attempts (default 12). --no-prove skips the
+proof and stores no runs (for drafts only).
+
+The same seed (default 1224) gives the same courses. A table already in DIR keeps the
+accepted attempt of each course, and a course whose stored runs still win keeps them without
+a new search. --retry moves the listed ids (such as 142,final-2) on to their next attempt.
 )";
 
 constexpr uint32_t kCampaignSeed = 1224;
@@ -41,17 +54,106 @@ std::vector<std::string> SplitCommas(const std::string& text) {
     return out;
 }
 
+// Fight courses are proved for this many band orders (seeds 1 to N).
+constexpr int kFightSeeds = 5;
+
+struct Accepted {
+    int attempt = 0;
+    GeneratedCourse made;
+    std::vector<std::pair<uint32_t, Run>> runs;  // by seed
+};
+
+double RunSeconds(const Run& run) {
+    double t = 0;
+    for (float d : run.frameDeltas) t += d;
+    return t;
+}
+
+bool Proved(const CourseModel& course, bool fight, long long budget, ProveReport& report) {
+    ProveOptions options;
+    options.seeds = fight ? kFightSeeds : 1;
+    // Five band orders take longer than one road.
+    options.budget = static_cast<double>(fight ? 3 * budget : budget);
+    report = Prove(course, options);
+    return report.verdict == ProveReport::FOUND;
+}
+
+// Generates the entry's course from its attempt on, until one is proved: first
+// without a time limit, then with the limit its winning run's time gives, and
+// proved again, since a run belongs to the exact course it was made on.
+bool Make(const CampaignEntry& e, bool prove, long long budget, long long attempts, Accepted& out) {
+    for (int attempt = e.attempt; attempt < e.attempt + attempts; ++attempt) {
+        GeneratorSettings settings{e.seed, e.tier, e.fight, attempt};
+        GeneratedCourse made = GenerateCourse(settings, *Entities::entities);
+        if (!CheckCourse(made.course, *Entities::entities).empty()) continue;
+        out.attempt = attempt;
+        out.runs.clear();
+        if (!prove) {
+            out.made = std::move(made);
+            return true;
+        }
+        CourseModel open = made.course;
+        open.duration = CourseModel::MAX_DURATION;
+        ProveReport report;
+        if (!Proved(open, e.fight, budget, report)) {
+            std::cout << e.id << ": attempt " << attempt << " not proved" << std::endl;
+            continue;
+        }
+        double slowest = 0;
+        for (const SeedProof& p : report.seeds) slowest = std::max(slowest, RunSeconds(p.run));
+        made.course.duration = DurationFor(static_cast<float>(slowest), e.tier, e.fight);
+        if (made.course.duration != open.duration &&
+            !Proved(made.course, e.fight, budget, report)) {
+            std::cout << e.id << ": attempt " << attempt << " not proved with its time limit"
+                      << std::endl;
+            continue;
+        }
+        for (const SeedProof& p : report.seeds) out.runs.emplace_back(p.seed, p.run);
+        std::cout << e.id << ": attempt " << attempt << " proved, " << out.runs.size() << " run"
+                  << (out.runs.size() == 1 ? "" : "s") << ", limit " << made.course.duration << " s"
+                  << std::endl;
+        out.made = std::move(made);
+        return true;
+    }
+    return false;
+}
+
+// A course made before with the same seed and attempt keeps its time limit and
+// its runs while they still win on it.
+bool KeepsItsRuns(const CampaignEntry& e, const std::string& dir, Accepted& out) {
+    out.attempt = e.attempt;
+    out.made = GenerateCourse({e.seed, e.tier, e.fight, e.attempt}, *Entities::entities);
+    out.made.course.duration = e.duration;
+    out.runs.clear();
+    int wanted = e.fight ? kFightSeeds : 1;
+    for (int k = 1; k <= wanted; ++k) {
+        std::string error;
+        auto run = ReadRunFile(dir + "/" + CampaignRunFile(e, static_cast<uint32_t>(k)), error);
+        if (!run || !PlayRun(out.made.course, *run).won) return false;
+        out.runs.emplace_back(static_cast<uint32_t>(k), *run);
+    }
+    return true;
+}
+
 int RunCampaign(int argc, char** argv) {
-    std::string seedText, retry;
+    std::string seedText, retry, budgetText, attemptsText;
+    bool noProve = false;
     std::vector<std::string> words;
     CommandOptions options("driftgrid-course campaign", kCampaignHelp);
-    options.Value("--seed", seedText).Value("--retry", retry);
+    options.Value("--seed", seedText).Value("--retry", retry).Value("--budget", budgetText);
+    options.Value("--attempts", attemptsText).Flag("--no-prove", noProve);
     int code = options.Parse(argc, argv, 2, &words);
     if (code != CommandOptions::kContinue) return code;
     if (words.size() != 1) return options.Fail("campaign needs one output folder");
     long long seed = kCampaignSeed;
     if (!seedText.empty() && !ParseWholeNumber(seedText, 0, 4294967295LL, seed))
         return options.Fail("--seed takes a number from 0 to 4294967295");
+    long long budget = 10, attempts = 12;
+    if (!budgetText.empty() && !ParseWholeNumber(budgetText, 1, 3600, budget))
+        return options.Fail("--budget takes whole seconds from 1 to 3600");
+    if (!attemptsText.empty() && !ParseWholeNumber(attemptsText, 1, 1000, attempts))
+        return options.Fail("--attempts takes a number from 1 to 1000");
+    const bool prove = !noProve;
     const std::string dir = words[0];
 
     const StoryMap& story = StoryMap::Story();
@@ -67,10 +169,12 @@ int RunCampaign(int argc, char** argv) {
 
     // Accepted attempts survive a rerun with the same seed.
     std::string error;
+    std::vector<CampaignEntry> old;
     if (auto text = ReadWholeFile(dir + "/" + kCampaignTable, 1u << 20, error)) {
-        if (auto old = ReadCampaignTable(*text, error)) {
+        if (auto rows = ReadCampaignTable(*text, error)) {
+            old = std::move(*rows);
             for (CampaignEntry& e : entries)
-                for (const CampaignEntry& o : *old)
+                for (const CampaignEntry& o : old)
                     if (o.id == e.id && o.seed == e.seed) e.attempt = o.attempt;
         } else {
             std::cerr << "driftgrid-course: " << dir << "/" << kCampaignTable << ": " << error
@@ -88,24 +192,39 @@ int RunCampaign(int argc, char** argv) {
                   << "\n";
         return kCourseWriteFailed;
     }
-    Entities::Initialize();
+    std::filesystem::create_directories(dir + "/runs", ec);
+    driving::EnsureStandaloneContent();
+    Log::SetQuiet(true);
     for (CampaignEntry& e : entries) {
-        GeneratorSettings settings{e.seed, e.tier, e.fight, e.attempt};
-        GeneratedCourse made = GenerateCourse(settings, *Entities::entities);
-        if (std::string broken = CheckCourse(made.course, *Entities::entities); !broken.empty()) {
-            std::cerr << "driftgrid-course: course " << e.id << ": " << broken << "\n";
+        const CampaignEntry* before = nullptr;
+        for (const CampaignEntry& o : old)
+            if (o.id == e.id && o.seed == e.seed && o.attempt == e.attempt) before = &o;
+        Accepted accepted;
+        if (prove && before && KeepsItsRuns(*before, dir, accepted)) {
+            std::cout << e.id << ": kept, its " << accepted.runs.size() << " runs still win\n";
+        } else if (!Make(e, prove, budget, attempts, accepted)) {
+            std::cerr << "driftgrid-course: course " << e.id << ": no attempt from " << e.attempt
+                      << " to " << e.attempt + attempts - 1 << " could be proved\n";
             return kCourseInvalid;
         }
-        e.difficulty = static_cast<int>(made.measure.difficulty + 0.5f);
-        e.quality = std::clamp(static_cast<int>(1.5f + made.measure.minClearance / 1.5f), 1, 5);
-        e.duration = made.course.duration;
-        std::vector<uint8_t> packed = PackCourseBytes(WriteCourseStream(made.course));
+        e.attempt = accepted.attempt;
+        e.difficulty = static_cast<int>(accepted.made.measure.difficulty + 0.5f);
+        e.quality =
+            std::clamp(static_cast<int>(1.5f + accepted.made.measure.minClearance / 1.5f), 1, 5);
+        e.duration = accepted.made.course.duration;
+        e.runs = static_cast<int>(accepted.runs.size());
+        std::vector<uint8_t> packed = PackCourseBytes(WriteCourseStream(accepted.made.course));
         std::string bytes(packed.begin(), packed.end());
         if (packed.empty() || !WriteWholeFile(dir + "/" + e.file, bytes, error)) {
             std::cerr << "driftgrid-course: " << (packed.empty() ? "cannot pack " + e.id : error)
                       << "\n";
             return kCourseWriteFailed;
         }
+        for (const auto& [seed, run] : accepted.runs)
+            if (!WriteRunFile(dir + "/" + CampaignRunFile(e, seed), run, error)) {
+                std::cerr << "driftgrid-course: " << error << "\n";
+                return kCourseWriteFailed;
+            }
     }
     // The numbers the story map shows on its tiles follow from which tiles are fights.
     std::vector<CourseAsset> assets;
@@ -128,11 +247,11 @@ int RunCampaign(int argc, char** argv) {
     return kCourseOk;
 }
 
-const bool registered =
-    RegisterCourseCommand({"campaign",
-                           "campaign DIR [--seed S] [--retry ID,...]\n        Make the story "
-                           "campaign: every course and final section, and its table.\n",
-                           RunCampaign});
+const bool registered = RegisterCourseCommand(
+    {"campaign",
+     "campaign DIR [--seed S] [--retry ID,...] [--budget SECONDS] [--attempts N] [--no-prove]\n"
+     "        Make the story campaign, every course proved: the courses, their runs, the table.\n",
+     RunCampaign});
 
 }  // namespace
 }  // namespace dg

@@ -94,8 +94,8 @@ int RunGenerate(int argc, char** argv) {
 
 const bool registered = RegisterCourseCommand(
     {"generate",
-     "generate --seed S --tier T [--fight] [--attempt N] [-o FILE] [--to bytes|base64|json]\n      "
-     "  Make a course route first from a seed and a tier (1 to 10).\n",
+     "generate --seed S --tier T [--fight] [--attempt N] [-o FILE] [--to bytes|base64|json]\n"
+     "        Make a course route first from a seed and a tier (1 to 10).\n",
      RunGenerate});
 
 }  // namespace

@@ -26,8 +26,8 @@ constexpr const char* kHelp =
 Searches for a winning run: the finish reached, or for a fight course the boss brought to
 0 HP for each of the seeds 1 to N (default 5; each seed shuffles the bands otherwise). Each
 run found is replayed from frame 0 before it counts. Tiers, cheapest first: 1 the grid
-(unreachable goal: unwinnable), 2 pure pursuit along the cheapest road, 3 backing up from
-where the best attempt failed and steering otherwise.
+(unreachable goal: unwinnable), 2 pure pursuit along the cheapest road, 3 detours, backing
+up from where the best attempt failed, and a beam search over held steering values.
 
   -o RUN            write the winning run to RUN; a fight course writes one per seed,
                     RUN with ".SEED" before its extension (boss.run: boss.1.run, ...)
