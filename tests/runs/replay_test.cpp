@@ -195,8 +195,9 @@ TEST_F(RecordedRunTest, ARunPlayedByTouchReplaysTheSame) {
         << editor->car()->node().WorldPosition().y;
     const dg::Run run = *editor->LastRun();
     EXPECT_TRUE(run.pointer[run.tapFrame].touch());
-    RunOutcome replay = PlayRun(course, run);
-    EXPECT_TRUE(replay.won) << replay.ToJson();
+    // Replayed on the course as the editor committed it (what a host saves).
+    RunOutcome replay = PlayRun(CloneUtility::DeepClone(editor->save()), run);
+    EXPECT_TRUE(replay.won) << replay.ToJson() << replay.error;
     EXPECT_EQ(replay.timeLeft, editor->runTimeLeft());
     EXPECT_EQ(replay.carPosition.x, editor->car()->node().WorldPosition().x);
     EXPECT_EQ(replay.carHeading, editor->car()->node().localRotation);
@@ -232,8 +233,8 @@ TEST_F(RecordedRunTest, AReplayDuringARunLeavesItsRecordingWhole) {
     const dg::Run run = *editor->LastRun();
     EXPECT_EQ(run.frames(), run.pointer.size());
     ASSERT_TRUE(editor->LastRunIsSuccess());
-    RunOutcome again = PlayRun(course, run);
-    EXPECT_TRUE(again.won) << again.ToJson();
+    RunOutcome again = PlayRun(CloneUtility::DeepClone(editor->save()), run);
+    EXPECT_TRUE(again.won) << again.ToJson() << again.error;
     EXPECT_EQ(again.carPosition.y, editor->car()->node().WorldPosition().y);
 }
 
