@@ -233,6 +233,57 @@ struct Searcher {
     }
 };
 
+// Detours before where the best attempt ended: a longer way that comes
+// later to what killed it.
+void TryDetours(Searcher& searcher, SeedProof& proof, const Attempt& best,
+                const std::vector<Vec2>& route, const Pursuit& pursuit,
+                const std::vector<float>& clearance, int width) {
+    for (size_t span : {30u, 60u, 100u})
+        for (float amplitude : {8.0f, -8.0f, 14.0f, -14.0f, 20.0f, -20.0f}) {
+            if (searcher.OutOfTime() || proof.found) return;
+            const std::vector<Vec2> detour = Detour(route, best.routeIndex + 4, span, amplitude);
+            Attempt a =
+                searcher.Drive(proof.seed, detour, pursuit, clearance, width, nullptr, {}, 3);
+            if (searcher.Confirm(a, proof, 3)) return;
+        }
+}
+
+// Backs up 1 to 4 s from where the best attempt failed and steers otherwise
+// for a while; every round keeps the attempt that lasted longest (or hurt
+// the boss most) and backs up from its end.
+void BackUp(Searcher& searcher, SeedProof& proof, Attempt best, const std::vector<Vec2>& route,
+            const Pursuit& pursuit, const std::vector<float>& clearance, int width) {
+    auto better = [](const Attempt& a, const Attempt& b) {
+        if (a.outcome.fight && a.outcome.bossHP != b.outcome.bossHP)
+            return a.outcome.bossHP < b.outcome.bossHP;
+        return a.frames > b.frames + 2;
+    };
+    for (int round = 0; round < 40 && !proof.found && !searcher.OutOfTime(); ++round) {
+        const int fail = best.frames;
+        Attempt roundBest;
+        bool any = false;
+        for (int back : {60, 120, 180, 240})
+            for (int hold : {30, 60})
+                for (float offset : {0.5f, -0.5f, 1.0f, -1.0f, 0.25f, -0.25f}) {
+                    if (searcher.OutOfTime() || proof.found) return;
+                    const int from = std::max(2, fail - back);
+                    const std::vector<float> prefix(
+                        best.controls.begin(),
+                        best.controls.begin() +
+                            std::min<long>(from - 1, static_cast<long>(best.controls.size())));
+                    Attempt a = searcher.Drive(proof.seed, route, pursuit, clearance, width,
+                                               &prefix, {from, hold, offset}, 3);
+                    if (searcher.Confirm(a, proof, 3)) return;
+                    if (!any || better(a, roundBest)) {
+                        roundBest = std::move(a);
+                        any = true;
+                    }
+                }
+        if (!any || !better(roundBest, best)) return;
+        best = std::move(roundBest);
+    }
+}
+
 void BeamSearch(Searcher& searcher, SeedProof& proof, const std::vector<Vec2>& route,
                 const Pursuit& pursuit, const std::vector<float>& clearance, int width) {
     constexpr int LAYER = 20;  // frames
@@ -369,52 +420,12 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
                 }
             }
 
-        // Tier 3: back up 1 to 4 s from where the best attempt failed and
-        // steer otherwise for a while; every round keeps the attempt that
-        // lasted longest (or hurt the boss most) and backs up from its end.
+        // Tier 3: other ways round, backing up from where the best attempt
+        // failed, and last a beam.
         if (!proof.found && options.maxTier >= 3 && !bestRoute.empty()) {
-            // First other ways round: detours before where the best attempt ended.
-            for (size_t span : {30u, 60u, 100u})
-                for (float amplitude : {8.0f, -8.0f, 14.0f, -14.0f, 20.0f, -20.0f}) {
-                    if (searcher.OutOfTime() || proof.found) break;
-                    std::vector<Vec2> detour =
-                        Detour(bestRoute, best.routeIndex + 4, span, amplitude);
-                    Attempt a = searcher.Drive(proof.seed, detour, bestPursuit, clearance,
-                                               grid.width(), nullptr, {}, 3);
-                    if (searcher.Confirm(a, proof, 3)) break;
-                }
-            auto better = [](const Attempt& a, const Attempt& b) {
-                if (a.outcome.fight && a.outcome.bossHP != b.outcome.bossHP)
-                    return a.outcome.bossHP < b.outcome.bossHP;
-                return a.frames > b.frames + 2;
-            };
-            for (int round = 0; round < 40 && !proof.found && !searcher.OutOfTime(); ++round) {
-                const int fail = best.frames;
-                Attempt roundBest;
-                roundBest.frames = -1;
-                bool any = false;
-                for (int back : {60, 120, 180, 240})
-                    for (int hold : {30, 60})
-                        for (float offset : {0.5f, -0.5f, 1.0f, -1.0f, 0.25f, -0.25f}) {
-                            if (searcher.OutOfTime() || proof.found) break;
-                            const int from = std::max(2, fail - back);
-                            std::vector<float> prefix(
-                                best.controls.begin(),
-                                best.controls.begin() +
-                                    std::min<long>(from - 1,
-                                                   static_cast<long>(best.controls.size())));
-                            Attempt a =
-                                searcher.Drive(proof.seed, bestRoute, bestPursuit, clearance,
-                                               grid.width(), &prefix, {from, hold, offset}, 3);
-                            if (searcher.Confirm(a, proof, 3)) break;
-                            if (!any || better(a, roundBest)) {
-                                roundBest = std::move(a);
-                                any = true;
-                            }
-                        }
-                if (!any || !better(roundBest, best)) break;
-                best = std::move(roundBest);
-            }
+            TryDetours(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
+            if (!proof.found)
+                BackUp(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
         }
         // Then a beam: every third of a second, each kept state tries the
         // follower and five held steering values; states that end in the
