@@ -10,6 +10,7 @@
 
 #include "autopilot/course_grid.h"
 #include "autopilot/grid_search.h"
+#include "autopilot/pursuit.h"
 #include "course/course.h"
 #include "course/entities.h"
 #include "driving/car.h"
@@ -41,91 +42,6 @@ float WheelClearance(const driving::Car& car, const std::vector<float>& clearanc
         least = std::min(least, clearance[i] - 0.5f);
     }
     return least;
-}
-
-// One way of following the road.
-struct Pursuit {
-    float lookahead;  // units ahead of the nearest road point, at rest
-    float perSpeed;   // more lookahead per unit of speed
-    float gain;       // steering beyond what the geometry asks
-    int clearance;    // the road's distance from edges
-};
-
-// About twenty, from tight and eager to wide and calm.
-std::vector<Pursuit> PursuitSets() {
-    std::vector<Pursuit> sets;
-    for (int clearance : {2, 1, 3})
-        for (auto [look, per] : {std::pair{3.0f, 0.15f}, {5.0f, 0.2f}, {2.0f, 0.1f}, {7.0f, 0.3f}})
-            for (float gain : {1.0f, 1.6f})
-                if (sets.size() < 20) sets.push_back({look, per, gain, clearance});
-    return sets;
-}
-
-// Steering that follows `route` from where the car is.
-class Follower {
-  public:
-    Follower(const std::vector<Vec2>& route, const Pursuit& p) : _route(route), _p(p) {}
-
-    float Control(const driving::Car& car) {
-        if (_route.size() < 2) return 0;
-        const Vec2 at = car.node().WorldPosition().xy();
-        // The nearest road point, searched a little way on from the last.
-        size_t best = _index;
-        float bestD = 1e30f;
-        for (size_t i = _index; i < std::min(_route.size(), _index + 60); ++i) {
-            const float d = (_route[i] - at).SqrLength();
-            if (d < bestD) {
-                bestD = d;
-                best = i;
-            }
-        }
-        _index = best;
-        const float look = _p.lookahead + _p.perSpeed * car.speed().Length();
-        size_t t = _index;
-        float walked = 0;
-        while (t + 1 < _route.size() && walked < look) {
-            walked += std::sqrt((_route[t + 1] - _route[t]).SqrLength());
-            ++t;
-        }
-        const Vec2 to = _route[t] - at;
-        const float heading = car.node().localRotation * kDeg2Rad;
-        float alpha = std::atan2(to.y, to.x) - heading;
-        while (alpha > kPi) alpha -= 2 * kPi;
-        while (alpha < -kPi) alpha += 2 * kPi;
-        const float distance = std::max(1.0f, std::sqrt(to.SqrLength()));
-        // Pure pursuit: the arc through the target point, as a front-wheel angle.
-        const float curvature = 2 * std::sin(alpha) / distance;
-        const float wheel = std::atan(curvature * driving::Car::LENGTH);
-        return std::clamp(_p.gain * wheel / driving::Car::GROUND_MAX_ROTATION_ANGLE, -1.0f, 1.0f);
-    }
-    size_t index() const { return _index; }
-    float progress() const {
-        return _route.empty() ? 0 : static_cast<float>(_index) / static_cast<float>(_route.size());
-    }
-
-  private:
-    const std::vector<Vec2>& _route;
-    Pursuit _p;
-    size_t _index = 0;
-};
-
-// The road with a sideways detour of `amplitude` cells (positive: to the
-// left) over the `span` road points before `end`: a longer way that comes
-// later to what killed the car there (a beam, a crusher, a turret's shot).
-std::vector<Vec2> Detour(const std::vector<Vec2>& route, size_t end, size_t span, float amplitude) {
-    std::vector<Vec2> out = route;
-    if (route.size() < 3) return out;
-    end = std::min(end, route.size() - 2);
-    const size_t begin = end > span ? end - span : 1;
-    for (size_t i = begin; i <= end; ++i) {
-        Vec2 along = route[std::min(i + 1, route.size() - 1)] - route[i - 1];
-        const float l = std::sqrt(along.SqrLength());
-        if (l <= 0) continue;
-        const Vec2 left{-along.y / l, along.x / l};
-        const float t = static_cast<float>(i - begin) / static_cast<float>(end - begin + 1);
-        out[i] += left * (amplitude * std::sin(kPi * t));
-    }
-    return out;
 }
 
 // A change to the steering from one frame on, for a while.
@@ -232,6 +148,57 @@ struct Searcher {
         return true;
     }
 };
+
+// Detours before where the best attempt ended: a longer way that comes
+// later to what killed it.
+void TryDetours(Searcher& searcher, SeedProof& proof, const Attempt& best,
+                const std::vector<Vec2>& route, const Pursuit& pursuit,
+                const std::vector<float>& clearance, int width) {
+    for (size_t span : {30u, 60u, 100u})
+        for (float amplitude : {8.0f, -8.0f, 14.0f, -14.0f, 20.0f, -20.0f}) {
+            if (searcher.OutOfTime() || proof.found) return;
+            const std::vector<Vec2> detour = Detour(route, best.routeIndex + 4, span, amplitude);
+            Attempt a =
+                searcher.Drive(proof.seed, detour, pursuit, clearance, width, nullptr, {}, 3);
+            if (searcher.Confirm(a, proof, 3)) return;
+        }
+}
+
+// Backs up 1 to 4 s from where the best attempt failed and steers otherwise
+// for a while; every round keeps the attempt that lasted longest (or hurt
+// the boss most) and backs up from its end.
+void BackUp(Searcher& searcher, SeedProof& proof, Attempt best, const std::vector<Vec2>& route,
+            const Pursuit& pursuit, const std::vector<float>& clearance, int width) {
+    auto better = [](const Attempt& a, const Attempt& b) {
+        if (a.outcome.fight && a.outcome.bossHP != b.outcome.bossHP)
+            return a.outcome.bossHP < b.outcome.bossHP;
+        return a.frames > b.frames + 2;
+    };
+    for (int round = 0; round < 40 && !proof.found && !searcher.OutOfTime(); ++round) {
+        const int fail = best.frames;
+        Attempt roundBest;
+        bool any = false;
+        for (int back : {60, 120, 180, 240})
+            for (int hold : {30, 60})
+                for (float offset : {0.5f, -0.5f, 1.0f, -1.0f, 0.25f, -0.25f}) {
+                    if (searcher.OutOfTime() || proof.found) return;
+                    const int from = std::max(2, fail - back);
+                    const std::vector<float> prefix(
+                        best.controls.begin(),
+                        best.controls.begin() +
+                            std::min<long>(from - 1, static_cast<long>(best.controls.size())));
+                    Attempt a = searcher.Drive(proof.seed, route, pursuit, clearance, width,
+                                               &prefix, {from, hold, offset}, 3);
+                    if (searcher.Confirm(a, proof, 3)) return;
+                    if (!any || better(a, roundBest)) {
+                        roundBest = std::move(a);
+                        any = true;
+                    }
+                }
+        if (!any || !better(roundBest, best)) return;
+        best = std::move(roundBest);
+    }
+}
 
 void BeamSearch(Searcher& searcher, SeedProof& proof, const std::vector<Vec2>& route,
                 const Pursuit& pursuit, const std::vector<float>& clearance, int width) {
@@ -369,52 +336,12 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
                 }
             }
 
-        // Tier 3: back up 1 to 4 s from where the best attempt failed and
-        // steer otherwise for a while; every round keeps the attempt that
-        // lasted longest (or hurt the boss most) and backs up from its end.
+        // Tier 3: other ways round, backing up from where the best attempt
+        // failed, and last a beam.
         if (!proof.found && options.maxTier >= 3 && !bestRoute.empty()) {
-            // First other ways round: detours before where the best attempt ended.
-            for (size_t span : {30u, 60u, 100u})
-                for (float amplitude : {8.0f, -8.0f, 14.0f, -14.0f, 20.0f, -20.0f}) {
-                    if (searcher.OutOfTime() || proof.found) break;
-                    std::vector<Vec2> detour =
-                        Detour(bestRoute, best.routeIndex + 4, span, amplitude);
-                    Attempt a = searcher.Drive(proof.seed, detour, bestPursuit, clearance,
-                                               grid.width(), nullptr, {}, 3);
-                    if (searcher.Confirm(a, proof, 3)) break;
-                }
-            auto better = [](const Attempt& a, const Attempt& b) {
-                if (a.outcome.fight && a.outcome.bossHP != b.outcome.bossHP)
-                    return a.outcome.bossHP < b.outcome.bossHP;
-                return a.frames > b.frames + 2;
-            };
-            for (int round = 0; round < 40 && !proof.found && !searcher.OutOfTime(); ++round) {
-                const int fail = best.frames;
-                Attempt roundBest;
-                roundBest.frames = -1;
-                bool any = false;
-                for (int back : {60, 120, 180, 240})
-                    for (int hold : {30, 60})
-                        for (float offset : {0.5f, -0.5f, 1.0f, -1.0f, 0.25f, -0.25f}) {
-                            if (searcher.OutOfTime() || proof.found) break;
-                            const int from = std::max(2, fail - back);
-                            std::vector<float> prefix(
-                                best.controls.begin(),
-                                best.controls.begin() +
-                                    std::min<long>(from - 1,
-                                                   static_cast<long>(best.controls.size())));
-                            Attempt a =
-                                searcher.Drive(proof.seed, bestRoute, bestPursuit, clearance,
-                                               grid.width(), &prefix, {from, hold, offset}, 3);
-                            if (searcher.Confirm(a, proof, 3)) break;
-                            if (!any || better(a, roundBest)) {
-                                roundBest = std::move(a);
-                                any = true;
-                            }
-                        }
-                if (!any || !better(roundBest, best)) break;
-                best = std::move(roundBest);
-            }
+            TryDetours(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
+            if (!proof.found)
+                BackUp(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
         }
         // Then a beam: every third of a second, each kept state tries the
         // follower and five held steering values; states that end in the

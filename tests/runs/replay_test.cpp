@@ -203,6 +203,25 @@ TEST_F(RecordedRunTest, ARunPlayedByTouchReplaysTheSame) {
     EXPECT_EQ(replay.carHeading, editor->car()->node().localRotation);
 }
 
+// Every build for play draws a fresh seed, so a fight's bands still come
+// in another order on each retry; the seed goes with the run.
+TEST_F(RecordedRunTest, EveryRetryDrawsAnotherSeed) {
+    Open(SecondBandBlocked());
+    std::vector<uint32_t> seeds;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        editor->ToPrePlay();
+        const PointerSample off = SteeringPointer(1, true, Screen::width());
+        Input::SetMousePosition({off.x, off.y});
+        Input::SetMouseButton(kMouseLeft, true);
+        for (int i = 0; i < 600 && editor->state() != CourseEditor::FAILURE; ++i) Frame();
+        Input::SetMouseButton(kMouseLeft, false);
+        ASSERT_NE(editor->LastRun(), nullptr);
+        seeds.push_back(editor->LastRun()->seed);
+    }
+    EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_NE(seeds[1], seeds[2]);
+}
+
 TEST_F(RecordedRunTest, AStoppedOrRetriedRunIsNoRun) {
     Open(StraightRoad());
     editor->ToPrePlay();
