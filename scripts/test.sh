@@ -106,7 +106,11 @@ hermetic_ctest() {
     fi
     unshare "${private[@]}" bash -c "set -euo pipefail
         $(declare -f ctest_in_empty_home)
-        mount -t tmpfs -o mode=1777 tmpfs /tmp && ctest_in_empty_home \"\$@\"" \
+        mount -t tmpfs -o mode=1777 tmpfs /tmp
+        # A new network namespace starts with its loopback down; the course
+        # server and the game's HTTP client meet on it.
+        ip link set lo up
+        ctest_in_empty_home \"\$@\"" \
         _ "$jobs" "$@"
 }
 
