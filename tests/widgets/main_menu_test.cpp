@@ -176,7 +176,8 @@ TEST_F(MainMenuTest, StartUpPlaysTheMenuMusicAndShowsTheSea) {
 
 TEST_F(MainMenuTest, ButtonsWithoutTheirScreensSaySo) {
     StartGame();
-    for (PressButton* b : {ui()->storyButton, ui()->playButton, ui()->createButton}) {
+    // Story leads into the story now (tests/story_screens); the online pages still wait.
+    for (PressButton* b : {ui()->playButton, ui()->createButton}) {
         b->onClick.Invoke();
         Frame();
         auto* popup = scene->FindFirst<PopupUI>();
