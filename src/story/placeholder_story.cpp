@@ -43,7 +43,8 @@ CourseAsset PlaceholderStory::Course(const std::string& id, bool fight, int pale
 }
 
 void PlaceholderStory::Fill(Courses& courses, const StoryMap& map) {
-    if (!courses.courseList.empty()) return;
+    courses.courseList.clear();
+    courses.finalBoss.clear();
     int n = 0;
     for (const auto& line : map.gridDefinition) {
         for (const std::string& id : line) {
