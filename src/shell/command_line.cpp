@@ -130,7 +130,7 @@ const char* CommandLineHelp() {
            "  --auto-complete       development: mark the tutorial as done at start\n"
            "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"
            "  --dev-keys            development: during a run F fails it and D wins it\n"
-           "  --placeholder-story   development: stand-in story courses when the game has none\n"
+           "  --placeholder-story   development: stand-in story courses instead of the campaign\n"
            "  --autoplay-story      development: every story course plays itself to a win\n"
            "  --version             print the version\n"
            "  --help                print this help\n";

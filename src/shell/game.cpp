@@ -49,6 +49,9 @@ void Game::OnFrame() {
 
 void Game::OnDestroy() {
     _subscriptions.clear();
+    // The screen goes while the scene still stands: a screen that plays a
+    // course takes its editor's world down with it.
+    _screenManager.reset();
     if (game == this) {
         game = nullptr;
         state = nullptr;

@@ -19,6 +19,9 @@ void Main::OnCreate() {
     Colors::colors = &colors;
     InitializeGameContent();
     Entities::Initialize();
+    // The shipped campaign fills the story map; the development stand-ins
+    // replace it when asked for.
+    courses.LoadCampaign(Courses::CampaignFolder());
     if (placeholderStory) PlaceholderStory::Fill(courses, StoryMap::Story());
     courses.Initialize();
     ui = canvas;

@@ -20,7 +20,7 @@ class Main : public Behaviour {
     Colors colors;
     Courses courses;
     Node* canvas = nullptr;
-    // Development: stand-in story courses when the table has none.
+    // Development: stand-in story courses instead of the campaign.
     bool placeholderStory = false;
 
     static inline Node* ui = nullptr;

@@ -107,6 +107,7 @@ Template MainMenuUI::Template_() {
                 UI::CreateRect(pill->node(), "Cleared", {0.5f, 0.5f}, {90, 0}, {220, 60});
             ui->progressText = progressRect->node().AddBehaviour<Label>("", 34, true);
             ui->progressText->alignment = Alignment::MiddleRight;
+            ui->progressText->wrap = false;  // "100% cleared" stays on one line
             ui->progressText->tabularFigures = true;
             ui->progressText->color = WHITE;
 

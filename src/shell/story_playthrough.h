@@ -17,9 +17,9 @@ class ScreenController;
 // the main menu, where it stops.
 class StoryPlaythrough : public Behaviour {
   public:
-    static constexpr double MAP_PAUSE = 1.5;    // seconds to watch the map's pops
-    static constexpr double REVEAL_PAUSE = 12;  // the reveal from its tap to the last pop
-    static constexpr double ENDING_PAUSE = 2;
+    static constexpr double MAP_PAUSE = 0.8;     // seconds to watch the map's pops
+    static constexpr double REVEAL_PAUSE = 9.5;  // the reveal from its tap to the last pop
+    static constexpr double ENDING_PAUSE = 1;
 
     StoryPlaythrough() { _hooks = kFrameHook; }
 

@@ -99,7 +99,9 @@ void TutorialScreen::Start(std::any) {
     if (Camera* camera = Camera::main()) {
         camera->node().localPosition = {40, 0, -14};
         camera->node().localRotation = 0;
-        camera->orthographicSize = 23 / (2 * camera->aspect());
+        // 23 units across a phone held upright; a wide window keeps them
+        // across its height instead, so that the road ahead stays in view.
+        camera->orthographicSize = 23 / (2 * std::min(camera->aspect(), 1.0f));
     }
 
     TutorialUI* ui = Assets::assets && Assets::assets->tutorialUI

@@ -142,6 +142,8 @@ void CourseTileView::Setup(const CourseTile& tile, std::function<void(const std:
     _x = tile.x;
     _y = tile.y;
     _id = tile.course ? tile.course->id : "";
+    // A cell without a course never shows anything: it costs no layout either.
+    node().SetActive(tile.course != nullptr);
     const bool revealed = state && state->HasFlag(Save::REVEAL_CINEMATIC);
     if (timeText) timeText->node().SetActive(false);
     if (tile.course && state && (tile.isInitialPath || revealed)) {

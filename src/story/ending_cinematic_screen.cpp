@@ -22,7 +22,7 @@ namespace dg {
 
 namespace {
 constexpr Color WHITE = Color::Hex(0xFFFFFF);
-constexpr Color INK_VEIL = Color::Hex(0x1B2340, 0.55f);
+constexpr Color INK_VEIL = Color::Hex(0x1B2340, 0.86f);
 
 Label* Line(Node& parent, const std::string& name, const std::string& text, Vec2 position,
             Vec2 size, float fontSize, bool bold) {
@@ -55,7 +55,7 @@ Template EndingUI::Template_() {
                 star->preserveAspect = true;
                 star->raycastTarget = false;
             }
-            Line(c, "Title", "The grid is yours!", {0, 110}, {600, 110}, 64, true);
+            Line(c, "Title", "The grid is yours!", {0, 120}, {600, 90}, 54, true);
             Line(c, "Text",
                  "Every boss is beaten and the final course is cleared.\nThanks for driving!",
                  {0, -40}, {560, 170}, 34, false);

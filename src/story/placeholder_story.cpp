@@ -15,7 +15,7 @@ const std::set<std::string>& PlaceholderStory::Bosses() {
 CourseAsset PlaceholderStory::Course(const std::string& id, bool fight, int palette) {
     // A straight band: a fight needs its start and boss bands, a plain
     // course only room to reach the finish.
-    const int height = fight ? 180 : 80;
+    const int height = fight ? CourseModel::HEIGHT : 80;
     CourseModel model(CourseModel::WIDTH, height);
     Grid& ground = *model.groundLayer->ids;
     for (int x = 29; x <= 50; ++x)
@@ -43,7 +43,8 @@ CourseAsset PlaceholderStory::Course(const std::string& id, bool fight, int pale
 }
 
 void PlaceholderStory::Fill(Courses& courses, const StoryMap& map) {
-    if (!courses.courseList.empty()) return;
+    courses.courseList.clear();
+    courses.finalBoss.clear();
     int n = 0;
     for (const auto& line : map.gridDefinition) {
         for (const std::string& id : line) {

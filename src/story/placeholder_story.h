@@ -10,14 +10,14 @@ class Courses;
 struct StoryMap;
 
 // Development only: short stand-in courses for every cell of the story map,
-// for builds that carry no campaign. A few are bosses; the final course has
-// three sections, the last a fight.
+// in place of the campaign (tests and tools rely on knowing them). A few are bosses; the final
+// course has three sections, the last a fight.
 class PlaceholderStory {
   public:
     // The boss courses of the stand-in campaign (the final one included).
     static const std::set<std::string>& Bosses();
     static CourseAsset Course(const std::string& id, bool fight, int palette);
-    // Fills an empty table; a table that already has courses is left alone.
+    // Replaces the table's courses and final sections with the stand-ins.
     static void Fill(Courses& courses, const StoryMap& map);
 };
 

@@ -12,9 +12,9 @@ class CourseEditor;
 // the course), the run is judged a win once it has driven for a moment.
 class StoryAutoPlay {
   public:
-    static constexpr double START_AFTER = 0.5;  // seconds in pre-play
-    static constexpr double DRIVE_FOR = 0.6;    // seconds of driving before the win
-    static constexpr double SUMMARY_FOR = 1.0;  // seconds the summary stays
+    static constexpr double START_AFTER = 0.25;  // seconds in pre-play
+    static constexpr double DRIVE_FOR = 0.4;     // seconds of driving before the win
+    static constexpr double SUMMARY_FOR = 0.5;   // seconds the summary stays
 
     // Replays the stored winning run of `courseId` into `editor`, starting
     // from pre-play; false when there is none.

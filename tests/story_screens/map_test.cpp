@@ -8,6 +8,7 @@
 
 #include "platform/input.h"
 #include "platform/node.h"
+#include "platform/screen.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
 #include "presentation/press_button.h"
@@ -378,6 +379,31 @@ TEST_F(Map, DesktopKeysMoveTheSelectionOverShownTiles) {
     Settle();
     ASSERT_NE(Screen<StoryCourseScreen>(), nullptr);
     EXPECT_EQ(Screen<StoryCourseScreen>()->courseId(), "143");
+}
+
+TEST_F(Map, WheelAndDragScrollTheMap) {
+    auto* map = OpenMap(0.2);
+    ASSERT_NE(map, nullptr);
+    RectTransform* content = map->ui()->scrollContent;
+    const Vec2 start = content->anchoredPosition;
+    Input::SetMousePresent(true);
+    const Vec2 middle{static_cast<float>(Screen::width()) / 2,
+                      static_cast<float>(Screen::height()) / 2};
+    Input::SetMousePosition(middle);
+    Frame();
+    Input::AddScroll({0, -3});  // the wheel turned toward the player
+    Frame();
+    EXPECT_GT(content->anchoredPosition.y, start.y + 1);
+    const Vec2 afterWheel = content->anchoredPosition;
+    Input::SetMouseButton(kMouseLeft, true);
+    Frame();
+    for (int i = 1; i <= 10; ++i) {
+        Input::SetMousePosition(middle + Vec2{20.0f * static_cast<float>(i), 0});
+        Frame();
+    }
+    Input::SetMouseButton(kMouseLeft, false);
+    Frame();
+    EXPECT_GT(content->anchoredPosition.x, afterWheel.x + 50);
 }
 
 TEST_F(Map, EscapeGoesBackToTheMainMenu) {

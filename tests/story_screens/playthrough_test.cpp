@@ -25,7 +25,7 @@ TEST_F(Playthrough, FromTheMainMenuToTheEndingAndBack) {
     ASSERT_NE(driver, nullptr);
     // Coarse frames: every wait is on the game clock, and the physics keeps its own step.
     const double end = GameClock::TimePrecise() + 3000;
-    while (!driver->finished() && GameClock::TimePrecise() < end) Frame(0.1f);
+    while (!driver->finished() && GameClock::TimePrecise() < end) Frame(0.25f);
     ASSERT_TRUE(driver->finished());
 
     const std::vector<std::string>& log = driver->log();

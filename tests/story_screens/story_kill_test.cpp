@@ -22,8 +22,8 @@ namespace {
 using testing::GameProcess;
 using testing::TempDir;
 
-// Left to play: two ordinary courses on the map's bottom line, then the final.
-const std::set<std::string> kLeft{"065", "132", "155"};
+// Left to play: one ordinary course on the map's bottom line, then the final.
+const std::set<std::string> kLeft{"065", "155"};
 
 std::vector<std::string> Steps(const std::string& err) {
     std::vector<std::string> steps;

@@ -2,10 +2,13 @@
 // back, and how it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "course/course_model.h"
 #include "driving/car.h"
 #include "platform/input.h"
 #include "platform/node.h"
+#include "platform/overlay.h"
 #include "platform/screen.h"
 #include "shell/main_menu_screen.h"
 #include "shell/tutorial_screen.h"
@@ -134,6 +137,20 @@ TEST_F(Tutorial, CrashRespawnsWhereTheCarWasAndCrashAtTheTopWins) {
     again->onDeath.Emit();
     EXPECT_TRUE(tutorial->won());
     EXPECT_EQ(tutorial->car(), again);  // no new car after the win
+}
+
+TEST_F(Tutorial, TheSteeringBoxShowsAlthoughTheCarIsInTutorialMode) {
+    // The car alone draws no box in tutorial mode; the tutorial's interface asks for it.
+    auto boxes = [this] {
+        Frame();
+        Overlay::Pass(*scene);
+        return std::count_if(
+            Overlay::calls().begin(), Overlay::calls().end(),
+            [](const Overlay::Call& c) { return c.kind == Overlay::Call::Kind::Box; });
+    };
+    EXPECT_EQ(boxes(), 1);
+    tutorial->ui()->node().SetActive(false);
+    EXPECT_EQ(boxes(), 0);
 }
 
 TEST_F(Tutorial, PressAfterTheWinOpensTheMapAndOnlyThenSetsTheFlag) {
