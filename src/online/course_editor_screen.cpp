@@ -72,9 +72,12 @@ bool Usable(std::optional<CourseModel>& course) {
 CourseEditorScreen::CourseEditorScreen() = default;
 
 CourseEditorScreen::~CourseEditorScreen() {
+    // Normally End has let everything go. When the game closes with the
+    // screen still running, either the game drops its screen first (keep
+    // the last edit here) or the scene went first and the editor was
+    // disposed as it went (SceneEnds).
+    if (_editor && !_editor->disposed() && DraftDirty()) WriteDraft();
     *_alive = false;
-    // Normally End has let everything go. Otherwise the scene went first and
-    // the editor was disposed as it went (SceneEnds).
     if (_editor && !_editor->disposed()) CourseEditor::Release(std::move(_editor));
     _editor.reset();
     DropTicker();

@@ -31,18 +31,40 @@ TEST(DataDirOption, AnEmptyDirectoryIsAUsageError) {
     EXPECT_FALSE(std::filesystem::exists(fallback));
 }
 
-// Without story content a start says so in one line, the first start as
-// well as the next ones: nothing saved yet is no failure.
-TEST(QuietStart, MissingStoryContentIsOneLine) {
+// A start with the shipped campaign says nothing on the terminal; without
+// the campaign it says so once (the table it could not read, the tiles left
+// empty), the first start as well as the next ones: nothing saved yet is no
+// failure.
+TEST(QuietStart, OnlyMissingStoryContentIsReported) {
     TempDir dir;
-    std::string data = dir.File("data");
-    for (const char* start : {"first start", "second start"}) {
-        SCOPED_TRACE(start);
-        auto run = RunGameToEnd({"--headless", "--frames", "5", "--data-dir", data}, dir);
-        ASSERT_TRUE(WIFEXITED(run.status));
-        EXPECT_EQ(WEXITSTATUS(run.status), 0);
-        EXPECT_EQ(run.err, "warning: 118 of 118 story courses are missing\n");
-        EXPECT_TRUE(std::filesystem::exists(data + "/settings.db"));
+    // The game's assets without the campaign: every entry but "story".
+    const std::filesystem::path shipped = std::string(DRIFTGRID_BINARY_DIR) + "/assets";
+    const std::filesystem::path bare = dir.File("bare-assets");
+    std::filesystem::create_directory(bare);
+    for (const auto& entry : std::filesystem::directory_iterator(shipped))
+        if (entry.path().filename() != "story")
+            std::filesystem::create_symlink(entry.path(), bare / entry.path().filename());
+    struct Case {
+        std::string assets;
+        std::string err;
+    };
+    const Case cases[] = {
+        {shipped.string(), ""},
+        {bare.string(), "warning: story campaign: cannot read campaign table " + bare.string() +
+                            "/story/courses.tsv: No such file or directory\n"
+                            "warning: 118 of 118 story courses are missing\n"},
+    };
+    for (const Case& c : cases) {
+        std::string data = dir.File("data-" + std::to_string(&c - cases));
+        for (const char* start : {"first start", "second start"}) {
+            SCOPED_TRACE(c.assets + ", " + start);
+            auto run = RunGameToEnd({"--headless", "--frames", "5", "--data-dir", data}, dir,
+                                    {"DRIFTGRID_ASSETS=" + c.assets});
+            ASSERT_TRUE(WIFEXITED(run.status));
+            EXPECT_EQ(WEXITSTATUS(run.status), 0);
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_TRUE(std::filesystem::exists(data + "/settings.db"));
+        }
     }
 }
 
