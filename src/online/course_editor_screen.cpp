@@ -139,7 +139,8 @@ void CourseEditorScreen::Start(std::any data) {
 
     AndroidBackMapper::Map(ticker, Guarded([this] { HandleBack(); }));
     _appTokens.push_back(AppEvents::onQuit.Connect([this] { HandleAppEvent(true); }));
-    _appTokens.push_back(AppEvents::onPause.Connect([this](bool paused) { HandleAppEvent(paused); }));
+    _appTokens.push_back(
+        AppEvents::onPause.Connect([this](bool paused) { HandleAppEvent(paused); }));
     _appTokens.push_back(AppEvents::onFocus.Connect([this](bool) { HandleAppEvent(false); }));
 }
 

@@ -141,8 +141,8 @@ void BuildDropdown(CourseListUI& ui, Node& root) {
     RectTransform* box =
         UI::CreateRect(root, "Dropdown", {0.5f, 1}, {0, -LIST_TOP - 50}, {440, 84});
     ui.optionContainer = &box->node();
-    ui.optionButton =
-        CaptionButton(box->node(), "OptionButton", "Query", {0.5f, 0.5f}, {}, {440, 80}, Style::ACCENT);
+    ui.optionButton = CaptionButton(box->node(), "OptionButton", "Query", {0.5f, 0.5f}, {},
+                                    {440, 80}, Style::ACCENT);
     ui.optionText = ui.optionButton->text;
     RectTransform* arrow =
         UI::CreateRect(ui.optionButton->topRect->node(), "Arrow", {1, 0.5f}, {-40, 0}, {40, 40});

@@ -43,7 +43,8 @@ TEST_F(CourseListTest, PagesFillTheListByFifteenUpToNinetyRows) {
     }
     EXPECT_EQ(counts, (std::vector<int>{15, 30, 45, 60, 75, 90, 90, 90, 90}));
     int maxOffset = 0;
-    for (const SeenRequest& r : RequestsTo("/courses")) maxOffset = std::max(maxOffset, OffsetOf(r));
+    for (const SeenRequest& r : RequestsTo("/courses"))
+        maxOffset = std::max(maxOffset, OffsetOf(r));
     EXPECT_EQ(maxOffset, 75);  // no page asked for past 80 rows
     EXPECT_FALSE(screen->ui()->congratulationGO->activeSelf());
     EXPECT_EQ(panicCount, 0);
@@ -69,10 +70,8 @@ TEST_F(CourseListTest, UsernamesOfThreeToSixteenCharactersAreSent) {
         std::string name;
         bool sent;
     };
-    const Case cases[] = {{"ab", false},
-                          {std::string(17, 'q'), false},
-                          {"abc", true},
-                          {std::string(16, 'p'), true}};
+    const Case cases[] = {
+        {"ab", false}, {std::string(17, 'q'), false}, {"abc", true}, {std::string(16, 'p'), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         size_t before = RequestsTo("/players/username").size();
@@ -214,9 +213,9 @@ TEST(ClearRate, RoundedClampedAndBelowOnePercentShownAsSuch) {
         double ratio;
         const char* text;
     };
-    const Case cases[] = {{0, "0% clear rate"},          {0.003, "< 1% clear rate"},
-                          {0.996, "100% clear rate"},    {0.5, "50% clear rate"},
-                          {1.7, "100% clear rate"},      {-0.2, "0% clear rate"}};
+    const Case cases[] = {{0, "0% clear rate"},       {0.003, "< 1% clear rate"},
+                          {0.996, "100% clear rate"}, {0.5, "50% clear rate"},
+                          {1.7, "100% clear rate"},   {-0.2, "0% clear rate"}};
     for (const Case& c : cases) EXPECT_EQ(CourseRowView::ClearRateText(c.ratio), c.text) << c.ratio;
 }
 
