@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <fstream>
+#include <regex>
 
 #include "online/course_play_screens.h"
 #include "online/server_calls.h"
@@ -28,7 +29,7 @@ class RealServerTest : public testing::ClientGameFixture {
         process = std::make_unique<testing::ServerProcess>(
             dir, "sqlite:" + dir.File("courses.db"),
             std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--moderators",
-                                     dir.File("moderators"), "--log-format", "text"});
+                                     dir.File("moderators")});
         ServerInfo::info->baseUrl = "http://127.0.0.1:" + std::to_string(process->port) + "/";
     }
     ~RealServerTest() override { unsetenv(ServerInfo::MODERATOR_TOKEN_ENV); }
@@ -58,6 +59,45 @@ class RealServerTest : public testing::ClientGameFixture {
     testing::TempDir dir;
     std::unique_ptr<testing::ServerProcess> process;
 };
+
+TEST_F(RealServerTest, PagesFillTheOnlineListByFifteenUpToNinetyRows) {
+    // Fifteen courses is the most one player may have: seven players make 105.
+    int duration = 10;
+    for (int p = 0; p < 7; ++p) {
+        BecomePlayer("builder-device-" + std::to_string(p));
+        for (int i = 0; i < 15; ++i, ++duration)
+            ASSERT_TRUE(Submit("C" + std::to_string(duration), duration));
+    }
+    BecomePlayer("player-device");
+    auto* screen = Open<OnlineCourseListScreen>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(Settle(screen->lock()));
+    std::vector<int> counts{screen->ui()->CourseCount()};
+    for (int i = 0; i < 7; ++i) {
+        screen->HandleScrollToBottom();
+        ASSERT_TRUE(Settle(screen->lock()));
+        counts.push_back(screen->ui()->CourseCount());
+    }
+    EXPECT_EQ(counts, (std::vector<int>{15, 30, 45, 60, 75, 90, 90, 90}));
+    // The server's access log holds every page asked for; it is complete
+    // once the server has stopped.
+    process->Signal(SIGTERM);
+    ASSERT_EQ(process->WaitExit(10), 0);
+    std::ifstream log(process->logFile);
+    std::string line;
+    int maxOffset = -1, pages = 0;
+    std::regex offset("offset=(\\d+)");
+    while (std::getline(log, line)) {
+        std::smatch m;
+        if (line.find("/courses") == std::string::npos || !std::regex_search(line, m, offset))
+            continue;
+        ++pages;
+        maxOffset = std::max(maxOffset, std::stoi(m[1]));
+    }
+    EXPECT_EQ(pages, 6) << testing::ReadWholeFile(process->logFile).substr(0, 900);
+    EXPECT_EQ(maxOffset, 75);
+    EXPECT_EQ(panicCount, 0);
+}
 
 TEST_F(RealServerTest, SubmittedCoursesShowOnThePersonalListWithCleanNames) {
     ASSERT_GT(process->port, 0);
