@@ -108,7 +108,7 @@ class PersonalCourseRowViewDelegate : public BaseCourseRowViewDelegate {
 // One course of a list.
 class CourseRowView : public Behaviour {
   public:
-    static constexpr float HEIGHT = 200;
+    static constexpr float HEIGHT = 230;
     static constexpr float SHOW_DURATION = 0.3f;
 
     RectTransform* roundRect = nullptr;
