@@ -276,9 +276,12 @@ Routine CourseListUI::RefreshUsername() {
     editUsernameButton->node().SetActive(false);
     confirmUsernameButton->node().SetActive(false);
     auto player = PlayerStore::Get();
+    // Without a server the list says so; the name waits for a retry.
+    player->offlineAware = true;
     co_await player->Execute();
+    player->offlineAware = false;
     std::string name = player->Result() ? player->Result()->username : "";
-    usernameText->text = name.empty() ? "No name yet" : name;
+    usernameText->text = player->offline() ? "Offline" : name.empty() ? "No name yet" : name;
     usernameField->SetTextWithoutNotify(name);
     usernameText->node().SetActive(true);
     usernameField->node().SetActive(false);

@@ -63,6 +63,7 @@ Routine OnlineCourseListScreen::_InitialSetup() {
 }
 
 void OnlineCourseListScreen::HandleRetryClick() {
+    if (CourseListUI* ui = _ui.get()) ui->StartRoutine(ui->RefreshUsername());
     InitialSetup();
 }
 

@@ -68,6 +68,7 @@ void PersonalCourseListScreen::HandleUsernameChange() {
 }
 
 void PersonalCourseListScreen::HandleRetryClick() {
+    if (CourseListUI* ui = _ui.get()) ui->StartRoutine(ui->RefreshUsername());
     _provider->Reset();
     LoadCourses();
 }

@@ -170,12 +170,17 @@ TEST_F(CourseListTest, NoServerIsAnOfflineStateWithARetry) {
     EXPECT_TRUE(screen->offline());
     EXPECT_TRUE(screen->ui()->offlineGO->activeSelf());
     EXPECT_FALSE(screen->ui()->courseListSpinner->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return !screen->ui()->usernameSpinner->activeSelf(); }));
+    EXPECT_EQ(screen->ui()->usernameText->text, "Offline");
+    // Minutes later still no panic: offline is the page's state.
+    Wait(150);
     EXPECT_EQ(panicCount, 0);
     // The server is back: retry fills the list.
     ServerInfo::info->baseUrl = server.url();
     screen->HandleRetryClick();
     ASSERT_TRUE(RunUntil([&] { return screen->ui()->CourseCount() == 1; }));
     EXPECT_FALSE(screen->ui()->offlineGO->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return screen->ui()->usernameText->text == "Me"; }));
 }
 
 TEST_F(CourseListTest, ThePersonalListChecksTheCourseLimitOnCreate) {

@@ -12,8 +12,8 @@ TEST(VersionModel, ParsesOneToThreeWholeNumbers) {
         const char* text;
         VersionModel version;
     };
-    const Case cases[] = {{"7", {7, 0, 0}}, {"1.2", {1, 2, 0}}, {"3.10.25", {3, 10, 25}},
-                          {"0.0.0", {0, 0, 0}}};
+    const Case cases[] = {
+        {"7", {7, 0, 0}}, {"1.2", {1, 2, 0}}, {"3.10.25", {3, 10, 25}}, {"0.0.0", {0, 0, 0}}};
     for (const Case& c : cases) EXPECT_EQ(VersionModel::Parse(c.text), c.version) << c.text;
     EXPECT_EQ(VersionModel::Parse("3.10.25").ToString(), "v3.10.25");
     EXPECT_EQ(VersionModel::Parse("4").ToString(), "v4.0.0");
