@@ -27,6 +27,7 @@ constexpr Color WHITE = Color::Hex(0xFFFFFF);
 constexpr Color PILL = Color::Hex(0x1B2340, 0.45f);
 constexpr float LIST_TOP = 250;    // below the title and the user name
 constexpr float ROW_PADDING = 90;  // room for the dropdown above the rows
+constexpr float LIST_WIDTH = 680;  // one phone-wide column
 
 Label* Caption(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
                Vec2 position, Vec2 size, float fontSize, bool bold = true, Color color = WHITE) {
@@ -100,9 +101,10 @@ void BuildUsername(CourseListUI& ui, Node& root) {
 }
 
 void BuildList(CourseListUI& ui, Node& root) {
+    // One phone-wide column, also on a wide window, so rows keep their look.
     RectTransform* area = UI::CreateRect(root, "List", {0.5f, 0.5f}, {}, {0, 0});
-    area->SetAnchors({0, 0}, {1, 1});
-    area->sizeDelta = {-40, -LIST_TOP - 20};
+    area->SetAnchors({0.5f, 0}, {0.5f, 1});
+    area->sizeDelta = {LIST_WIDTH, -LIST_TOP - 20};
     area->anchoredPosition = {0, -LIST_TOP / 2 + 10};
     UI::ScrollView view = UI::CreateScrollView(area->node(), "Scroll");
     ui.courseScroll = view.scroll;
