@@ -7,6 +7,7 @@
 #include "online/online_routes.h"
 #include "online/player_store.h"
 #include "online/server_calls.h"
+#include "online/share_code.h"
 #include "platform/node.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -152,8 +153,12 @@ void BaseCourseRowViewDelegate::HandleReportClick() {
     view->StartRoutine(ReportSends(self, &_sending));
 }
 
+void OpenOnlineCourse(const std::shared_ptr<Lock>& lock, const ScreenAlive& alive, int courseId) {
+    StartOpenFlow(lock, alive, courseId, Target::OnlinePlay);
+}
+
 void OnlineCourseRowViewDelegate::HandlePlayClick() {
-    StartOpenFlow(_lock, _alive, summary.course.id, Target::OnlinePlay);
+    OpenOnlineCourse(_lock, _alive, summary.course.id);
 }
 
 void PersonalCourseRowViewDelegate::HandlePlayClick() {
@@ -195,6 +200,8 @@ void CourseRowView::Setup(std::shared_ptr<ICourseRowViewDelegate> d) {
     nameText->text = del->GetName();
     completeTick->SetActive(del->IsCompleted());
     if (verifiedMark) verifiedMark->SetActive(del->IsVerified());
+    if (auto* base = dynamic_cast<BaseCourseRowViewDelegate*>(del); base && codeText)
+        codeText->text = ShareCode::Encode(base->summary.course.id);
     clearRateText->text = ClearRateText(del->GetClearRatio());
     runText->text = std::to_string(del->GetRunCount());
     likeText->text = std::to_string(del->GetLikeCount());
@@ -262,7 +269,9 @@ Template CourseRowView::Template_() {
             shape->color = Style::PAPER;
             shape->raycastTarget = false;
 
-            row->nameText = Text(card, "Name", {0, 1}, {330, -40}, {600, 54}, 40, true, Style::INK);
+            row->nameText = Text(card, "Name", {0, 1}, {270, -40}, {480, 54}, 40, true, Style::INK);
+            row->codeText = Text(card, "Code", {1, 1}, {-80, -40}, {130, 40}, 26, true,
+                                 Style::INK_SOFT, Alignment::MiddleRight);
             row->usernameText =
                 Text(card, "Username", {0, 1}, {230, -82}, {400, 36}, 28, false, Style::INK_SOFT);
             Image* tick =

@@ -4,6 +4,7 @@
 
 #include "online/course_play_screens.h"
 #include "online/online_routes.h"
+#include "online/share_code.h"
 #include "online_client/list_fixture.h"
 #include "platform/node.h"
 #include "platform/ui/input_field.h"
@@ -211,6 +212,26 @@ TEST_F(CourseListTest, ThePersonalListHasNoDropdownAndTheOnlineOneNoCreate) {
     EXPECT_FALSE(online->ui()->createGO->activeSelf());
     EXPECT_EQ(online->ui()->courseGroup->padding.top - personalTop, 80);
     EXPECT_EQ(online->ui()->titleText->text, "Online");
+}
+
+TEST_F(CourseListTest, AShareCodeTypedOnTheOnlinePagePlaysItsCourse) {
+    int id = server.AddCourse(other, "Shared",
+                              ServerCourseModel::SaveToString(CourseModel::CreateEmpty()));
+    auto* screen = Open<OnlineCourseListScreen>();
+    ASSERT_TRUE(Settle(screen->lock()));
+    EXPECT_EQ(screen->ui()->Rows().at(0)->codeText->text, ShareCode::Encode(id));
+    // A mistyped code is cleared and opens nothing.
+    std::string wrong = ShareCode::Encode(id);
+    wrong.back() = wrong.back() == '0' ? '1' : '0';
+    screen->ui()->codeField->SetText(wrong);
+    screen->ui()->HandleCodeClick();
+    EXPECT_EQ(screen->ui()->codeField->text(), "");
+    EXPECT_FALSE(screen->lock().locked);
+    screen->ui()->codeField->SetText(ShareCode::Encode(id));
+    screen->ui()->HandleCodeClick();
+    ASSERT_TRUE(
+        RunUntil([&] { return Screen<OnlineCoursePlayScreen>() && !ScreenManager::locked; }));
+    EXPECT_EQ(Screen<OnlineCoursePlayScreen>()->courseId(), id);
 }
 
 TEST(ClearRate, RoundedClampedAndBelowOnePercentShownAsSuch) {
