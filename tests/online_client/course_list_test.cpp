@@ -199,6 +199,19 @@ TEST_F(CourseListTest, ThePersonalListChecksTheCourseLimitOnCreate) {
     OnlineRoutes::openEditor = nullptr;
 }
 
+TEST_F(CourseListTest, OfflineACourseCanStillBeMade) {
+    ServerInfo::info->baseUrl = "http://127.0.0.1:9/";
+    int opened = 0;
+    OnlineRoutes::openEditor = [&](std::any) { ++opened; };
+    auto* screen = Open<PersonalCourseListScreen>();
+    ASSERT_TRUE(Settle(screen->lock()));
+    EXPECT_TRUE(screen->ui()->offlineGO->activeSelf());
+    EXPECT_TRUE(screen->ui()->createGO->activeSelf());
+    screen->HandleCreateClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(panicCount, 0);
+}
+
 TEST_F(CourseListTest, ThePersonalListHasNoDropdownAndTheOnlineOneNoCreate) {
     auto* personal = Open<PersonalCourseListScreen>();
     ASSERT_TRUE(Settle(personal->lock()));
