@@ -67,17 +67,19 @@ TEST_F(GameWindow, MainMenuOnlinePageAndPopup) {
     nlohmann::json menu = nlohmann::json::parse(out);
     EXPECT_EQ(menu["screen"], "MainMenuScreen");
     std::string online = CenterOf(menu, "Online");
-    out = Run("60 click " + online + "\n130 dump\n", "--headless --frames 131 --size 1280x720",
-              false);
-    nlohmann::json page = nlohmann::json::parse(out);
-    std::string play = CenterOf(page, "Play");
+    std::string story = CenterOf(menu, "Story");
+    // Story still answers with a popup (Play now opens the online course list).
+    out =
+        Run("60 click " + story + "\n130 dump\n", "--headless --frames 131 --size 1280x720", false);
+    std::string ok = CenterOf(nlohmann::json::parse(out), "Ok");
 
     // The window is slower than 60 frames a second under Xvfb, but the
     // frames and the clicks stay in step.
-    std::string script = "60 screenshot " + Path("menu.png") + "\n" + "70 click " + online + "\n" +
-                         "150 screenshot " + Path("online.png") + "\n" + "160 click " + play +
-                         "\n" + "220 screenshot " + Path("popup.png") + "\n";
-    Run(script, "--frames 225", true);
+    std::string script = "60 screenshot " + Path("menu.png") + "\n" + "70 click " + story + "\n" +
+                         "130 screenshot " + Path("popup.png") + "\n" + "140 click " + ok + "\n" +
+                         "200 click " + online + "\n" + "280 screenshot " + Path("online.png") +
+                         "\n";
+    Run(script, "--frames 285", true);
 
     Picture a, b, c;
     ASSERT_TRUE(a.Load(Path("menu.png")));
