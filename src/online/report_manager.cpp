@@ -37,6 +37,10 @@ void ReportManager::OnOverlay() {
         Label("Loading..");
         return;
     }
+    if (!current && _failed) {
+        Label(LOAD_FAILED_TEXT);
+        return;
+    }
     if (!current) {
         Label("No course to report");
         return;
@@ -51,7 +55,7 @@ void ReportManager::OnOverlay() {
 }
 
 const CourseSummaryModel* ReportManager::GetCurrent() {
-    if (_done) return nullptr;
+    if (_done || _failed) return nullptr;
     if (!_courses.empty()) return &_courses.front();
     RunRoutine(LoadCourses());
     return nullptr;
@@ -73,7 +77,11 @@ Routine ReportManager::LoadCourses() {
     // Reviewed courses leave the query, so the first page is always next.
     _provider->Reset();
     co_await _provider->Execute();
-    if (!_provider->Result()) co_return;  // a panic: the popup says why
+    // A failed fetch (the panic popup says why) is not retried every pass.
+    if (!_provider->Result()) {
+        _failed = true;
+        co_return;
+    }
     _done = _provider->Result()->courses.empty();
     for (const CourseSummaryModel& summary : _provider->Result()->courses)
         _courses.push_back(summary);

@@ -18,6 +18,7 @@ class ReportManager : public Behaviour, public ICourseEditorDelegate {
   public:
     static constexpr float X = 16, WIDTH = 250, HEIGHT = 30;
     static constexpr const char* UNREADABLE_TEXT = "This course can't be read";
+    static constexpr const char* LOAD_FAILED_TEXT = "Couldn't load the reported courses";
 
     // Where the next label or button goes during one pass, from the top.
     static inline float y = 0;
@@ -68,6 +69,7 @@ class ReportManager : public Behaviour, public ICourseEditorDelegate {
 
     std::deque<CourseSummaryModel> _courses;
     bool _done = false;
+    bool _failed = false;  // the last fetch failed
     std::shared_ptr<CourseProvider> _provider;
     bool _lock = false;
     std::unique_ptr<CourseEditor> _editor;

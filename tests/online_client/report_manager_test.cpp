@@ -95,6 +95,19 @@ TEST_F(ReportManagerTest, WithNothingReportedItSaysSoForGood) {
     EXPECT_TRUE(Shows("No course to report"));
 }
 
+TEST_F(ReportManagerTest, AFailedFetchIsToldAndNotRepeatedEveryPass) {
+    BecomeModerator();
+    process.reset();  // the server is gone
+    scene->CreateNode("Moderation")->AddBehaviour<ReportManager>();
+    ASSERT_TRUE(PassUntil([&] { return Shows(ReportManager::LOAD_FAILED_TEXT); }));
+    EXPECT_EQ(panicCount, 1);
+    // Passes go on; no new fetch, so no new panic.
+    double end = GameClock::TimePrecise() + 180;
+    ASSERT_TRUE(PassUntil([&] { return GameClock::TimePrecise() >= end; }));
+    EXPECT_EQ(panicCount, 1);
+    EXPECT_TRUE(Shows(ReportManager::LOAD_FAILED_TEXT));
+}
+
 TEST_F(ReportManagerTest, ValidateDeleteAndDeletePlayerMoveOnAndActOnTheServer) {
     struct Case {
         const char* action;
