@@ -47,8 +47,9 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     // A short code for the access log ("" for success).
     std::string logError;
-    // Who asked, for the access log: never the raw device id.
-    std::string logPlayer, logAuth;
+    // Who asked, for the access log: never the raw device id. The client's
+    // address when it is not the peer's (behind a trusted proxy).
+    std::string logPlayer, logAuth, logClient;
 };
 
 class HttpServer {
@@ -62,8 +63,11 @@ class HttpServer {
     };
     using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
     // Sees the headers before the body is read; true means `response` is the
-    // answer, and the body is then never read.
-    using EarlyCheck = std::function<bool(const HttpRequest&, HttpResponse&)>;
+    // answer, and the body is then never read. A client that waits for
+    // "100 Continue" is checked twice: before the 100 (`beforeContinue`;
+    // a check with side effects, such as taking a rate token, waits for the
+    // second) and again before its body.
+    using EarlyCheck = std::function<bool(const HttpRequest&, HttpResponse&, bool beforeContinue)>;
     // Called once per answered request with the time it took, in microseconds.
     using Logger =
         std::function<void(const HttpRequest&, const HttpResponse&, size_t bytes, int64_t micros)>;
