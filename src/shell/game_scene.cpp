@@ -52,6 +52,7 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
     scene.Instantiate(root);
     // The command line's server wins over the setting.
     if (!options.serverUrl.empty()) ServerInfo::info->baseUrl = options.serverUrl;
+    if (options.offline) ServerInfo::info->simulateNoInternet = true;
     ServerInfo::LoadSettings();
 }
 

@@ -18,9 +18,8 @@ using testing::GameProcess;
 using testing::TempDir;
 
 constexpr int kFramesPerSecond = 60;  // the headless clock
-constexpr int kListed = 200;          // the personal course list is up (offline)
-// A port nobody listens on: the online lists are offline at once.
-constexpr const char* kNoServer = "http://127.0.0.1:9/";
+constexpr int kListed = 200;          // the personal course list is up (--offline)
+
 constexpr int kOpen = 380;     // the editor is open and still by then
 constexpr int kEditEnd = 446;  // the stroke's release
 constexpr int kKillFrom = kEditEnd + 3 * kFramesPerSecond;
@@ -31,7 +30,7 @@ class EditorDraftKill : public ::testing::Test {
     // The state dumps of a headless run of `script` over `data`, to its end.
     std::vector<json> Dumps(const std::string& script, const std::string& data, int frames) {
         std::ofstream(dir.File("script.txt")) << script;
-        GameProcess game({"--headless", "--data-dir", data, "--server", kNoServer, "--script",
+        GameProcess game({"--headless", "--data-dir", data, "--offline", "--script",
                           dir.File("script.txt"), "--frames", std::to_string(frames)},
                          dir.File("stderr.txt"));
         std::vector<json> dumps;
@@ -91,7 +90,7 @@ TEST_F(EditorDraftKill, TheRestartedEditorOffersTheDraftWithTheEdit) {
     std::ofstream(dir.File("script.txt")) << script;
     std::string edited;
     {
-        GameProcess game({"--headless", "--data-dir", data, "--server", kNoServer, "--script",
+        GameProcess game({"--headless", "--data-dir", data, "--offline", "--script",
                           dir.File("script.txt"), "--frames", std::to_string(kLastFrame)},
                          dir.File("stderr.txt"));
         ASSERT_TRUE(game.started());

@@ -29,7 +29,7 @@ class RealServerTest : public testing::ClientGameFixture {
         process = std::make_unique<testing::ServerProcess>(
             dir, "sqlite:" + dir.File("courses.db"),
             std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--moderators",
-                                     dir.File("moderators")});
+                                     dir.File("moderators"), "--public-lists", "all"});
         ServerInfo::info->baseUrl = "http://127.0.0.1:" + std::to_string(process->port) + "/";
     }
     ~RealServerTest() override { unsetenv(ServerInfo::MODERATOR_TOKEN_ENV); }

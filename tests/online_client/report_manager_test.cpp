@@ -32,7 +32,8 @@ class ReportManagerTest : public testing::ClientGameFixture {
         process = std::make_unique<testing::ServerProcess>(
             dir, "sqlite:" + dir.File("courses.db"),
             std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--moderators",
-                                     dir.File("moderators"), "--log-format", "text"});
+                                     dir.File("moderators"), "--log-format", "text",
+                                     "--public-lists", "all"});
         ServerInfo::info->baseUrl = "http://127.0.0.1:" + std::to_string(process->port) + "/";
     }
     ~ReportManagerTest() override { unsetenv(ServerInfo::MODERATOR_TOKEN_ENV); }
