@@ -27,6 +27,7 @@ constexpr Color WHITE = Color::Hex(0xFFFFFF);
 constexpr Color PILL = Color::Hex(0x1B2340, 0.45f);
 constexpr float LIST_TOP = 250;    // below the title and the user name
 constexpr float ROW_PADDING = 90;  // room for the dropdown above the rows
+constexpr float LIST_WIDTH = 680;  // one phone-wide column
 
 Label* Caption(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
                Vec2 position, Vec2 size, float fontSize, bool bold = true, Color color = WHITE) {
@@ -100,9 +101,10 @@ void BuildUsername(CourseListUI& ui, Node& root) {
 }
 
 void BuildList(CourseListUI& ui, Node& root) {
+    // One phone-wide column, also on a wide window, so rows keep their look.
     RectTransform* area = UI::CreateRect(root, "List", {0.5f, 0.5f}, {}, {0, 0});
-    area->SetAnchors({0, 0}, {1, 1});
-    area->sizeDelta = {-40, -LIST_TOP - 20};
+    area->SetAnchors({0.5f, 0}, {0.5f, 1});
+    area->sizeDelta = {LIST_WIDTH, -LIST_TOP - 20};
     area->anchoredPosition = {0, -LIST_TOP / 2 + 10};
     UI::ScrollView view = UI::CreateScrollView(area->node(), "Scroll");
     ui.courseScroll = view.scroll;
@@ -139,22 +141,39 @@ void BuildList(CourseListUI& ui, Node& root) {
 
 void BuildDropdown(CourseListUI& ui, Node& root) {
     RectTransform* box =
-        UI::CreateRect(root, "Dropdown", {0.5f, 1}, {0, -LIST_TOP - 50}, {440, 84});
+        UI::CreateRect(root, "Dropdown", {0.5f, 1}, {0, -LIST_TOP - 50}, {660, 84});
     ui.optionContainer = &box->node();
-    ui.optionButton =
-        CaptionButton(box->node(), "OptionButton", "Query", {0.5f, 0.5f}, {}, {440, 80}, Style::ACCENT);
+    ui.optionButton = CaptionButton(box->node(), "OptionButton", "Query", {0.5f, 0.5f}, {-160, 0},
+                                    {340, 80}, Style::ACCENT);
     ui.optionText = ui.optionButton->text;
     RectTransform* arrow =
         UI::CreateRect(ui.optionButton->topRect->node(), "Arrow", {1, 0.5f}, {-40, 0}, {40, 40});
     arrow->node().AddBehaviour<Image>("icon_arrow_down", Style::INK);
     ui.optionArrow = arrow->node().AddBehaviour<RotatingArrow>();
     // The options hang below the button.
-    RectTransform* list = UI::CreateRect(box->node(), "Options", {0.5f, 0}, {0, -10}, {420, 0});
+    RectTransform* list = UI::CreateRect(box->node(), "Options", {0.5f, 0}, {-160, -10}, {340, 0});
     list->pivot = {0.5f, 1};
     auto* layout = list->node().AddBehaviour<VerticalLayoutGroup>();
     layout->fitHeight = true;
     layout->controlChildWidth = false;
     ui.optionTemplate = OptionTemplate();
+
+    // A share code, typed, then played.
+    RectTransform* fieldRect =
+        UI::CreateRect(box->node(), "CodeField", {0.5f, 0.5f}, {125, 0}, {190, 72});
+    fieldRect->node().AddBehaviour<Image>("", Style::PAPER);
+    ui.codeField = fieldRect->node().AddBehaviour<InputField>();
+    ui.codeField->characterLimit = 10;
+    Label* text = UI::CreateLabel(fieldRect->node(), "Text", "", 32);
+    text->color = Style::INK;
+    text->alignment = Alignment::MiddleCenter;
+    ui.codeField->textLabel = text;
+    Label* hint = UI::CreateLabel(fieldRect->node(), "Placeholder", "Code", 30);
+    hint->color = Style::INK_SOFT;
+    hint->alignment = Alignment::MiddleCenter;
+    ui.codeField->placeholder = hint;
+    ui.codeButton = IconButton(box->node(), "CodeButton", "icon_play", {0.5f, 0.5f}, {280, 0},
+                               {84, 76}, Style::ACCENT);
 }
 
 }  // namespace
@@ -181,6 +200,9 @@ void CourseListUI::Setup(ICourseListUIDelegate* delegate) {
     confirmUsernameButton->onClick.Add([this] { HandleConfirmUsernameClick(); });
     optionButton->onClick.Add([this] { HandleOptionClick(); });
     retryButton->onClick.Add([this] { _delegate->HandleRetryClick(); });
+    codeButton->onClick.Add([this] { HandleCodeClick(); });
+    _subscriptions.push_back(
+        codeField->onSubmit.Connect([this](const std::string&) { HandleCodeClick(); }));
     // A token kept by the field lives as long as this interface.
     _subscriptions.push_back(usernameField->onSubmit.Connect(
         [this](const std::string&) { HandleConfirmUsernameClick(); }));
@@ -261,6 +283,10 @@ void CourseListUI::HandleDropdownOptionClick(const std::string& name) {
     _delegate->HandleSelectOption(name);
 }
 
+void CourseListUI::HandleCodeClick() {
+    if (!codeField->text().empty()) _delegate->HandleShareCode(codeField->text());
+}
+
 void CourseListUI::ShowOffline(bool offline) {
     offlineGO->SetActive(offline);
     if (offline) {
@@ -276,9 +302,12 @@ Routine CourseListUI::RefreshUsername() {
     editUsernameButton->node().SetActive(false);
     confirmUsernameButton->node().SetActive(false);
     auto player = PlayerStore::Get();
+    // Without a server the list says so; the name waits for a retry.
+    player->offlineAware = true;
     co_await player->Execute();
+    player->offlineAware = false;
     std::string name = player->Result() ? player->Result()->username : "";
-    usernameText->text = name.empty() ? "No name yet" : name;
+    usernameText->text = player->offline() ? "Offline" : name.empty() ? "No name yet" : name;
     usernameField->SetTextWithoutNotify(name);
     usernameText->node().SetActive(true);
     usernameField->node().SetActive(false);

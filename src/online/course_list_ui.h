@@ -33,6 +33,8 @@ class ICourseListUIDelegate {
     virtual void HandleUsernameChange() = 0;
     // The retry button of the offline state.
     virtual void HandleRetryClick() {}
+    // A share code typed on the list.
+    virtual void HandleShareCode(const std::string&) {}
 };
 
 // The interface both course lists share: title, user name, query dropdown,
@@ -64,6 +66,9 @@ class CourseListUI : public Behaviour {
     // No server: says so, with a retry button.
     Node* offlineGO = nullptr;
     PressButton* retryButton = nullptr;
+    // Beside the dropdown: a share code to play.
+    InputField* codeField = nullptr;
+    PressButton* codeButton = nullptr;
 
     CourseListUI() { _hooks = kFrameHook; }
 
@@ -83,6 +88,7 @@ class CourseListUI : public Behaviour {
     void HandleOptionClick();
     void HandleDropdownOptionClick(const std::string& name);
     void ShowOffline(bool offline);
+    void HandleCodeClick();
 
     const std::map<std::string, PressButton*>& dropdownOptions() const { return _dropdownOptions; }
     bool showingOptions() const { return _showingOptions; }

@@ -4,6 +4,9 @@
 #include "online/online_course_list_screen.h"
 #include "online/personal_course_list_screen.h"
 #include "online/server_calls.h"
+#include "platform/behaviour.h"
+#include "platform/node.h"
+#include "platform/scene.h"
 #include "presentation/menu_background.h"
 #include "presentation/music_selection_manager.h"
 #include "presentation/popup_ui.h"
@@ -11,7 +14,31 @@
 
 namespace dg {
 
+namespace {
+
+class SceneWatch : public Behaviour {
+  public:
+    SceneWatch() { _hooks = 0; }
+    std::function<void()> onSceneEnd;
+    void OnDestroy() override {
+        if (onSceneEnd) onSceneEnd();
+    }
+};
+
+}  // namespace
+
+PlayerCoursePlayScreen::~PlayerCoursePlayScreen() {
+    *_alive = false;
+    if (auto* watch = static_cast<SceneWatch*>(_sceneWatch.get())) watch->onSceneEnd = nullptr;
+    if (_editor && !_editor->disposed()) CourseEditor::Release(std::move(_editor));
+}
+
 void PlayerCoursePlayScreen::Start(std::any data) {
+    auto* watch = Scene::Current()->CreateNode("PlayScreenWatch")->AddBehaviour<SceneWatch>();
+    watch->onSceneEnd = [this, alive = _alive] {
+        if (*alive && _editor) _editor->Dispose();
+    };
+    _sceneWatch = Ref<Behaviour>(watch);
     std::optional<CourseModel> course;
     if (const auto* summary = std::any_cast<CourseSummaryModel>(&data)) {
         _summary = *summary;
@@ -46,6 +73,11 @@ void PlayerCoursePlayScreen::ShowLoadError() {
 }
 
 void PlayerCoursePlayScreen::DisposeEditor() {
+    if (auto* watch = static_cast<SceneWatch*>(_sceneWatch.get())) {
+        watch->onSceneEnd = nullptr;
+        watch->node().Destroy();
+    }
+    _sceneWatch.reset();
     if (_editor) _editor->Dispose();
     _editor.reset();
 }

@@ -5,6 +5,7 @@
 
 #include "editor/course_editor.h"
 #include "online/models.h"
+#include "platform/ref.h"
 #include "screens/screen_controller.h"
 
 namespace dg {
@@ -13,6 +14,7 @@ namespace dg {
 // (rated, and a run is recorded) and one of the player's own.
 class PlayerCoursePlayScreen : public ScreenController, public ICourseEditorDelegate {
   public:
+    ~PlayerCoursePlayScreen() override;
     static constexpr const char* LOAD_ERROR_TITLE = "Error";
     static constexpr const char* LOAD_ERROR_TEXT =
         "We couldn't load the course, it might be from an out dated version of the game";
@@ -40,6 +42,10 @@ class PlayerCoursePlayScreen : public ScreenController, public ICourseEditorDele
     void DisposeEditor();
 
     std::unique_ptr<CourseEditor> _editor;
+    // Told when the scene goes while this screen runs (the app closes), so
+    // the editor lets its world go while that is still whole.
+    Ref<Behaviour> _sceneWatch;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     // The summary this screen was given; none when the data was not one.
     std::optional<CourseSummaryModel> _summary;
     bool _loadFailed = false;

@@ -7,6 +7,7 @@
 #include "online/online_routes.h"
 #include "online/player_store.h"
 #include "online/server_calls.h"
+#include "online/share_code.h"
 #include "platform/node.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -30,7 +31,10 @@ namespace dg {
 namespace {
 
 constexpr Color WHITE = Color::Hex(0xFFFFFF);
-constexpr Vec2 BUTTON_SIZE{96, 88};
+constexpr Vec2 BUTTON_SIZE{88, 84};
+// The buttons sit in the card's lower right corner, under the full-width
+// name, so that a long name and the counts never run under them.
+constexpr float BUTTON_Y = 56;
 
 Label* Text(Node& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
             float fontSize, bool bold, Color color, Alignment alignment = Alignment::MiddleLeft) {
@@ -50,7 +54,7 @@ PressButton* RowButton(Node& parent, const std::string& name, const std::string&
     style.iconSize = 52;
     style.color = color;
     style.depthFactor = 2;
-    return CreatePressButton(parent, name, {1, 0.5f}, {x, 0}, style);
+    return CreatePressButton(parent, name, {1, 0}, {x, BUTTON_Y}, style);
 }
 
 // A small picture anchored at the card's lower-left or upper-left corner.
@@ -149,8 +153,12 @@ void BaseCourseRowViewDelegate::HandleReportClick() {
     view->StartRoutine(ReportSends(self, &_sending));
 }
 
+void OpenOnlineCourse(const std::shared_ptr<Lock>& lock, const ScreenAlive& alive, int courseId) {
+    StartOpenFlow(lock, alive, courseId, Target::OnlinePlay);
+}
+
 void OnlineCourseRowViewDelegate::HandlePlayClick() {
-    StartOpenFlow(_lock, _alive, summary.course.id, Target::OnlinePlay);
+    OpenOnlineCourse(_lock, _alive, summary.course.id);
 }
 
 void PersonalCourseRowViewDelegate::HandlePlayClick() {
@@ -192,6 +200,8 @@ void CourseRowView::Setup(std::shared_ptr<ICourseRowViewDelegate> d) {
     nameText->text = del->GetName();
     completeTick->SetActive(del->IsCompleted());
     if (verifiedMark) verifiedMark->SetActive(del->IsVerified());
+    if (auto* base = dynamic_cast<BaseCourseRowViewDelegate*>(del); base && codeText)
+        codeText->text = ShareCode::Encode(base->summary.course.id);
     clearRateText->text = ClearRateText(del->GetClearRatio());
     runText->text = std::to_string(del->GetRunCount());
     likeText->text = std::to_string(del->GetLikeCount());
@@ -259,35 +269,37 @@ Template CourseRowView::Template_() {
             shape->color = Style::PAPER;
             shape->raycastTarget = false;
 
-            row->nameText = Text(card, "Name", {0, 1}, {230, -44}, {400, 56}, 40, true, Style::INK);
+            row->nameText = Text(card, "Name", {0, 1}, {270, -40}, {480, 54}, 40, true, Style::INK);
+            row->codeText = Text(card, "Code", {1, 1}, {-80, -40}, {130, 40}, 26, true,
+                                 Style::INK_SOFT, Alignment::MiddleRight);
             row->usernameText =
-                Text(card, "Username", {0, 1}, {230, -92}, {400, 38}, 28, false, Style::INK_SOFT);
+                Text(card, "Username", {0, 1}, {230, -82}, {400, 36}, 28, false, Style::INK_SOFT);
             Image* tick =
-                Icon(card, "CompleteTick", "icon_check", {0, 1}, {450, -44}, Style::CREATE);
+                Icon(card, "CompleteTick", "icon_check", {0, 1}, {470, -86}, Style::CREATE);
             row->completeTick = &tick->node();
             Label* verified =
-                Text(card, "Verified", {0, 1}, {530, -44}, {140, 38}, 24, true, Style::CREATE);
+                Text(card, "Verified", {0, 1}, {560, -86}, {130, 36}, 24, true, Style::CREATE);
             verified->text = "verified";
             row->verifiedMark = &verified->node();
 
             row->clearRateText =
-                Text(card, "ClearRate", {0, 0}, {150, 42}, {260, 40}, 28, false, Style::INK_SOFT);
-            Icon(card, "RunIcon", "icon_play", {0, 0}, {300, 42}, Style::INK_SOFT);
+                Text(card, "ClearRate", {0, 0}, {170, 94}, {280, 36}, 28, false, Style::INK_SOFT);
+            Icon(card, "RunIcon", "icon_play", {0, 0}, {40, 50}, Style::INK_SOFT);
             row->runText =
-                Text(card, "Runs", {0, 0}, {356, 42}, {70, 40}, 28, false, Style::INK_SOFT);
+                Text(card, "Runs", {0, 0}, {96, 50}, {70, 36}, 28, false, Style::INK_SOFT);
             row->likeGraphic =
-                Icon(card, "LikeIcon", "icon_like", {0, 0}, {420, 42}, Style::INK_SOFT);
+                Icon(card, "LikeIcon", "icon_like", {0, 0}, {150, 50}, Style::INK_SOFT);
             row->likeText =
-                Text(card, "Likes", {0, 0}, {476, 42}, {70, 40}, 28, false, Style::INK_SOFT);
+                Text(card, "Likes", {0, 0}, {206, 50}, {70, 36}, 28, false, Style::INK_SOFT);
             row->dislikeGraphic =
-                Icon(card, "DislikeIcon", "icon_dislike", {0, 0}, {530, 42}, Style::INK_SOFT);
+                Icon(card, "DislikeIcon", "icon_dislike", {0, 0}, {260, 50}, Style::INK_SOFT);
             row->dislikeText =
-                Text(card, "Dislikes", {0, 0}, {586, 42}, {70, 40}, 28, false, Style::INK_SOFT);
+                Text(card, "Dislikes", {0, 0}, {316, 50}, {70, 36}, 28, false, Style::INK_SOFT);
 
-            row->playButton = RowButton(card, "PlayButton", "icon_play", -70, Style::ACCENT);
-            row->editButton = RowButton(card, "EditButton", "icon_edit", -180, Style::CREATE);
-            row->deleteButton = RowButton(card, "DeleteButton", "icon_trash", -290, WHITE);
-            PressButton* report = RowButton(card, "ReportButton", "icon_report", -180, WHITE);
+            row->playButton = RowButton(card, "PlayButton", "icon_play", -64, Style::ACCENT);
+            row->editButton = RowButton(card, "EditButton", "icon_edit", -164, Style::CREATE);
+            row->deleteButton = RowButton(card, "DeleteButton", "icon_trash", -264, WHITE);
+            PressButton* report = RowButton(card, "ReportButton", "icon_report", -164, WHITE);
             row->reportButton = report->node().AddBehaviour<ReportButton>();
             row->reportButton->button = report;
             row->reportButton->icon =

@@ -88,6 +88,10 @@ class BaseCourseRowViewDelegate : public ICourseRowViewDelegate,
     bool _sending = false;
 };
 
+// The online play flow for a course known by its id (a row's, or a typed
+// share code's): fetch it behind the cover, then play it.
+void OpenOnlineCourse(const std::shared_ptr<Lock>& lock, const ScreenAlive& alive, int courseId);
+
 class OnlineCourseRowViewDelegate : public BaseCourseRowViewDelegate {
   public:
     using BaseCourseRowViewDelegate::BaseCourseRowViewDelegate;
@@ -108,7 +112,7 @@ class PersonalCourseRowViewDelegate : public BaseCourseRowViewDelegate {
 // One course of a list.
 class CourseRowView : public Behaviour {
   public:
-    static constexpr float HEIGHT = 200;
+    static constexpr float HEIGHT = 230;
     static constexpr float SHOW_DURATION = 0.3f;
 
     RectTransform* roundRect = nullptr;
@@ -122,6 +126,7 @@ class CourseRowView : public Behaviour {
     Graphic* dislikeGraphic = nullptr;
     Node* completeTick = nullptr;
     Node* verifiedMark = nullptr;
+    Label* codeText = nullptr;  // the course's share code
     PressButton* editButton = nullptr;
     PressButton* playButton = nullptr;
     ReportButton* reportButton = nullptr;

@@ -7,6 +7,8 @@
 namespace dg {
 
 using nlohmann::json;
+// Written in declaration order, as the wire form says.
+using nlohmann::ordered_json;
 
 namespace {
 
@@ -42,8 +44,8 @@ void RequireObject(const json& j) {
 
 }  // namespace
 
-void to_json(json& j, const PlayerModel& m) {
-    j = json{{"id", m.id}, {"deviceId", m.deviceId}, {"username", m.username}};
+void to_json(ordered_json& j, const PlayerModel& m) {
+    j = ordered_json{{"id", m.id}, {"deviceId", m.deviceId}, {"username", m.username}};
 }
 void from_json(const json& j, PlayerModel& m) {
     RequireObject(j);
@@ -52,8 +54,8 @@ void from_json(const json& j, PlayerModel& m) {
     Read(j, "username", m.username);
 }
 
-void to_json(json& j, const PostUsernameModel& m) {
-    j = json{{"playerId", m.playerId}, {"username", m.username}};
+void to_json(ordered_json& j, const PostUsernameModel& m) {
+    j = ordered_json{{"playerId", m.playerId}, {"username", m.username}};
 }
 void from_json(const json& j, PostUsernameModel& m) {
     RequireObject(j);
@@ -61,8 +63,8 @@ void from_json(const json& j, PostUsernameModel& m) {
     Read(j, "username", m.username);
 }
 
-void to_json(json& j, const ServerCourseModel& m) {
-    j = json{{"id", m.id}, {"name", m.name}, {"data", m.data}, {"ownerId", m.ownerId}};
+void to_json(ordered_json& j, const ServerCourseModel& m) {
+    j = ordered_json{{"id", m.id}, {"name", m.name}, {"data", m.data}, {"ownerId", m.ownerId}};
 }
 void from_json(const json& j, ServerCourseModel& m) {
     RequireObject(j);
@@ -74,9 +76,9 @@ void from_json(const json& j, ServerCourseModel& m) {
 
 // The two run models share one form.
 template <class Run>
-void RunToJson(json& j, const Run& m) {
-    j = json{{"courseId", m.courseId}, {"playerId", m.playerId}, {"like", m.like},
-             {"dislike", m.dislike},   {"report", m.report},     {"cleared", m.cleared}};
+void RunToJson(ordered_json& j, const Run& m) {
+    j = ordered_json{{"courseId", m.courseId}, {"playerId", m.playerId}, {"like", m.like},
+                     {"dislike", m.dislike},   {"report", m.report},     {"cleared", m.cleared}};
 }
 template <class Run>
 void RunFromJson(const json& j, Run& m) {
@@ -88,28 +90,28 @@ void RunFromJson(const json& j, Run& m) {
     Read(j, "report", m.report);
     Read(j, "cleared", m.cleared);
 }
-void to_json(json& j, const SubmitRunModel& m) {
+void to_json(ordered_json& j, const SubmitRunModel& m) {
     RunToJson(j, m);
 }
 void from_json(const json& j, SubmitRunModel& m) {
     RunFromJson(j, m);
 }
-void to_json(json& j, const CourseRunModel& m) {
+void to_json(ordered_json& j, const CourseRunModel& m) {
     RunToJson(j, m);
 }
 void from_json(const json& j, CourseRunModel& m) {
     RunFromJson(j, m);
 }
 
-void to_json(json& j, const CourseSummaryModel& m) {
-    j = json{{"course", m.course},
-             {"owner", m.owner},
-             {"run", m.run},
-             {"runCount", m.runCount},
-             {"likeCount", m.likeCount},
-             {"dislikeCount", m.dislikeCount},
-             {"reportCount", m.reportCount},
-             {"clearedCount", m.clearedCount}};
+void to_json(ordered_json& j, const CourseSummaryModel& m) {
+    j = ordered_json{{"course", m.course},
+                     {"owner", m.owner},
+                     {"run", m.run},
+                     {"runCount", m.runCount},
+                     {"likeCount", m.likeCount},
+                     {"dislikeCount", m.dislikeCount},
+                     {"reportCount", m.reportCount},
+                     {"clearedCount", m.clearedCount}};
     if (m.verified) j["verified"] = true;
 }
 void from_json(const json& j, CourseSummaryModel& m) {
@@ -125,39 +127,39 @@ void from_json(const json& j, CourseSummaryModel& m) {
     Read(j, "verified", m.verified);
 }
 
-void to_json(json& j, const CourseListModel& m) {
-    j = json{{"courses", m.courses}};
+void to_json(ordered_json& j, const CourseListModel& m) {
+    j = ordered_json{{"courses", m.courses}};
 }
 void from_json(const json& j, CourseListModel& m) {
     RequireObject(j);
     Read(j, "courses", m.courses);
 }
 
-void to_json(json& j, const QueryTypeList& m) {
-    j = json{{"queryTypes", m.queryTypes}};
+void to_json(ordered_json& j, const QueryTypeList& m) {
+    j = ordered_json{{"queryTypes", m.queryTypes}};
 }
 void from_json(const json& j, QueryTypeList& m) {
     RequireObject(j);
     Read(j, "queryTypes", m.queryTypes);
 }
 
-void to_json(json& j, const CourseRequestModel& m) {
-    j = json{{"courseId", m.courseId}};
+void to_json(ordered_json& j, const CourseRequestModel& m) {
+    j = ordered_json{{"courseId", m.courseId}};
 }
 void from_json(const json& j, CourseRequestModel& m) {
     RequireObject(j);
     Read(j, "courseId", m.courseId);
 }
 
-void to_json(json& j, const DeletePlayerRequestModel& m) {
-    j = json{{"playerId", m.playerId}};
+void to_json(ordered_json& j, const DeletePlayerRequestModel& m) {
+    j = ordered_json{{"playerId", m.playerId}};
 }
 void from_json(const json& j, DeletePlayerRequestModel& m) {
     RequireObject(j);
     Read(j, "playerId", m.playerId);
 }
 
-void to_json(json& j, const EmptyModel&) {
+void to_json(ordered_json& j, const EmptyModel&) {
     j = json::object();
 }
 void from_json(const json& j, EmptyModel&) {
@@ -172,7 +174,7 @@ void from_json(const json& j, ServerErrorModel& m) {
 
 template <class T>
 std::string ToJsonText(const T& model) {
-    return json(model).dump();
+    return ordered_json(model).dump();
 }
 
 template <class T>

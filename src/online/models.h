@@ -82,27 +82,27 @@ struct ServerErrorModel {
 
 // JSON forms. Readers throw nlohmann's exceptions (or std::invalid_argument
 // for an integer out of range) on a value of the wrong type.
-void to_json(nlohmann::json& j, const PlayerModel& m);
+void to_json(nlohmann::ordered_json& j, const PlayerModel& m);
 void from_json(const nlohmann::json& j, PlayerModel& m);
-void to_json(nlohmann::json& j, const PostUsernameModel& m);
+void to_json(nlohmann::ordered_json& j, const PostUsernameModel& m);
 void from_json(const nlohmann::json& j, PostUsernameModel& m);
-void to_json(nlohmann::json& j, const ServerCourseModel& m);
+void to_json(nlohmann::ordered_json& j, const ServerCourseModel& m);
 void from_json(const nlohmann::json& j, ServerCourseModel& m);
-void to_json(nlohmann::json& j, const SubmitRunModel& m);
+void to_json(nlohmann::ordered_json& j, const SubmitRunModel& m);
 void from_json(const nlohmann::json& j, SubmitRunModel& m);
-void to_json(nlohmann::json& j, const CourseRunModel& m);
+void to_json(nlohmann::ordered_json& j, const CourseRunModel& m);
 void from_json(const nlohmann::json& j, CourseRunModel& m);
-void to_json(nlohmann::json& j, const CourseSummaryModel& m);
+void to_json(nlohmann::ordered_json& j, const CourseSummaryModel& m);
 void from_json(const nlohmann::json& j, CourseSummaryModel& m);
-void to_json(nlohmann::json& j, const CourseListModel& m);
+void to_json(nlohmann::ordered_json& j, const CourseListModel& m);
 void from_json(const nlohmann::json& j, CourseListModel& m);
-void to_json(nlohmann::json& j, const QueryTypeList& m);
+void to_json(nlohmann::ordered_json& j, const QueryTypeList& m);
 void from_json(const nlohmann::json& j, QueryTypeList& m);
-void to_json(nlohmann::json& j, const CourseRequestModel& m);
+void to_json(nlohmann::ordered_json& j, const CourseRequestModel& m);
 void from_json(const nlohmann::json& j, CourseRequestModel& m);
-void to_json(nlohmann::json& j, const DeletePlayerRequestModel& m);
+void to_json(nlohmann::ordered_json& j, const DeletePlayerRequestModel& m);
 void from_json(const nlohmann::json& j, DeletePlayerRequestModel& m);
-void to_json(nlohmann::json& j, const EmptyModel& m);
+void to_json(nlohmann::ordered_json& j, const EmptyModel& m);
 void from_json(const nlohmann::json& j, EmptyModel& m);
 void from_json(const nlohmann::json& j, ServerErrorModel& m);
 

@@ -3,7 +3,9 @@
 #include "online/course_row_view.h"
 #include "online/online_routes.h"
 #include "online/server_calls.h"
+#include "online/share_code.h"
 #include "platform/node.h"
+#include "platform/ui/input_field.h"
 #include "presentation/menu_background.h"
 #include "services/assets.h"
 
@@ -63,7 +65,18 @@ Routine OnlineCourseListScreen::_InitialSetup() {
 }
 
 void OnlineCourseListScreen::HandleRetryClick() {
+    if (CourseListUI* ui = _ui.get()) ui->StartRoutine(ui->RefreshUsername());
     InitialSetup();
+}
+
+void OnlineCourseListScreen::HandleShareCode(const std::string& code) {
+    CourseListUI* ui = _ui.get();
+    std::optional<int> id = ShareCode::Decode(code);
+    if (!id) {
+        if (ui) ui->codeField->SetText("");
+        return;
+    }
+    OpenOnlineCourse(_lock, _alive, *id);
 }
 
 void OnlineCourseListScreen::ResetProvider(const std::string& option) {

@@ -30,6 +30,8 @@ class OnlineCourseListScreen : public ScreenController, public ICourseListUIDele
     void HandleSelectOption(const std::string& option) override;
     void HandleUsernameChange() override;
     void HandleRetryClick() override;
+    // Plays the course of a typed share code; a code that is none is cleared.
+    void HandleShareCode(const std::string& code) override;
 
     void InitialSetup();
     void ResetProvider(const std::string& option);

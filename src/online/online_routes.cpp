@@ -9,8 +9,14 @@ namespace dg {
 namespace {
 
 Routine Submit(CourseEditorScreen::Submission& submission) {
+    // A course that could not be read is sent as a new one, so that it
+    // never overwrites the server's copy it replaced.
+    int id = submission.id;
+    auto* screen =
+        Screens::manager ? dynamic_cast<CourseEditorScreen*>(Screens::manager->current()) : nullptr;
+    if (screen && screen->loadFailed()) id = -1;
     bool ok = false;
-    co_await ServerCalls::SubmitCourse(submission.id, submission.name, submission.course, &ok);
+    co_await ServerCalls::SubmitCourse(id, submission.name, submission.course, &ok);
     // Only a confirmed submit lets the editor drop its draft.
     submission.accepted = ok;
 }

@@ -46,8 +46,9 @@ void PersonalCourseListScreen::ShowLimitPopup() {
 void PersonalCourseListScreen::HandleCreateClick() {
     CourseListUI* ui = _ui.get();
     // Before the list has loaded the count is unknown; the server still
-    // refuses a 16th course with its own message.
-    if (!ui || !_loaded || _lock->GetLock()) return;
+    // refuses a 16th course with its own message. Offline, a course can
+    // still be made: the editor keeps it as a draft until it is sent.
+    if (!ui || !(_loaded || _offline) || _lock->GetLock()) return;
     if (static_cast<int>(ui->Rows().size()) >= ServerCalls::MAX_COURSE_COUNT_PER_PLAYER) {
         ShowLimitPopup();
         _lock->Release();
@@ -68,6 +69,7 @@ void PersonalCourseListScreen::HandleUsernameChange() {
 }
 
 void PersonalCourseListScreen::HandleRetryClick() {
+    if (CourseListUI* ui = _ui.get()) ui->StartRoutine(ui->RefreshUsername());
     _provider->Reset();
     LoadCourses();
 }
@@ -84,13 +86,16 @@ Routine PersonalCourseListScreen::_LoadCourses(std::shared_ptr<CourseProvider> p
     ui->courseListSpinner->SetActive(true);
     ui->createGO->SetActive(false);
     co_await provider->Execute();
+    _offline = false;
     if (provider->Result()) {
         for (const CourseSummaryModel& summary : provider->Result()->courses)
             ui->AddCourse(std::make_shared<PersonalCourseRowViewDelegate>(summary, _lock, _alive));
         _loaded = true;
         ui->createGO->SetActive(true);
     } else if (provider->offline()) {
+        _offline = true;
         ui->ShowOffline(true);
+        ui->createGO->SetActive(true);
     }
     _lock->Release();
     ui->courseListSpinner->SetActive(false);

@@ -47,6 +47,7 @@ class PersonalCourseListScreen : public ScreenController, public ICourseListUIDe
     Ref<CourseListUI> _ui;
     std::shared_ptr<CourseProvider> _provider;
     bool _loaded = false;
+    bool _offline = false;
     std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };
 

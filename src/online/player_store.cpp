@@ -15,6 +15,21 @@ Routine PlayerStore::PlayerPromise::Logic() {
         Resolve(*_player);
         co_return;
     }
+    // Screens ask for the player from several routines at once: one fetch
+    // serves them all.
+    if (_fetching) {
+        while (_fetching) co_await NextFrame();
+        if (_player)
+            Resolve(*_player);
+        else
+            Reject();
+        co_return;
+    }
+    _fetching = true;
+    struct Done {
+        bool& fetching;
+        ~Done() { fetching = false; }  // also when the routine is stopped
+    } done{_fetching};
     auto get = ServerAPI::Get<PlayerModel>("/players", {{"deviceId", DeviceId()}});
     get->SetOfflineAware(offlineAware);
     co_await get->Execute();

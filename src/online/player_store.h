@@ -24,6 +24,7 @@ struct PlayerStore {
       private:
         std::optional<PlayerModel> _player;
         bool _offline = false;
+        bool _fetching = false;
     };
 
     // The cached promise, made first when there is none.

@@ -115,6 +115,8 @@ const char* CommandLineHelp() {
            "  --view FILE           open a course file in the viewer\n"
            "  --server URL          the course server, default the local one at\n"
            "                        localhost:5000 (or the SERVER_URL setting)\n"
+           "  --offline             development: no request reaches the network (the online\n"
+           "                        pages show their offline state)\n"
            "  --replay RUN          with --headless and --course FILE: play the recorded run\n"
            "                        and print its outcome as one line of JSON (exit 0 played,\n"
            "                        1 run or course refused, 2 wrong arguments)\n"
@@ -233,6 +235,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             o.height = static_cast<int>(h);
         } else if (a == "--server") {
             if (!value(v) || !ParseServerUrl(v, o, error)) return false;
+        } else if (a == "--offline") {
+            o.offline = true;
         } else if (Parsed p = ParseAuthoringOption(args, i, o, error); p != Parsed::NOT_MINE) {
             if (p == Parsed::FAILED) return false;
         } else {

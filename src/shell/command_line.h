@@ -26,6 +26,8 @@ struct GameOptions {
     // The course server's base URL (http or https); empty: the setting or
     // the local server.
     std::string serverUrl;
+    // --offline: every server request ends at once as if the network were down.
+    bool offline = false;
     // --replay RUN --course FILE: play a recorded run and print its outcome.
     std::string replayPath;
     std::string coursePath;

@@ -65,6 +65,7 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
     });
     // The command line's server wins over the setting.
     if (!options.serverUrl.empty()) ServerInfo::info->baseUrl = options.serverUrl;
+    if (options.offline) ServerInfo::info->simulateNoInternet = true;
     ServerInfo::LoadSettings();
 }
 

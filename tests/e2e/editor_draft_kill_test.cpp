@@ -18,8 +18,10 @@ using testing::GameProcess;
 using testing::TempDir;
 
 constexpr int kFramesPerSecond = 60;  // the headless clock
-constexpr int kOpen = 200;            // the editor is open and still by then
-constexpr int kEditEnd = 266;         // the stroke's release
+constexpr int kListed = 200;          // the personal course list is up (--offline)
+
+constexpr int kOpen = 380;     // the editor is open and still by then
+constexpr int kEditEnd = 446;  // the stroke's release
 constexpr int kKillFrom = kEditEnd + 3 * kFramesPerSecond;
 constexpr int kLastFrame = kKillFrom + 6 * kFramesPerSecond;
 
@@ -28,8 +30,8 @@ class EditorDraftKill : public ::testing::Test {
     // The state dumps of a headless run of `script` over `data`, to its end.
     std::vector<json> Dumps(const std::string& script, const std::string& data, int frames) {
         std::ofstream(dir.File("script.txt")) << script;
-        GameProcess game({"--headless", "--data-dir", data, "--script", dir.File("script.txt"),
-                          "--frames", std::to_string(frames)},
+        GameProcess game({"--headless", "--data-dir", data, "--offline", "--script",
+                          dir.File("script.txt"), "--frames", std::to_string(frames)},
                          dir.File("stderr.txt"));
         std::vector<json> dumps;
         std::string line;
@@ -60,12 +62,19 @@ class EditorDraftKill : public ::testing::Test {
             const std::string probe = dir.File("probe");
             online = Centre(Dumps("5 dump\n", probe, 6).at(0), "Online");
             create = Centre(Dumps("5 click " + online + "\n40 dump\n", probe, 41).at(0), "Create");
+            // Create leads through the personal course list, offline here.
+            createCourse = Centre(Dumps("5 click " + online + "\n40 click " + create + "\n" +
+                                            std::to_string(kListed - 1) + " dump\n",
+                                        probe, kListed)
+                                      .at(0),
+                                  "Create a course");
         }
-        return "5 click " + online + "\n40 click " + create + "\n";
+        return "5 click " + online + "\n40 click " + create + "\n" + std::to_string(kListed) +
+               " click " + createCourse + "\n";
     }
 
     TempDir dir;
-    std::string online, create;
+    std::string online, create, createCourse;
 };
 
 TEST_F(EditorDraftKill, TheRestartedEditorOffersTheDraftWithTheEdit) {
@@ -74,15 +83,15 @@ TEST_F(EditorDraftKill, TheRestartedEditorOffersTheDraftWithTheEdit) {
     // 1. Edit, then get killed three seconds later.
     std::string script = "1 state flag EDITOR_TUTORIAL\n" + OpenEditor() + std::to_string(kOpen) +
                          " dump\n"
-                         "260 mouse move 640 300\n262 mouse down left 640 300\n"
-                         "264 mouse move 660 300\n" +
+                         "440 mouse move 640 300\n442 mouse down left 640 300\n"
+                         "444 mouse move 660 300\n" +
                          std::to_string(kEditEnd) + " mouse up left 660 300\n";
     for (int f = kKillFrom; f < kLastFrame; ++f) script += std::to_string(f) + " dump\n";
     std::ofstream(dir.File("script.txt")) << script;
     std::string edited;
     {
-        GameProcess game({"--headless", "--data-dir", data, "--script", dir.File("script.txt"),
-                          "--frames", std::to_string(kLastFrame)},
+        GameProcess game({"--headless", "--data-dir", data, "--offline", "--script",
+                          dir.File("script.txt"), "--frames", std::to_string(kLastFrame)},
                          dir.File("stderr.txt"));
         ASSERT_TRUE(game.started());
         std::string line, opened;

@@ -4,6 +4,7 @@
 
 #include "online/course_play_screens.h"
 #include "online/online_routes.h"
+#include "online/share_code.h"
 #include "online_client/list_fixture.h"
 #include "platform/node.h"
 #include "platform/ui/input_field.h"
@@ -43,7 +44,8 @@ TEST_F(CourseListTest, PagesFillTheListByFifteenUpToNinetyRows) {
     }
     EXPECT_EQ(counts, (std::vector<int>{15, 30, 45, 60, 75, 90, 90, 90, 90}));
     int maxOffset = 0;
-    for (const SeenRequest& r : RequestsTo("/courses")) maxOffset = std::max(maxOffset, OffsetOf(r));
+    for (const SeenRequest& r : RequestsTo("/courses"))
+        maxOffset = std::max(maxOffset, OffsetOf(r));
     EXPECT_EQ(maxOffset, 75);  // no page asked for past 80 rows
     EXPECT_FALSE(screen->ui()->congratulationGO->activeSelf());
     EXPECT_EQ(panicCount, 0);
@@ -69,10 +71,8 @@ TEST_F(CourseListTest, UsernamesOfThreeToSixteenCharactersAreSent) {
         std::string name;
         bool sent;
     };
-    const Case cases[] = {{"ab", false},
-                          {std::string(17, 'q'), false},
-                          {"abc", true},
-                          {std::string(16, 'p'), true}};
+    const Case cases[] = {
+        {"ab", false}, {std::string(17, 'q'), false}, {"abc", true}, {std::string(16, 'p'), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         size_t before = RequestsTo("/players/username").size();
@@ -171,12 +171,17 @@ TEST_F(CourseListTest, NoServerIsAnOfflineStateWithARetry) {
     EXPECT_TRUE(screen->offline());
     EXPECT_TRUE(screen->ui()->offlineGO->activeSelf());
     EXPECT_FALSE(screen->ui()->courseListSpinner->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return !screen->ui()->usernameSpinner->activeSelf(); }));
+    EXPECT_EQ(screen->ui()->usernameText->text, "Offline");
+    // Minutes later still no panic: offline is the page's state.
+    Wait(150);
     EXPECT_EQ(panicCount, 0);
     // The server is back: retry fills the list.
     ServerInfo::info->baseUrl = server.url();
     screen->HandleRetryClick();
     ASSERT_TRUE(RunUntil([&] { return screen->ui()->CourseCount() == 1; }));
     EXPECT_FALSE(screen->ui()->offlineGO->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return screen->ui()->usernameText->text == "Me"; }));
 }
 
 TEST_F(CourseListTest, ThePersonalListChecksTheCourseLimitOnCreate) {
@@ -194,6 +199,19 @@ TEST_F(CourseListTest, ThePersonalListChecksTheCourseLimitOnCreate) {
     OnlineRoutes::openEditor = nullptr;
 }
 
+TEST_F(CourseListTest, OfflineACourseCanStillBeMade) {
+    ServerInfo::info->baseUrl = "http://127.0.0.1:9/";
+    int opened = 0;
+    OnlineRoutes::openEditor = [&](std::any) { ++opened; };
+    auto* screen = Open<PersonalCourseListScreen>();
+    ASSERT_TRUE(Settle(screen->lock()));
+    EXPECT_TRUE(screen->ui()->offlineGO->activeSelf());
+    EXPECT_TRUE(screen->ui()->createGO->activeSelf());
+    screen->HandleCreateClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(panicCount, 0);
+}
+
 TEST_F(CourseListTest, ThePersonalListHasNoDropdownAndTheOnlineOneNoCreate) {
     auto* personal = Open<PersonalCourseListScreen>();
     ASSERT_TRUE(Settle(personal->lock()));
@@ -209,14 +227,34 @@ TEST_F(CourseListTest, ThePersonalListHasNoDropdownAndTheOnlineOneNoCreate) {
     EXPECT_EQ(online->ui()->titleText->text, "Online");
 }
 
+TEST_F(CourseListTest, AShareCodeTypedOnTheOnlinePagePlaysItsCourse) {
+    int id = server.AddCourse(other, "Shared",
+                              ServerCourseModel::SaveToString(CourseModel::CreateEmpty()));
+    auto* screen = Open<OnlineCourseListScreen>();
+    ASSERT_TRUE(Settle(screen->lock()));
+    EXPECT_EQ(screen->ui()->Rows().at(0)->codeText->text, ShareCode::Encode(id));
+    // A mistyped code is cleared and opens nothing.
+    std::string wrong = ShareCode::Encode(id);
+    wrong.back() = wrong.back() == '0' ? '1' : '0';
+    screen->ui()->codeField->SetText(wrong);
+    screen->ui()->HandleCodeClick();
+    EXPECT_EQ(screen->ui()->codeField->text(), "");
+    EXPECT_FALSE(screen->lock().locked);
+    screen->ui()->codeField->SetText(ShareCode::Encode(id));
+    screen->ui()->HandleCodeClick();
+    ASSERT_TRUE(
+        RunUntil([&] { return Screen<OnlineCoursePlayScreen>() && !ScreenManager::locked; }));
+    EXPECT_EQ(Screen<OnlineCoursePlayScreen>()->courseId(), id);
+}
+
 TEST(ClearRate, RoundedClampedAndBelowOnePercentShownAsSuch) {
     struct Case {
         double ratio;
         const char* text;
     };
-    const Case cases[] = {{0, "0% clear rate"},          {0.003, "< 1% clear rate"},
-                          {0.996, "100% clear rate"},    {0.5, "50% clear rate"},
-                          {1.7, "100% clear rate"},      {-0.2, "0% clear rate"}};
+    const Case cases[] = {{0, "0% clear rate"},       {0.003, "< 1% clear rate"},
+                          {0.996, "100% clear rate"}, {0.5, "50% clear rate"},
+                          {1.7, "100% clear rate"},   {-0.2, "0% clear rate"}};
     for (const Case& c : cases) EXPECT_EQ(CourseRowView::ClearRateText(c.ratio), c.text) << c.ratio;
 }
 

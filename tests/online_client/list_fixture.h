@@ -5,6 +5,7 @@
 #include "online/course_list_ui.h"
 #include "online/course_row_view.h"
 #include "online/online_course_list_screen.h"
+#include "online/online_routes.h"
 #include "online/personal_course_list_screen.h"
 #include "online/player_store.h"
 #include "online/server_api.h"
@@ -18,27 +19,30 @@
 
 namespace dg::testing {
 
-// The whole game, its client pointed at a local course server.
-class ListFixture : public GameFixture {
+// The whole game with its online client; derived fixtures give it a server.
+class ClientGameFixture : public GameFixture {
   protected:
-    ListFixture() {
+    ClientGameFixture() {
         saved = *ServerInfo::info;
         *ServerInfo::info = ServerInfo{};
-        ServerInfo::info->baseUrl = server.url();
         ServerInfo::info->deviceId = "player-device";
         PlayerStore::Clear();
         ServerAPI::panicMessage.clear();
         panics = ServerAPI::onPanic.Connect([this] { ++panicCount; });
         StartGame();
-        me = server.AddPlayer("player-device", "Me");
-        other = server.AddPlayer("other-device", "Builder");
     }
-    ~ListFixture() override {
+    ~ClientGameFixture() override {
         panics.reset();
         PlayerStore::Clear();
         scene.reset();
         *ServerInfo::info = saved;
-        server.Stop();
+        OnlineRoutes::openEditor = nullptr;
+        OnlineRoutes::openOnlineMenu = nullptr;
+    }
+    // Another player's device from now on.
+    void BecomePlayer(const std::string& device) {
+        ServerInfo::info->deviceId = device;
+        PlayerStore::Clear();
     }
 
     bool RunUntil(const std::function<bool()>& done, int seconds = 15) {
@@ -58,7 +62,8 @@ class ListFixture : public GameFixture {
     template <class T>
     T* Open() {
         Screens::TransitionTo<T>();
-        EXPECT_TRUE(RunUntil([&] { return dynamic_cast<T*>(current()) && !ScreenManager::locked; }));
+        EXPECT_TRUE(
+            RunUntil([&] { return dynamic_cast<T*>(current()) && !ScreenManager::locked; }));
         return dynamic_cast<T*>(current());
     }
     template <class T>
@@ -74,6 +79,22 @@ class ListFixture : public GameFixture {
         for (CourseRowView* row : ui->Rows()) names.push_back(row->delegate()->GetName());
         return names;
     }
+    LogCapture quiet;
+    ServerInfo saved;
+    int panicCount = 0;
+    Signal<>::Token panics;
+};
+
+// ... and a small local course server.
+class ListFixture : public ClientGameFixture {
+  protected:
+    ListFixture() {
+        ServerInfo::info->baseUrl = server.url();
+        me = server.AddPlayer("player-device", "Me");
+        other = server.AddPlayer("other-device", "Builder");
+    }
+    ~ListFixture() override { server.Stop(); }
+
     std::vector<SeenRequest> RequestsTo(const std::string& path) {
         std::vector<SeenRequest> out;
         for (const SeenRequest& r : server.Requests())
@@ -81,11 +102,7 @@ class ListFixture : public GameFixture {
         return out;
     }
 
-    LogCapture quiet;
     LocalCourseServer server;
-    ServerInfo saved;
-    int panicCount = 0;
-    Signal<>::Token panics;
     int me = 0, other = 0;
 };
 

@@ -217,6 +217,7 @@ class LocalCourseServer {
         std::string query;
         auto at = req.target.find('?');
         if (at != std::string::npos) query = req.target.substr(at + 1);
+        // Pre-routing sees no body yet.
         requests.push_back({req.method, req.path, query, req.get_header_value("X-Device-Id"),
                             req.get_header_value("Authorization"), req.body});
     }

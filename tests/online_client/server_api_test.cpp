@@ -237,6 +237,16 @@ TEST_F(ServerApiTest, ThePlayerIsFetchedOnceUntilTheNameChanges) {
     EXPECT_EQ(again->Result()->username, "Neo");
 }
 
+TEST_F(ServerApiTest, ConcurrentPlayerLookupsShareOneRequest) {
+    auto first = PlayerStore::Get();
+    auto second = PlayerStore::Get();
+    RoutineHandle a = Context::StartRoutine(first->Execute());
+    RoutineHandle b = Context::StartRoutine(second->Execute());
+    ASSERT_TRUE(RunUntil([&] { return !a.IsRunning() && !b.IsRunning(); }));
+    EXPECT_TRUE(first->Result());
+    EXPECT_EQ(server.CountRequests("/players"), 1);
+}
+
 TEST_F(ServerApiTest, ThePlayerPromiseRejectsAfterAPanicSoCallersEnd) {
     server.intercept = [](const httplib::Request& req, httplib::Response& res) {
         if (req.path != "/players") return false;

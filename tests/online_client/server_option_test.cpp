@@ -28,6 +28,10 @@ TEST(ServerOption, TakesOnlyAnHttpBaseUrl) {
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     EXPECT_NE(std::string(CommandLineHelp()).find("--server URL"), std::string::npos);
+    GameOptions offline;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine({"--offline"}, offline, error));
+    EXPECT_TRUE(offline.offline);
 }
 
 }  // namespace
