@@ -63,12 +63,12 @@ std::string CenterOf(const nlohmann::json& state, const std::string& caption) {
 
 TEST_F(GameWindow, MainMenuOnlinePageAndCourseList) {
     // Where the buttons are, from the headless game (same layout, same size).
-    std::string out = Run("60 dump\n", "--headless --frames 61 --size 1280x720", false);
+    std::string out = Run("60 dump\n", "--headless --offline --frames 61 --size 1280x720", false);
     nlohmann::json menu = nlohmann::json::parse(out);
     EXPECT_EQ(menu["screen"], "MainMenuScreen");
     std::string online = CenterOf(menu, "Online");
-    out = Run("60 click " + online + "\n130 dump\n", "--headless --frames 131 --size 1280x720",
-              false);
+    out = Run("60 click " + online + "\n130 dump\n",
+              "--headless --offline --frames 131 --size 1280x720", false);
     nlohmann::json page = nlohmann::json::parse(out);
     std::string play = CenterOf(page, "Play");
 
@@ -76,8 +76,9 @@ TEST_F(GameWindow, MainMenuOnlinePageAndCourseList) {
     // frames and the clicks stay in step.
     std::string script = "60 screenshot " + Path("menu.png") + "\n" + "70 click " + online + "\n" +
                          "150 screenshot " + Path("online.png") + "\n" + "160 click " + play +
-                         "\n" + "220 screenshot " + Path("list.png") + "\n";
-    Run(script, "--frames 225", true);
+                         "\n" + "260 screenshot " + Path("list.png") + "\n";
+    // --offline: the list shows its offline state however the machine's network is.
+    Run(script, "--offline --frames 265", true);
 
     Picture a, b, c;
     ASSERT_TRUE(a.Load(Path("menu.png")));
