@@ -282,6 +282,9 @@ void CourseEditorScreen::ShowSubmitScreen() {
     // 1. The tested course; the editor goes at the end of this frame, since
     // this runs inside one of its callbacks.
     _course = _editor->CopyCourse();
+    // Naming follows a won test run only, so the last run is the win on
+    // this very course.
+    if (_editor->LastRunIsSuccess() && _editor->LastRun()) _winningRun = *_editor->LastRun();
     if (DraftDirty()) WriteDraft();
     CourseEditor::Release(std::move(_editor));
     _historyToken.reset();
@@ -317,6 +320,7 @@ Routine CourseEditorScreen::End() {
         submission.id = _id;
         submission.name = _submitUI ? _submitUI->Name() : _name;
         submission.course = _course;
+        submission.winningRun = _winningRun;
         co_await submitCourse(submission);
         if (submission.accepted && _draft) _draft->Clear();
     }

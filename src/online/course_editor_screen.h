@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "course/course_model.h"
+#include "course/run_file.h"
 #include "editor/course_editor.h"
 #include "platform/ref.h"
 #include "platform/routine.h"
@@ -33,6 +35,9 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
         int id = -1;  // -1: a course the server does not hold yet
         std::string name;
         CourseModel course;
+        // The test run that won on `course`: the server replays it to mark
+        // the course verified.
+        std::optional<Run> winningRun;
         bool accepted = false;  // set by the server call; the draft goes then
     };
     // The server call, filled by the online layer; while it is empty nothing
@@ -98,7 +103,8 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
     int _id = -1;
     std::string _name;
     CourseModel _course;
-    CourseModel _opened;  // what the screen opened with, to tell changes
+    std::optional<Run> _winningRun;  // the successful test run of `_course`
+    CourseModel _opened;             // what the screen opened with, to tell changes
     std::unique_ptr<CourseEditor> _editor;
     Ref<SubmitUI> _submitUI;
     bool _submitOnEnd = false;

@@ -74,6 +74,15 @@ void from_json(const json& j, ServerCourseModel& m) {
     Read(j, "ownerId", m.ownerId);
 }
 
+void to_json(ordered_json& j, const CourseUploadModel& m) {
+    to_json(j, m.course);
+    if (!m.run.empty()) j["run"] = m.run;
+}
+void from_json(const json& j, CourseUploadModel& m) {
+    from_json(j, m.course);
+    Read(j, "run", m.run);
+}
+
 // The two run models share one form.
 template <class Run>
 void RunToJson(ordered_json& j, const Run& m) {
@@ -197,6 +206,7 @@ bool FromJsonText(const std::string& text, T& model) {
 DG_MODEL_TEXT(PlayerModel)
 DG_MODEL_TEXT(PostUsernameModel)
 DG_MODEL_TEXT(ServerCourseModel)
+DG_MODEL_TEXT(CourseUploadModel)
 DG_MODEL_TEXT(SubmitRunModel)
 DG_MODEL_TEXT(CourseRunModel)
 DG_MODEL_TEXT(CourseSummaryModel)

@@ -23,6 +23,13 @@ struct PostUsernameModel {
     std::string username;
 };
 
+// POST courses: the course, plus the author's winning run (base64 of a run
+// file; empty for none) that the server replays to mark the course verified.
+struct CourseUploadModel {
+    ServerCourseModel course;
+    std::string run;
+};
+
 struct SubmitRunModel {
     int courseId = 0;
     int playerId = 0;
@@ -88,6 +95,8 @@ void to_json(nlohmann::ordered_json& j, const PostUsernameModel& m);
 void from_json(const nlohmann::json& j, PostUsernameModel& m);
 void to_json(nlohmann::ordered_json& j, const ServerCourseModel& m);
 void from_json(const nlohmann::json& j, ServerCourseModel& m);
+void to_json(nlohmann::ordered_json& j, const CourseUploadModel& m);
+void from_json(const nlohmann::json& j, CourseUploadModel& m);
 void to_json(nlohmann::ordered_json& j, const SubmitRunModel& m);
 void from_json(const nlohmann::json& j, SubmitRunModel& m);
 void to_json(nlohmann::ordered_json& j, const CourseRunModel& m);

@@ -1,5 +1,7 @@
 #include "online/online_routes.h"
 
+#include "course/base64.h"
+#include "course/run_file.h"
 #include "online/course_editor_screen.h"
 #include "online/personal_course_list_screen.h"
 #include "online/server_calls.h"
@@ -16,7 +18,9 @@ Routine Submit(CourseEditorScreen::Submission& submission) {
         Screens::manager ? dynamic_cast<CourseEditorScreen*>(Screens::manager->current()) : nullptr;
     if (screen && screen->loadFailed()) id = -1;
     bool ok = false;
-    co_await ServerCalls::SubmitCourse(id, submission.name, submission.course, &ok);
+    const std::string run =
+        submission.winningRun ? Base64Encode(EncodeRun(*submission.winningRun)) : std::string();
+    co_await ServerCalls::SubmitCourse(id, submission.name, submission.course, &ok, run);
     // Only a confirmed submit lets the editor drop its draft.
     submission.accepted = ok;
 }

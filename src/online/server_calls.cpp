@@ -37,16 +37,18 @@ Routine ServerCalls::SetUsername(std::string username, bool* ok) {
     PlayerStore::Clear();
 }
 
-Routine ServerCalls::SubmitCourse(int id, std::string name, CourseModel course, bool* ok) {
+Routine ServerCalls::SubmitCourse(int id, std::string name, CourseModel course, bool* ok,
+                                  std::string runBase64) {
     if (ok) *ok = false;
     std::optional<PlayerModel> player;
     co_await CurrentPlayer(player);
     if (!player) co_return;
-    ServerCourseModel model;
-    model.id = id;
-    model.name = CleanCourseName(name);
-    model.data = ServerCourseModel::ObjectToString(course);
-    model.ownerId = player->id;
+    CourseUploadModel model;
+    model.course.id = id;
+    model.course.name = CleanCourseName(name);
+    model.course.data = ServerCourseModel::ObjectToString(course);
+    model.course.ownerId = player->id;
+    model.run = std::move(runBase64);
     co_await PostAndWait("/courses", std::move(model), ok);
 }
 

@@ -23,7 +23,10 @@ struct ServerCalls {
     static constexpr int MAX_USERNAME_LENGTH = 16;
 
     static Routine SetUsername(std::string username, bool* ok = nullptr);
-    static Routine SubmitCourse(int id, std::string name, CourseModel course, bool* ok = nullptr);
+    // `runBase64`: the author's winning run on `course` (a run file in
+    // base64), or empty.
+    static Routine SubmitCourse(int id, std::string name, CourseModel course, bool* ok = nullptr,
+                                std::string runBase64 = {});
     static Routine SubmitRun(int courseId, bool like, bool dislike, bool report, bool cleared,
                              bool* ok = nullptr);
     static Routine DeleteCourse(int courseId, bool* ok = nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "course/entities.h"
+#include "course/run_file.h"
 #include "course/server_course_model.h"
 #include "editor/course_editor_ui.h"
 #include "online/course_draft.h"
@@ -469,6 +470,9 @@ TEST_F(SubmitTest, SubmittingSendsTheTrimmedNameAndTheTestedCourseThenDropsTheDr
     EXPECT_EQ(submitted[0].id, -1);
     EXPECT_EQ(submitted[0].name, "Sandbar sprint");
     EXPECT_EQ(submitted[0].course.duration, 50);
+    // With the test run that won on that very course, for the server's check.
+    ASSERT_TRUE(submitted[0].winningRun);
+    EXPECT_EQ(submitted[0].winningRun->courseId, CourseIdentity(submitted[0].course));
     EXPECT_NE(dynamic_cast<MainMenuScreen*>(current()), nullptr);
     EXPECT_FALSE(store().HasKey("EDITOR_DRAFT"));
 }
