@@ -33,10 +33,11 @@ pg_cluster_bindir() {
     echo "$newest"
 }
 
-# Runs a command as the cluster's owner.
+# Runs a command as the cluster's owner, from the cluster's folder (the
+# caller's may be closed to that user, /root for one).
 pg_cluster_as_owner() {
     if [ "$(id -u)" -eq 0 ]; then
-        runuser -u "$pg_cluster_owner" -- "$@"
+        (cd "$pg_cluster_dir" && runuser -u "$pg_cluster_owner" -- "$@")
     else
         "$@"
     fi
