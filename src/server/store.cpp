@@ -408,6 +408,10 @@ PutCourseResult Store::putCourse(const PutCourse& in) {
                 Log(c, in.moderator, "course/replace", in.id, owner);
             return {StoreStatus::OK, in.id, true};
         }
+        // Creates by one owner through other instances wait here, so the count sees them.
+        c.Prepare("SELECT id FROM players WHERE id = ?" + c.dialect().forUpdate)
+            .BindInt(0, owner)
+            .Run();
         SqlStatement& count =
             c.Prepare("SELECT COUNT(*) FROM courses WHERE owner_id = ? AND state < 2");
         count.BindInt(0, owner);
