@@ -19,6 +19,7 @@ screens      editor driving presentation course services platform
 story        screens editor driving presentation course services platform
 online       story screens editor driving presentation course services platform
 server       editor driving presentation course services platform
+autopilot    editor driving presentation course services platform
 shell        online story screens editor driving presentation course services platform
 EOF
 

@@ -12,7 +12,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-targets=(course_stream string_list base64 course_world course_file server_json)
+targets=(course_stream string_list base64 course_world course_file run_file server_json)
 cores="$(nproc)"
 at_once=$((cores < ${#targets[@]} ? cores : ${#targets[@]}))
 rounds=$(((${#targets[@]} + at_once - 1) / at_once))

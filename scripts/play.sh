@@ -23,9 +23,11 @@ stop_server() {
 }
 trap stop_server EXIT
 
+# A local server has one player: every course shows in the public lists,
+# verified or not.
 "$root/build/tools/server/driftgrid-server" --host 127.0.0.1 --port 0 \
     --port-file "$run/port" --database "sqlite:$data/courses.db" --drain-seconds 0 \
-    --log-format text >"$data/server.log" 2>&1 &
+    --log-format text --public-lists all >"$data/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 1 100); do
     [ -s "$run/port" ] && break

@@ -13,6 +13,7 @@
 #include "platform/scene.h"
 #include "shell/command_line.h"
 #include "shell/game_scene.h"
+#include "shell/replay_mode.h"
 #include "shell/state_dump.h"
 #include "shell/viewer_mode.h"
 #if __has_include("platform/window/windowed_backend.h")
@@ -40,6 +41,7 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (!options.dataDir.empty()) Paths::SetDataDir(options.dataDir);
+    if (!options.replayPath.empty()) return RunReplayMode(options);
 
     RunOptions run;
     run.frames = options.frames;

@@ -26,6 +26,7 @@
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/random.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene.h"
@@ -67,6 +68,12 @@ class EditorGrave : public Behaviour {
   public:
     EditorGrave() { _hooks = 0; }
     std::unique_ptr<CourseEditor> editor;
+};
+
+// Carries the editor's routine when no panel does.
+class RoutineHost : public Behaviour {
+  public:
+    RoutineHost() { _hooks = 0; }
 };
 
 void ForEachNode(Node& n, const std::function<void(Node&)>& f) {
@@ -189,6 +196,12 @@ CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course
             _tutorialRoutine = _ui->StartRoutine(TutorialRoutine());
         else if (_ui->tutorialGO)
             _ui->tutorialGO->SetActive(false);
+    } else {
+        // Without a panel (a headless player of runs) the run still starts
+        // on the press and is judged by the same routine.
+        Node* n = scene.CreateNode("EditorRoutine");
+        _routineNode = Ref<Node>(n);
+        _routine = n->AddBehaviour<RoutineHost>()->StartRoutine(Routine());
     }
 }
 
@@ -371,7 +384,13 @@ void CourseEditor::ToPrePlay(const std::string* message) {
 
 void CourseEditor::LoadPlayLevel() {
     ClearLevel();
+    // One seed per build, recorded with the run: the fight bands' order and
+    // everything else the course draws follow from it.
+    const uint32_t seed = _nextRunSeed ? *_nextRunSeed : Random::Global().NextU32();
+    _nextRunSeed.reset();
+    Random::Global().InitState(seed);
     _course = Course::Create(_save);
+    _recorder.Begin(_save, seed);
     Vec2 start{_save.Width() / 2.0f, 10};
     if (Node* s = FindTagged(_course->node(), LayerTags::START_TAG))
         start = s->WorldPosition().xy();
@@ -406,6 +425,7 @@ void CourseEditor::LoadPlayLevel() {
 void CourseEditor::ToPlayMode() {
     if (_disposed || _state != PRE_PLAY) return;
     _state = PLAY_MODE;
+    _recorder.Tap();
     if (_ui) {
         _ui->HideMessage();
         _ui->SwitchToPlayMode(_isFight);
@@ -426,6 +446,7 @@ void CourseEditor::ToSuccess() {
     if (Assets::assets) AudioManager::PlaySound(Assets::assets->winClip);
     _runIsSuccess = true;
     _hasSucceededOnce = true;
+    _recorder.End(true);
     _state = _isFight ? SUCCESS_BOSS_ANIMATION : SUCCESS;
     _runTimeLeft = TimeLeft();
     if (_cameraRef) {
@@ -473,6 +494,7 @@ void CourseEditor::ToFailure(bool outOfTime) {
     if (Assets::assets) AudioManager::PlaySound(Assets::assets->lossClip);
     _runIsSuccess = false;
     _state = FAILURE;
+    _recorder.End(false);
     _runTimeLeft = TimeLeft();
     std::string timerText = outOfTime ? "Out of time\n" : "";
     if (_isFight) timerText += std::to_string(Course::bossHP) + " HP left";
@@ -524,6 +546,7 @@ void CourseEditor::_PauseBodies() {
 }
 
 void CourseEditor::ClearLevel() {
+    _recorder.Abandon();
     if (_editedCourse) {
         _editedCourse->Dispose();
         _editedCourse = nullptr;
@@ -562,7 +585,8 @@ void CourseEditor::Dispose() {
     _tutorialRoutine.Stop();
     if (_cameraRef && _cameraController->background() == _background)
         _cameraController->SetBackground(nullptr);
-    for (Ref<Node>* n : {&_brushNode, &_uiNode, &_backgroundNode, &_overlayNode, &_fightMarkers}) {
+    for (Ref<Node>* n :
+         {&_brushNode, &_uiNode, &_backgroundNode, &_overlayNode, &_fightMarkers, &_routineNode}) {
         if (Node* node = n->get()) node->Destroy();
         *n = {};
     }
@@ -719,6 +743,7 @@ dg::Routine CourseEditor::Routine() {
 
 void CourseEditor::RunInput() {
     if (_pauseBodiesPending) _PauseBodies();
+    if (_state == PRE_PLAY || _state == PLAY_MODE) _recorder.Sample();
     InputHandling();
 }
 

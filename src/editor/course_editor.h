@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "course/grid.h"
 #include "editor/edit_history.h"
 #include "editor/rating_model.h"
+#include "editor/run_recorder.h"
 #include "platform/input.h"
 #include "platform/math.h"
 #include "platform/ref.h"
@@ -107,6 +109,16 @@ class CourseEditor {
     bool LastRunIsSuccess() const { return _runIsSuccess; }
     bool HasSucceededOnce() const { return _hasSucceededOnce; }
     float TimeLeft() const;
+
+    // The runs the player made, recorded from the build for play to the end
+    // (see Run): the last one that ended, and the last one that won; null
+    // before there is one.
+    const Run* LastRun() const { return _recorder.lastRun(); }
+    const Run* LastWinningRun() const { return _recorder.lastWinningRun(); }
+    // The seed of the shared random source for the next build for play
+    // (fight bands are shuffled with it); without one, the next seed is
+    // drawn from the source itself.
+    void SetNextRunSeed(uint32_t seed) { _nextRunSeed = seed; }
 
     // The timer text: mm:ss above 10 seconds, else s.t (both truncate);
     // never below zero.
@@ -275,6 +287,11 @@ class CourseEditor {
     std::vector<Ref<Node>> _tutorialNodes;
     bool _disposed = false;
     bool _pauseBodiesPending = false;
+    RunRecorder _recorder;
+    std::optional<uint32_t> _nextRunSeed;
+    // Runs the editor's routine when there is no panel to run it (headless
+    // players of runs).
+    Ref<Node> _routineNode;
     // Cleared on destruction: a routine that outlives the editor stops.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 

@@ -24,6 +24,14 @@ class GameClock {
     static float BeginFrame(float rawDelta);  // returns the capped delta
     static void AdvancePhysics(float dt) { _physicsTime += dt; }
     static double PhysicsTime() { return _physicsTime; }
+    // The frame's time, also inside a physics tick.
+    static double FrameTime() { return _time; }
+    // Puts the clock where a recorded run found it, so that a replay sees the
+    // same times (and the same float roundings of them).
+    static void Restore(double time, double physicsTime) {
+        _time = time;
+        _physicsTime = physicsTime;
+    }
     static void SetInPhysics(bool v) { _inPhysics = v; }
 
   private:

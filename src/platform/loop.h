@@ -12,6 +12,10 @@ class Loop {
     explicit Loop(Scene& scene) : _scene(scene) {}
     void Frame(float rawDelta);
     int lastPhysicsTicks() const { return _lastTicks; }
+    // Time not yet spent on physics ticks; a replay that restores the clock
+    // restores this too.
+    double accumulator() const { return _accumulator; }
+    void SetAccumulator(double seconds) { _accumulator = seconds; }
 
   private:
     Scene& _scene;

@@ -97,6 +97,19 @@ std::string CourseServer::LogName(const std::string& deviceHash) {
     return "dev:" + ToHex(deviceHash.substr(0, 4));
 }
 
+std::string CourseServer::ClientAddress(const HttpRequest& request) const {
+    const std::string& peer = request.remoteAddress();
+    if (std::find(_options.trustedProxies.begin(), _options.trustedProxies.end(), peer) ==
+        _options.trustedProxies.end())
+        return peer;
+    std::string forwarded = request.Header("X-Forwarded-For");
+    size_t comma = forwarded.rfind(',');
+    std::string last = comma == std::string::npos ? forwarded : forwarded.substr(comma + 1);
+    last.erase(0, last.find_first_not_of(' '));
+    last.erase(last.find_last_not_of(' ') + 1);
+    return last.empty() || last.size() > 64 ? peer : last;
+}
+
 CourseServer::CourseServer(Store& store, CourseServerOptions options)
     : _store(store), _options(std::move(options)) {}
 
@@ -146,6 +159,8 @@ bool CourseServer::Identify(const HttpRequest& request, HttpResponse& response, 
     caller.deviceHash = Sha256(device);
     response.logPlayer = LogName(caller.deviceHash);
     caller.player = CachedPlayer(caller.deviceHash);
+    // A moderator's tool may never have asked for a player of its own.
+    if (!caller.player && !needPlayer && !caller.moderator.empty()) return true;
     if (!caller.player) {
         Refuse(response, 401, "unknown_device", "This device is not known to the server.");
         return false;
@@ -160,7 +175,7 @@ bool CourseServer::Identify(const HttpRequest& request, HttpResponse& response, 
 
 bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response) {
     if (_options.rateLimits) {
-        if (int wait = _perAddress.Take("ip:" + request.remoteAddress())) {
+        if (int wait = _perAddress.Take("ip:" + ClientAddress(request))) {
             Refuse(response, 429, "rate_limited", "Too many requests. Try again shortly.");
             response.headers.push_back({"Retry-After", std::to_string(wait)});
             return true;
@@ -238,7 +253,7 @@ void CourseServer::GetPlayers(const HttpRequest& request, HttpResponse& response
     std::optional<PlayerRow> player = CachedPlayer(hash);
     if (!player) {
         if (_options.rateLimits) {
-            if (int wait = _newPlayers.Take("ip:" + request.remoteAddress())) {
+            if (int wait = _newPlayers.Take("ip:" + ClientAddress(request))) {
                 Refuse(response, 429, "rate_limited", "Too many new players. Try again later.");
                 response.headers.push_back({"Retry-After", std::to_string(wait)});
                 return;
@@ -284,9 +299,20 @@ void CourseServer::PostCourse(const HttpRequest& request, HttpResponse& response
     std::optional<CanonicalCourse> course = CanonicalizeCourse(body->data, error);
     if (!course) return Refuse(response, 400, "course_invalid", error);
     bool verified = false;
-    if (_options.verify && !body->run.empty()) {
-        verified = _options.verify(course->model, body->run, error);
-        if (!error.empty()) return Refuse(response, 400, "run_invalid", error);
+    if (_options.verifier && !body->run.empty()) {
+        switch (_options.verifier->Verify(course->model, body->run, error)) {
+            case RunVerifier::Verdict::WON:
+                verified = true;
+                break;
+            case RunVerifier::Verdict::LOST:
+                break;  // kept, but listed only to its owner
+            case RunVerifier::Verdict::REFUSED:
+                return Refuse(response, 400, "run_invalid", error);
+            case RunVerifier::Verdict::BUSY:
+                Refuse(response, 429, "busy", error);
+                response.headers.push_back({"Retry-After", "5"});
+                return;
+        }
     }
     PutCourse put;
     put.id = body->id;
@@ -415,7 +441,7 @@ void CourseServer::GetCourses(const HttpRequest& request, HttpResponse& response
     q.offset = static_cast<int>(start);
     q.count = start > kMaxOffset ? 0 : static_cast<int>(count);
     q.moderator = !caller.moderator.empty();
-    q.verifiedOnly = static_cast<bool>(_options.verify);
+    q.verifiedOnly = _options.verifiedOnly;
 
     std::vector<CourseSummary> rows;
     bool isPublic = std::find(Store::QueryNames().begin(), Store::QueryNames().end(), q.query) !=

@@ -8,11 +8,13 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "course/course_model.h"
 #include "platform/server/http_server.h"
 #include "server/moderators.h"
 #include "server/rate_limit.h"
+#include "server/run_verifier.h"
 #include "server/store.h"
 
 namespace dg {
@@ -22,11 +24,15 @@ struct CourseServerOptions {
     bool rateLimits = true;
     size_t maxCourseBody = 1024 * 1024;
     size_t maxBody = 4 * 1024;
-    // Plays the author's run on the course: true when it wins, with
-    // `error` set when the run cannot be played (such as another
-    // simulation version). Empty: uploads are never verified, and public
-    // lists show unverified courses.
-    std::function<bool(const CourseModel&, const std::string& run, std::string& error)> verify;
+    // Replays the author's run sent with an upload (null: uploads are
+    // never verified).
+    RunVerifier* verifier = nullptr;
+    // Public lists show only courses whose run won; their owner sees the
+    // rest in "Yours".
+    bool verifiedOnly = true;
+    // Addresses of the proxies in front: only their X-Forwarded-For is
+    // believed, and then its last entry (the address the proxy saw).
+    std::vector<std::string> trustedProxies;
 };
 
 class CourseServer {
@@ -40,6 +46,8 @@ class CourseServer {
     // "dev:" and the first 8 hex digits of a device's hash: all the logs
     // ever show of a device.
     static std::string LogName(const std::string& deviceHash);
+    // The client's address, for the per-address limits.
+    std::string ClientAddress(const HttpRequest& request) const;
 
   private:
     struct Caller;

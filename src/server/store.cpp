@@ -377,18 +377,25 @@ PutCourseResult Store::putCourse(const PutCourse& in) {
         same.BindInt(0, owner).BindBlob(1, in.sha256);
         if (same.Step()) {
             int32_t existing = same.Int(0);
-            if (head && existing == in.id) {
+            if (head && existing != in.id) return {StoreStatus::OK, existing, false};
+            bool changed = false;
+            if (head) {
                 // The same course under a new name still renames.
                 SqlStatement& rename = c.Prepare(
                     "UPDATE courses SET name = ?, updated_at = ? WHERE id = ? AND name <> ?");
-                rename.BindText(0, in.name)
-                    .BindInt64(1, now)
-                    .BindInt(2, in.id)
-                    .BindText(3, in.name);
-                rename.Run();
-                return {StoreStatus::OK, existing, rename.Changes() > 0};
+                rename.BindText(0, in.name).BindInt64(1, now).BindInt(2, existing);
+                rename.BindText(3, in.name).Run();
+                changed = rename.Changes() > 0;
             }
-            return {StoreStatus::OK, existing, false};
+            if (in.verified) {
+                // The run that proves a course already uploaded.
+                SqlStatement& prove = c.Prepare(
+                    "UPDATE courses SET verified = 1, updated_at = ? WHERE id = ? AND verified = "
+                    "0");
+                prove.BindInt64(0, now).BindInt(1, existing).Run();
+                changed = changed || prove.Changes() > 0;
+            }
+            return {StoreStatus::OK, existing, changed};
         }
         if (head) {
             c.Prepare(
@@ -408,10 +415,11 @@ PutCourseResult Store::putCourse(const PutCourse& in) {
                 Log(c, in.moderator, "course/replace", in.id, owner);
             return {StoreStatus::OK, in.id, true};
         }
-        // Creates by one owner through other instances wait here, so the count sees them.
-        c.Prepare("SELECT id FROM players WHERE id = ?" + c.dialect().forUpdate)
-            .BindInt(0, owner)
-            .Run();
+        // The owner's row is locked first, so that two instances creating
+        // at once cannot both see room for one more course.
+        SqlStatement& owner_row =
+            c.Prepare("SELECT id FROM players WHERE id = ?" + c.dialect().forUpdate);
+        owner_row.BindInt(0, owner).Run();
         SqlStatement& count =
             c.Prepare("SELECT COUNT(*) FROM courses WHERE owner_id = ? AND state < 2");
         count.BindInt(0, owner);

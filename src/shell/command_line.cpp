@@ -8,6 +8,24 @@ namespace {
 bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
     return ParseWholeNumber(text, min, max, out);
 }
+// A replay is a course and a run, played headless and nothing else.
+bool ReplayOptionsAgree(const GameOptions& o, std::string& error) {
+    if (o.replayPath.empty()) {
+        if (!o.coursePath.empty()) error = "--course names the course of a --replay RUN";
+        return error.empty();
+    }
+    if (o.coursePath.empty())
+        error = "--replay needs the course the run was recorded on: --course FILE";
+    else if (!o.headless)
+        error = "--replay plays without a window: add --headless";
+    else if (!o.viewPath.empty() || !o.scriptPath.empty())
+        error = "--replay plays its own input: it takes no --view or --script";
+    else if (o.frames >= 0 || !o.dumpFrames.empty() || o.fixedDt > 0)
+        error =
+            "--replay plays the run's own frames: it takes no --frames, --dump-at or --fixed-dt";
+    return error.empty();
+}
+
 }  // namespace
 
 const char* CommandLineHelp() {
@@ -26,6 +44,10 @@ const char* CommandLineHelp() {
            "  --fullscreen          start in fullscreen (F11 toggles)\n"
            "  --seed N              seed of the shared random source\n"
            "  --view FILE           open a course file in the viewer\n"
+           "  --replay RUN          with --headless and --course FILE: play the recorded run\n"
+           "                        and print its outcome as one line of JSON (exit 0 played,\n"
+           "                        1 run or course refused, 2 wrong arguments)\n"
+           "  --course FILE         the course a --replay run is played on\n"
            "  --clear-save          development: wipe saved progress and flags at start\n"
            "  --auto-complete       development: mark the tutorial as done at start\n"
            "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"
@@ -78,6 +100,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             }
         } else if (a == "--view") {
             if (!value(o.viewPath)) return false;
+        } else if (a == "--replay") {
+            if (!value(o.replayPath)) return false;
+        } else if (a == "--course") {
+            if (!value(o.coursePath)) return false;
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!ParseInt(v, 0, 0xFFFFFFFFll, n)) {
@@ -125,6 +151,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             return false;
         }
     }
+    if (!ReplayOptionsAgree(o, error)) return false;
     // A dump past the end would never be printed.
     if (o.frames >= 0 && !o.dumpFrames.empty() && *o.dumpFrames.rbegin() >= o.frames) {
         error = "--dump-at " + std::to_string(*o.dumpFrames.rbegin()) +

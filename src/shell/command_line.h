@@ -21,6 +21,10 @@ struct GameOptions {
     unsigned seed = 1;
     std::string viewPath;
     double fixedDt = 0;  // seconds per simulated frame; 0: the real clock
+    // --replay RUN --course FILE: play a recorded run and print its outcome.
+    std::string replayPath;
+    std::string coursePath;
+
     bool help = false;
     bool version = false;
 };

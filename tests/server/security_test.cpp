@@ -289,8 +289,11 @@ TEST_F(Security, AGibibyteContentLengthIsRefusedUnread) {
 
 TEST_F(Security, ModeratorsActWithTheirTokenAndAreLogged) {
     const std::string auth = std::string("Authorization: Bearer ") + kToken;
-    // The moderation tool fetches as player 0.
+    // The moderation tool fetches as player 0, with or without a device of its own.
     EXPECT_EQ(server->Get("/course?courseId=1&playerId=0", {auth}).status, 200);
+    EXPECT_EQ(server->Get("/course?courseId=1&playerId=0", {auth, "X-Device-Id: moderator-tool-1"})
+                  .status,
+              200);
     EXPECT_EQ(
         server->Get("/courses?playerId=0&query=Reported&ownerId=0&offset=0&limit=15", {auth}).body,
         R"({"courses":[]})");
@@ -353,6 +356,125 @@ TEST(RateLimits, AnsweredWith429AndRetryAfter) {
     EXPECT_EQ(last.status, 429);
     EXPECT_GE(std::stoi(last.headers["retry-after"]), 1);
     EXPECT_EQ(nlohmann::json::parse(last.body, nullptr, false).value("error", ""), "rate_limited");
+}
+
+}  // namespace
+}  // namespace dg::testing
+
+namespace dg::testing {
+namespace {
+
+// X-Forwarded-For decides the address only when a trusted proxy sends it.
+TEST(RateLimits, ForwardedAddressesCountOnlyFromTrustedProxies) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool separateAddresses;  // whether two forwarded addresses get buckets of their own
+    };
+    const Case cases[] = {
+        {"no proxy trusted", {}, false},
+        {"the loopback proxy trusted", {"--trusted-proxy", "10.9.9.9,127.0.0.1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<std::string> options = {"--drain-seconds", "0"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        ServerProcess server(dir, dir.File("proxied.db"), options);
+        ASSERT_GT(server.port, 0);
+        auto newPlayer = [&](int n, const char* from) {
+            return server
+                .Get("/players?deviceId=proxied-device-" + std::to_string(1000 + n),
+                     {std::string("X-Forwarded-For: 192.0.2.77, ") + from})
+                .status;
+        };
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(newPlayer(i, "203.0.113.1"), 200);
+        EXPECT_EQ(newPlayer(20, "203.0.113.1"), 429);
+        EXPECT_EQ(newPlayer(21, "203.0.113.2"), c.separateAddresses ? 200 : 429);
+    }
+}
+
+}  // namespace
+}  // namespace dg::testing
+
+#include <zlib.h>
+
+namespace dg::testing {
+namespace {
+
+// Sends each request on one connection after the answer to the one before
+// has come in whole; returns the statuses.
+std::vector<int> OnOneConnection(int port, const std::vector<std::string>& requests) {
+    std::vector<int> statuses;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{3, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return statuses;
+    for (const std::string& request : requests) {
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string in;
+        char buffer[4096];
+        size_t want = std::string::npos;
+        while (in.size() < want) {
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            in.append(buffer, static_cast<size_t>(n));
+            size_t end = in.find("\r\n\r\n");
+            size_t length = in.find("Content-Length: ");
+            if (end != std::string::npos && length != std::string::npos && length < end)
+                want = end + 4 + std::stoul(in.substr(length + 16));
+        }
+        if (in.size() < want) break;
+        statuses.push_back(std::atoi(in.c_str() + 9));
+    }
+    close(fd);
+    return statuses;
+}
+
+TEST_F(Security, ARefusedBodyLeavesTheConnectionInStep) {
+    // Refused by the early check (a wrong token) and by the handler (a
+    // forged player): neither leaves its body to be read as the next request.
+    auto post = [](const std::vector<std::string>& headers, const std::string& body) {
+        std::string raw = "POST /courses/run HTTP/1.1\r\nHost: x\r\n";
+        for (const std::string& h : headers) raw += h + "\r\n";
+        return raw +
+               "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    const std::string forged = R"({"courseId":1,"playerId":1,"like":true})";
+    const std::string next = "GET /queries HTTP/1.1\r\nHost: x\r\n\r\n";
+    EXPECT_EQ(
+        OnOneConnection(server->port, {post({kAttacker, "Authorization: Bearer wrong"}, forged),
+                                       next, post({kAttacker}, forged), next}),
+        (std::vector<int>{403, 200, 403, 200}));
+}
+
+TEST_F(Security, CourseFetchesAreGzippedWhenAsked) {
+    HttpReply plain = server->Get("/course?courseId=1&playerId=1", {kOwner});
+    HttpReply packed =
+        server->Get("/course?courseId=1&playerId=1", {kOwner, "Accept-Encoding: gzip, br"});
+    ASSERT_EQ(packed.status, 200);
+    EXPECT_EQ(packed.headers["content-encoding"], "gzip");
+    EXPECT_LT(packed.body.size() * 10, plain.body.size());
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+    std::string out(plain.body.size() + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(packed.body.data());
+    z.avail_in = static_cast<uInt>(packed.body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_EQ(out, plain.body);
+    // Lists are never compressed: brotli at its top level costs more than the page.
+    HttpReply list = server->Get("/courses?playerId=1&query=Yours&ownerId=1&offset=0&limit=15",
+                                 {kOwner, "Accept-Encoding: gzip, br"});
+    EXPECT_EQ(list.headers.count("content-encoding"), 0u);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class ServerE2e : public ::testing::Test {
         server = std::make_unique<ServerProcess>(
             dir, ServerDatabase(dir),
             std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--moderators",
-                                     dir.File("moderators")});
+                                     dir.File("moderators"), "--public-lists", "all"});
         ASSERT_GT(server->port, 0) << ReadWholeFile(server->errFile);
     }
     // Registers device n and returns its player id.

@@ -4,13 +4,16 @@
 // requests can be as malformed or as large-sounding as a test needs).
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -30,6 +33,21 @@ struct HttpReply {
     std::string body;
     bool closedByServer = false;  // the server ended the connection (not a timeout)
 };
+
+// scripts/test.sh runs the suite in a network namespace of its own, whose
+// loopback starts down: bring it up (the namespace's root may), so that the
+// server and the tests can meet on 127.0.0.1. Elsewhere it is up already.
+inline void EnsureLoopbackUp() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return;
+    ifreq request{};
+    std::snprintf(request.ifr_name, sizeof request.ifr_name, "lo");
+    if (ioctl(fd, SIOCGIFFLAGS, &request) == 0 && !(request.ifr_flags & IFF_UP)) {
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+        ioctl(fd, SIOCSIFFLAGS, &request);
+    }
+    close(fd);
+}
 
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -115,6 +133,7 @@ class ServerProcess {
             "--database",
             database};
         args.insert(args.end(), extra.begin(), extra.end());
+        EnsureLoopbackUp();
         _pid = fork();
         if (_pid == 0) {
             int out = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

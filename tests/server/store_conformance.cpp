@@ -259,3 +259,24 @@ TEST(WilsonScore, RanksByConfidenceNotShare) {
 
 }  // namespace
 }  // namespace dg::testing
+
+namespace dg::testing {
+namespace {
+
+TEST_P(StoreConformance, ARepeatedUploadMayBringItsProof) {
+    int32_t owner = Player(1);
+    PutCourseResult first = Upload(owner, "proved later", -1, "", false);
+    ListQuery verifiedNewest{"Newest", owner, owner, 0, 15, false, true};
+    EXPECT_TRUE(Ids(verifiedNewest).empty());
+    // The same course again, now with a winning run, as a create and as a replace.
+    PutCourseResult again = Upload(owner, "proved later", -1, "", true);
+    EXPECT_EQ(again.id, first.id);
+    EXPECT_TRUE(again.changed);
+    EXPECT_EQ(Ids(verifiedNewest), std::vector<int32_t>{first.id});
+    // A later retry without the run keeps the proof.
+    EXPECT_FALSE(Upload(owner, "proved later", first.id, "", false).changed);
+    EXPECT_EQ(Ids(verifiedNewest), std::vector<int32_t>{first.id});
+}
+
+}  // namespace
+}  // namespace dg::testing

@@ -10,6 +10,7 @@
 #include "course/course_limits.h"
 #include "course/entities.h"
 #include "course/lost_objects.h"
+#include "course_command.h"
 #include "course_files.h"
 #include "course_render.h"
 #include "platform/checked_file.h"
@@ -19,11 +20,11 @@ namespace dg {
 namespace {
 
 // Exit codes scripts can test.
-constexpr int kOk = 0;
-constexpr int kInvalid = 1;      // validate: the course would be refused
-constexpr int kUsage = 2;        // wrong arguments
-constexpr int kUnreadable = 3;   // the input is not a course
-constexpr int kWriteFailed = 4;  // the output could not be written
+constexpr int kOk = kCourseOk;
+constexpr int kInvalid = kCourseInvalid;
+constexpr int kUsage = kCourseUsage;
+constexpr int kUnreadable = kCourseUnreadable;
+constexpr int kWriteFailed = kCourseWriteFailed;
 
 constexpr const char* kHelp = R"(usage: driftgrid-course <command> [arguments]
 
@@ -39,7 +40,7 @@ Commands:
         Without --to, the form follows OUT's extension (.json, .b64/.txt, else bytes).
   render FILE OUT.png [--scale N]
         Draw a preview: N pixels per cell (default 4), terrain in its colours, objects outlined.
-
+%s
 An output may also be given as -o OUT. FILE may be any of the three forms (told apart by
 content, a UTF-8 byte order mark allowed) or "-" for standard input; OUT may be "-" for
 standard output. 'driftgrid-course COMMAND --help' describes one command.
@@ -309,7 +310,13 @@ int Run(int argc, char** argv) {
     if (argc < 2) return Usage("no command given");
     std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
-        std::cout << kHelp;
+        // The commands in files of their own add their lines after the others.
+        std::string more;
+        for (const CourseCommand& c : RegisteredCourseCommands())
+            more += std::string("  ") + c.summary;
+        std::string help = kHelp;
+        help.replace(help.find("%s\n"), 3, more);
+        std::cout << help;
         return kOk;
     }
     if (name == "--version") {
@@ -318,6 +325,8 @@ int Run(int argc, char** argv) {
     }
     for (const Command& command : kCommands)
         if (name == command.name) return RunCommand(command, argc, argv);
+    for (const CourseCommand& command : RegisteredCourseCommands())
+        if (name == command.name) return command.run(argc, argv);
     return Usage("unknown command '" + name + "'");
 }
 

@@ -16,6 +16,7 @@
 #include "server/access_log.h"
 #include "server/course_server.h"
 #include "server/database.h"
+#include "server/run_verifier.h"
 #include "server/store.h"
 
 namespace {
@@ -31,8 +32,13 @@ const char* kUsage =
     "                         or postgresql://... or a libpq conninfo (\"host=... dbname=...\")\n"
     "  --moderators FILE      moderator tokens: lines of \"name sha256-hex-of-token\"\n"
     "  --log-format FORMAT    access log on stdout: json (default) or text\n"
+    "  --trusted-proxy ADDRESSES  believe X-Forwarded-For only from these proxy addresses\n"
+    "                         (comma-separated)\n"
     "  --rate-limits on|off   per-address and per-player limits (default on)\n"
     "  --threads N            worker threads (default 64)\n"
+    "  --public-lists WHICH   verified (default): public lists show only courses whose\n"
+    "                         author's run won when the server replayed it; all: every\n"
+    "                         course (for a local server)\n"
     "  --drain-seconds N      on SIGTERM, answer /healthz with 503 this long before\n"
     "                         stopping (default 5)\n"
     "  --help, --version\n"
@@ -46,7 +52,7 @@ const char* kUsage =
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1", port = "5000", portFile, database = "sqlite:courses.db",
                 moderatorFile, logFormat = "json", rateLimits = "on", threads = "64",
-                drainSeconds = "5";
+                drainSeconds = "5", publicLists = "verified", trustedProxies;
     dg::CommandOptions options("driftgrid-server", kUsage);
     options.Value("--host", host)
         .Value("--port", port)
@@ -56,7 +62,9 @@ int main(int argc, char** argv) {
         .Value("--log-format", logFormat)
         .Value("--rate-limits", rateLimits)
         .Value("--threads", threads)
-        .Value("--drain-seconds", drainSeconds);
+        .Value("--drain-seconds", drainSeconds)
+        .Value("--public-lists", publicLists)
+        .Value("--trusted-proxy", trustedProxies);
     std::vector<std::string> words;
     int parsed = options.Parse(argc, argv, 1, &words);
     if (parsed != dg::CommandOptions::kContinue) return parsed;
@@ -73,6 +81,8 @@ int main(int argc, char** argv) {
         return options.Fail("--log-format must be json or text");
     if (rateLimits != "on" && rateLimits != "off")
         return options.Fail("--rate-limits must be on or off");
+    if (publicLists != "verified" && publicLists != "all")
+        return options.Fail("--public-lists must be verified or all");
     bool recount = false;
     for (const std::string& w : words) {
         if (w != "recount") return options.Fail("unexpected argument '" + w + "'");
@@ -89,6 +99,14 @@ int main(int argc, char** argv) {
 
     dg::CourseServerOptions serverOptions;
     serverOptions.rateLimits = rateLimits == "on";
+    serverOptions.verifiedOnly = publicLists == "verified";
+    for (size_t start = 0; start < trustedProxies.size();) {
+        size_t comma = trustedProxies.find(',', start);
+        if (comma == std::string::npos) comma = trustedProxies.size();
+        if (comma > start)
+            serverOptions.trustedProxies.push_back(trustedProxies.substr(start, comma - start));
+        start = comma + 1;
+    }
     std::string error;
     if (!moderatorFile.empty()) {
         auto moderators = dg::Moderators::Load(moderatorFile, error);
@@ -121,6 +139,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A run waits at most this long for its replay, and a few at most queue.
+    dg::RunVerifier verifier(std::chrono::seconds(10), 4);
+    serverOptions.verifier = &verifier;
     dg::CourseServer courses(*store, std::move(serverOptions));
     dg::HttpServer::Options httpOptions;
     httpOptions.threads = static_cast<int>(threadCount);

@@ -1,0 +1,59 @@
+// The autopilot's effort on a fixed set of small courses: per tier, the runs
+// it simulated, the game seconds they cover and the wall time they took, and
+// in all. Plain courses are proved once, the fight for five band orders.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "autopilot/prover.h"
+#include "autopilot/proving_ground.h"
+#include "driving/standalone_content.h"
+#include "editor/run_player.h"
+
+namespace dg {
+namespace {
+
+void ProveCourse(benchmark::State& state, const proving::NamedCourse& named) {
+    driving::EnsureStandaloneContent();
+    ProveOptions options;
+    options.seeds = 5;
+    options.budget = 300;
+    ProveReport report;
+    for (auto _ : state) {
+        report = Prove(named.course, options);
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["found"] = report.verdict == ProveReport::FOUND;
+    state.counters["seeds"] = static_cast<double>(report.seeds.size());
+    for (const TierEffort& e : report.effort) {
+        const std::string t = "t" + std::to_string(e.tier) + "_";
+        state.counters[t + "runs"] = e.attempts;
+        state.counters[t + "sim_s"] = e.simulatedSeconds;
+        state.counters[t + "wall_s"] = e.wallSeconds;
+    }
+    state.counters["wall_s"] = report.wallSeconds;
+}
+
+// One frame of a run: the unit every tier's cost is made of.
+void PlayFrame(benchmark::State& state) {
+    driving::EnsureStandaloneContent();
+    PlaySession session(proving::WindingCourse(), SessionStart{});
+    const PointerSample held = SteeringPointer(0, true, 720);
+    session.Frame(held, 1.0f / 60);
+    for (auto _ : state) {
+        // Frames keep coming after the run ends: the cost of a frozen world too.
+        session.Frame(held, 1.0f / 60);
+    }
+}
+
+const bool registered = [] {
+    for (const proving::NamedCourse& c : proving::WinnableCourses())
+        benchmark::RegisterBenchmark(("Prove/" + c.name).c_str(), ProveCourse, c)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);
+    return true;
+}();
+
+}  // namespace
+}  // namespace dg

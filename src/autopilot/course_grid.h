@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "course/course_point.h"
+#include "platform/math.h"
+
+namespace dg {
+
+class Course;
+class CourseModel;
+class Entities;
+
+// A course read the way the car meets it, one entry per world cell: what
+// the ground under a wheel does, and what stands on it. Built from a model
+// (a plain course, or one band) or from a built course (a fight's bands in
+// the order this run shuffled them).
+class CourseGrid {
+  public:
+    enum Ground : uint8_t {
+        VOID = 0,  // nothing under the wheel: the car falls
+        ROAD,      // plain ground and everything that only changes speed
+        ICE,
+        ROCK,
+        SLOW,
+        BOUNCE,  // afloat for a while: a jump
+        LOCK,    // oil or electricity: the controls are locked
+        RAIL,    // a rail or clamp: moving platforms pass here
+    };
+    enum Object : uint8_t {
+        NONE = 0,
+        WALL,  // kills under any wheel
+        DOOR,  // needs a key (doorKey says which)
+        KEY,   // picked up (keyKind says which)
+        START,
+        FINISH,
+        HAZARD,   // turrets, mines, crushers, blades: best kept away from
+        MISSILE,  // a friendly missile: touched, it flies up at the boss
+        FLIGHT,   // the flight power-up
+        GATE,     // a one-way gate
+    };
+    // Key and door kinds: bit 0..2 the three colours, bit 3 the rainbow one.
+    static constexpr int KEY_KINDS = 4;
+    static constexpr uint8_t RAINBOW = 3;
+
+    CourseGrid() = default;
+    CourseGrid(int width, int height);
+    static CourseGrid FromModel(const CourseModel& model, const Entities& entities);
+    // The course as built for this run: its sections at their places.
+    static CourseGrid FromCourse(const Course& course, const Entities& entities);
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
+    Ground ground(int x, int y) const { return _ground[Index(x, y)]; }
+    Object object(int x, int y) const { return _object[Index(x, y)]; }
+    // The kind of a key or door cell (0..3).
+    uint8_t kind(int x, int y) const { return _kind[Index(x, y)]; }
+
+    // The start tile's centre (the car's place), and the finish tile's cells.
+    bool hasStart() const { return _hasStart; }
+    Vec2 start() const { return _start; }
+    const std::vector<Point>& finishCells() const { return _finish; }
+    const std::vector<Point>& missileCells() const { return _missiles; }
+
+    // The car's wheels stand on something here (a wall counts: it kills).
+    bool Solid(int x, int y) const {
+        return Inside(x, y) && (ground(x, y) != VOID || object(x, y) == WALL);
+    }
+
+  private:
+    size_t Index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x);
+    }
+    void Add(const CourseModel& model, const Entities& entities, int yOffset);
+
+    int _width = 0, _height = 0;
+    std::vector<Ground> _ground;
+    std::vector<Object> _object;
+    std::vector<uint8_t> _kind;
+    bool _hasStart = false;
+    Vec2 _start;
+    std::vector<Point> _finish, _missiles;
+};
+
+}  // namespace dg

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "course/course_model.h"
+#include "course/run_file.h"
+#include "editor/run_player.h"
+
+namespace dg {
+
+// What the autopilot was asked.
+struct ProveOptions {
+    int seeds = 1;       // fight courses: band orders 1..seeds; plain courses play seed 1
+    double budget = 60;  // wall-clock seconds for the whole search
+    int maxTier = 3;     // the last tier to try
+};
+
+// The work one tier did.
+struct TierEffort {
+    int tier = 0;
+    int attempts = 0;  // simulated runs
+    double simulatedSeconds = 0;
+    double wallSeconds = 0;
+};
+
+// The result for one seed.
+struct SeedProof {
+    uint32_t seed = 0;
+    bool found = false;
+    Run run;                 // the winning run, confirmed by a clean replay
+    RunOutcome outcome;      // its replay
+    int tier = 0;            // the tier that found it
+    float minClearance = 0;  // cells between a wheel and the nearest edge, wall or hazard
+};
+
+struct ProveReport {
+    enum Verdict { FOUND, NOT_FOUND, UNWINNABLE, REFUSED };
+    Verdict verdict = NOT_FOUND;
+    std::string reason;  // unwinnable or refused: why
+    bool fight = false;
+    std::vector<SeedProof> seeds;
+    std::vector<TierEffort> effort;  // per tier tried, in order
+    double wallSeconds = 0;
+};
+
+// Searches for winning runs of `course`: reaching the finish, or for a fight
+// bringing the boss to 0 HP for each seed. Tier 1 proves a course
+// unwinnable when its grid cannot reach the goal; tier 2 follows the
+// cheapest road with pure pursuit under a spread of parameters; tier 3
+// backs up from where the best attempts failed and tries other steering.
+// A run is reported found only when a clean replay from frame 0 wins too.
+ProveReport Prove(const CourseModel& course, const ProveOptions& options);
+
+}  // namespace dg

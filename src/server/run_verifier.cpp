@@ -1,0 +1,86 @@
+#include "server/run_verifier.h"
+
+#include <future>
+#include <memory>
+
+#include "course/base64.h"
+#include "course/run_file.h"
+#include "driving/standalone_content.h"
+#include "editor/run_player.h"
+#include "platform/log.h"
+
+namespace dg {
+
+RunVerifier::RunVerifier(std::chrono::milliseconds budget, size_t maxWaiting)
+    : _budget(budget), _maxWaiting(maxWaiting) {
+    driving::EnsureStandaloneContent();
+    Log::SetQuiet(true);
+    _worker = std::thread([this] { Work(); });
+}
+
+RunVerifier::~RunVerifier() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _ready.notify_one();
+    _worker.join();
+}
+
+void RunVerifier::Work() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _ready.wait(lock, [&] { return _stopping || !_jobs.empty(); });
+        if (_stopping) return;
+        auto job = std::move(_jobs.front());
+        _jobs.pop_front();
+        lock.unlock();
+        job();
+        lock.lock();
+    }
+}
+
+RunVerifier::Verdict RunVerifier::Verify(const CourseModel& course, const std::string& runBase64,
+                                         std::string& message) {
+    std::string error;
+    auto bytes = Base64Decode(runBase64, &error);
+    std::optional<Run> run;
+    if (bytes && bytes->size() <= kMaxRunFileBytes) run = DecodeRun(*bytes, error);
+    if (!run) {
+        message = error.find("simulation version") != std::string::npos
+                      ? "This run was recorded by another version of the game. Update the game "
+                        "to share verified courses."
+                      : "The course's run could not be read: " + error + ".";
+        return Verdict::REFUSED;
+    }
+    if (run->frames() > kMaxFrames) {
+        message = "The course's run is longer than any clear of a course.";
+        return Verdict::REFUSED;
+    }
+    // The job owns copies: a caller that gave up must not leave it pointing
+    // at freed memory.
+    auto result = std::make_shared<std::promise<RunOutcome>>();
+    std::future<RunOutcome> outcome = result->get_future();
+    {
+        std::lock_guard lock(_mutex);
+        if (_jobs.size() >= _maxWaiting) {
+            message = "The server is busy checking other courses. Try again in a moment.";
+            return Verdict::BUSY;
+        }
+        _jobs.push_back(
+            [result, course, run = std::move(*run)] { result->set_value(PlayRun(course, run)); });
+    }
+    _ready.notify_one();
+    if (outcome.wait_for(_budget) != std::future_status::ready) {
+        message = "The server is busy checking other courses. Try again in a moment.";
+        return Verdict::BUSY;
+    }
+    RunOutcome played = outcome.get();
+    if (!played.played) {
+        message = "The course's run does not belong to this course: " + played.error + ".";
+        return Verdict::REFUSED;
+    }
+    return played.won ? Verdict::WON : Verdict::LOST;
+}
+
+}  // namespace dg

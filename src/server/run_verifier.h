@@ -1,0 +1,48 @@
+#pragma once
+// Verified clears: the author's winning run, replayed headless with the
+// game's own editor, car and input handling. The simulation keeps
+// process-wide state (the clock, the screen, the input), so runs play one at
+// a time on a thread of their own; callers queue, and give up when the
+// queue is long or the wait is over their budget.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "course/course_model.h"
+
+namespace dg {
+
+class RunVerifier {
+  public:
+    enum class Verdict { WON, LOST, REFUSED, BUSY };
+
+    // Registers the game's course and driving content; call before serving.
+    RunVerifier(std::chrono::milliseconds budget, size_t maxWaiting);
+    ~RunVerifier();
+    RunVerifier(const RunVerifier&) = delete;
+    RunVerifier& operator=(const RunVerifier&) = delete;
+
+    // Plays `runBase64` (base64 of a run file) on `course`. REFUSED and
+    // BUSY come with a message a player can read.
+    Verdict Verify(const CourseModel& course, const std::string& runBase64, std::string& message);
+
+    // The longest run replayed: a course's time limit is at most 120 s, and
+    // a run may wait before its tap; anything longer is no clear.
+    static constexpr size_t kMaxFrames = 60 * 60 * 4;
+
+  private:
+    void Work();
+    std::chrono::milliseconds _budget;
+    size_t _maxWaiting;
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::deque<std::function<void()>> _jobs;
+    bool _stopping = false;
+    std::thread _worker;
+};
+
+}  // namespace dg

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "course/course_file.h"
+#include "course/entities.h"
+#include "driving/car.h"
+#include "editor/course_editor.h"
+#include "editor/editor_fixture.h"
+#include "editor/run_player.h"
+#include "platform/checked_file.h"
+#include "platform/node.h"
+#include "runs/run_courses.h"
+#include "support/game_process.h"
+#include "support/temp_dir.h"
+
+namespace dg::testing {
+namespace {
+
+// Steering as a function of the frame since the build.
+using Steer = std::function<float(int frame)>;
+
+// Drives a fresh session: taps in frame 1 and steers until the run ends.
+RunOutcome Drive(const CourseModel& course, const Steer& steer, dg::Run* recorded = nullptr,
+                 uint32_t seed = 5) {
+    SessionStart start;
+    start.seed = seed;
+    PlaySession session(course, start);
+    EXPECT_TRUE(session.ready()) << session.error();
+    for (int f = 1; f < 4000 && !session.ended(); ++f)
+        session.Frame(SteeringPointer(steer(f), true, start.screenWidth), 1.0f / 60);
+    if (recorded && session.run()) *recorded = *session.run();
+    return session.Outcome();
+}
+
+TEST(PlaySession, ARunPlayedAgainGivesTheSameOutcome) {
+    struct Case {
+        const char* name;
+        Steer steer;
+        bool won;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"straight to the finish", [](int) { return 0.0f; }, true, "finish"},
+        {"a weave that stays on the road", [](int f) { return f % 90 < 45 ? 0.3f : -0.3f; }, true,
+         "finish"},
+        {"off the side of the road", [](int f) { return f > 30 ? 1.0f : 0.0f; }, false, "crash"},
+    };
+    const CourseModel course = StraightRoad();
+    for (const Case& c : cases) {
+        dg::Run run;
+        RunOutcome live = Drive(course, c.steer, &run);
+        EXPECT_EQ(live.won, c.won) << c.name;
+        EXPECT_EQ(live.reason, c.reason) << c.name;
+        EXPECT_EQ(live.waitFrames, 1) << c.name;
+        RunOutcome again = PlayRun(course, run);
+        EXPECT_EQ(again, live) << c.name << "\n" << again.ToJson() << "\n" << live.ToJson();
+        // And through the file.
+        std::string error;
+        auto decoded = DecodeRun(EncodeRun(run), error);
+        ASSERT_TRUE(decoded) << error;
+        EXPECT_EQ(PlayRun(course, *decoded), live) << c.name;
+    }
+}
+
+TEST(PlaySession, RefusesARunOfAnotherCourse) {
+    dg::Run run;
+    Drive(
+        StraightRoad(), [](int) { return 0.0f; }, &run);
+    RunOutcome o = PlayRun(StraightRoad(110), run);
+    EXPECT_FALSE(o.played);
+    EXPECT_NE(o.error.find("another course"), std::string::npos) << o.error;
+}
+
+TEST(PlaySession, ACourseWithoutStartIsRefused) {
+    CourseModel course = StraightRoad();
+    (*course.groundLayer->ids)(36, 5) = Entities::NORMAL_GROUND;
+    PlaySession session(course, SessionStart{});
+    EXPECT_FALSE(session.ready());
+    EXPECT_NE(session.error().find("no start"), std::string::npos) << session.error();
+}
+
+TEST(PlaySession, LeavesTheClockAndScreenAsItFoundThem) {
+    GameClock::Restore(3.5, 3.48);
+    Screen::Set(1000, 500);
+    Drive(StraightRoad(), [](int) { return 0.0f; });
+    EXPECT_EQ(GameClock::FrameTime(), 3.5);
+    EXPECT_EQ(GameClock::PhysicsTime(), 3.48);
+    EXPECT_EQ(Screen::width(), 1000);
+    EXPECT_EQ(Screen::height(), 500);
+    GameClock::Reset();
+}
+
+// A run the player makes in the editor, with the panel, the camera and the
+// event system, replays headless to the same end.
+class RecordedRunTest : public EditorFixture {};
+
+TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
+    struct Case {
+        const char* name;
+        int wait;         // frames between the build and the press's frame
+        float frameTime;  // the frames' length
+        float steer;      // held from the press on
+        bool won;
+    };
+    const Case cases[] = {
+        {"pressed at once", 1, 1.0f / 60, 0, true},
+        {"after a wait, at 45 frames a second", 37, 1.0f / 45, 0, true},
+        {"steered off the road", 5, 1.0f / 60, -1, false},
+    };
+    const CourseModel course = StraightRoad();
+    for (const Case& c : cases) {
+        Open(course);
+        Run(0.5);  // the editor has been open a while: the clock is not at zero
+        editor->ToPrePlay();
+        for (int i = 0; i < c.wait; ++i) Frame(c.frameTime);
+        const PointerSample p = SteeringPointer(c.steer, true, Screen::width());
+        Input::SetMousePosition({p.x, p.y});
+        Input::SetMouseButton(kMouseLeft, true);
+        for (int i = 0; i < 4000 && (editor->state() == CourseEditor::PRE_PLAY ||
+                                     editor->state() == CourseEditor::PLAY_MODE);
+             ++i)
+            Frame(c.frameTime);
+        Input::SetMouseButton(kMouseLeft, false);
+        ASSERT_EQ(editor->LastRunIsSuccess(), c.won) << c.name;
+        const dg::Run* run = editor->LastRun();
+        ASSERT_NE(run, nullptr) << c.name;
+        EXPECT_EQ(run->tapFrame, static_cast<uint32_t>(c.wait + 1)) << c.name;
+        EXPECT_EQ(editor->LastWinningRun() != nullptr, c.won) << c.name;
+        const Vec2 at = editor->car()->node().WorldPosition().xy();
+        const float timeLeft = editor->runTimeLeft();
+        const dg::Run copy = *run;
+
+        RunOutcome replay = PlayRun(course, copy);
+        ASSERT_TRUE(replay.played) << replay.error;
+        EXPECT_EQ(replay.won, c.won) << c.name;
+        EXPECT_EQ(replay.timeLeft, timeLeft) << c.name;
+        EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
+        EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
+        EXPECT_EQ(replay.waitFrames, c.wait + 1) << c.name;
+        editor->Dispose();
+        editor.reset();
+    }
+}
+
+TEST_F(RecordedRunTest, AStoppedOrRetriedRunIsNoRun) {
+    Open(StraightRoad());
+    editor->ToPrePlay();
+    Input::SetMouseButton(kMouseLeft, true);
+    Frames(30);
+    ASSERT_EQ(editor->state(), CourseEditor::PLAY_MODE);
+    editor->ToPrePlay();  // the host's retry, mid-run
+    Frames(2);
+    EXPECT_EQ(editor->LastRun(), nullptr);
+}
+
+// The run player as a program: the same run in two processes, and what it
+// refuses.
+class ReplayProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(WriteWholeFile(
+            coursePath, EncodeCourseFile(course, CourseFormat::BYTES, *Entities::entities), error))
+            << error;
+        dg::Run run;
+        Drive(
+            course, [](int f) { return f % 120 < 60 ? 0.2f : -0.2f; }, &run);
+        ASSERT_TRUE(WriteRunFile(runPath, run, error)) << error;
+    }
+    GameRun Replay(std::vector<std::string> args) { return RunGameToEnd(args, dir); }
+
+    TempDir dir;
+    std::string error;
+    CourseModel course = (driving::EnsureStandaloneContent(), StraightRoad());
+    std::string coursePath = dir.File("road.course"), runPath = dir.File("road.run");
+};
+
+TEST_F(ReplayProgramTest, TwoProcessesGiveTheSameFullOutcome) {
+    GameRun a = Replay({"--headless", "--replay", runPath, "--course", coursePath});
+    GameRun b = Replay({"--headless", "--replay", runPath, "--course", coursePath});
+    ASSERT_TRUE(WIFEXITED(a.status) && WEXITSTATUS(a.status) == 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out.find("\"won\":true"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("\"bossHP\":null"), std::string::npos) << a.out;
+    // And the same as in this process.
+    auto run = ReadRunFile(runPath, error);
+    ASSERT_TRUE(run) << error;
+    EXPECT_EQ(a.out, PlayRun(course, *run).ToJson() + "\n");
+}
+
+TEST_F(ReplayProgramTest, RefusesBadArgumentsAndBadRuns) {
+    const std::string other = dir.File("other.course"), cut = dir.File("cut.run");
+    ASSERT_TRUE(WriteWholeFile(
+        other, EncodeCourseFile(StraightRoad(120), CourseFormat::BYTES, *Entities::entities),
+        error));
+    std::string bytes = ReadFile(runPath);
+    ASSERT_TRUE(WriteWholeFile(cut, bytes.substr(0, bytes.size() / 2), error));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no course", {"--headless", "--replay", runPath}, 2, "--course FILE"},
+        {"windowed", {"--replay", runPath, "--course", coursePath}, 2, "--headless"},
+        {"a course without a run", {"--headless", "--course", coursePath}, 2, "--replay"},
+        {"no run file", {"--headless", "--replay"}, 2, "needs a value"},
+        {"frames of its own",
+         {"--headless", "--replay", runPath, "--course", coursePath, "--frames", "9"},
+         2,
+         "the run's own frames"},
+        {"a truncated run",
+         {"--headless", "--replay", cut, "--course", coursePath},
+         1,
+         "truncated"},
+        {"another course",
+         {"--headless", "--replay", runPath, "--course", other},
+         1,
+         "another course"},
+        {"the run as the course", {"--headless", "--replay", runPath, "--course", runPath}, 1, ""},
+        {"a missing run",
+         {"--headless", "--replay", dir.File("none.run"), "--course", coursePath},
+         1,
+         "none.run"},
+    };
+    for (const Case& c : cases) {
+        GameRun r = Replay(c.args);
+        ASSERT_TRUE(WIFEXITED(r.status)) << c.name << ": " << r.err;
+        EXPECT_EQ(WEXITSTATUS(r.status), c.code) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace dg::testing
