@@ -54,7 +54,7 @@ start_server() {
     local pin=()
     [ -z "$cpus" ] || pin=(taskset -c "$cpus")
     "${pin[@]}" "$server_bin" --port 0 --port-file "$work/port" --database "$database" \
-        --rate-limits off --drain-seconds 0 --threads "$threads" >/dev/null 2>"$work/server.err" &
+        --rate-limits off --public-lists all --drain-seconds 0 --threads "$threads" >/dev/null 2>"$work/server.err" &
     server_pid=$!
     for _ in $(seq 200); do
         [ -s "$work/port" ] && break

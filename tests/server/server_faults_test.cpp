@@ -49,8 +49,10 @@ struct Player {
 bool MakePlayer(int port, const std::string& who, Player& player) {
     player.device = Device(who);
     HttpReply reply = Request(port, "GET", "/players?deviceId=fault-" + who, {player.device});
-    if (reply.status != 200) return false;
-    player.id = nlohmann::json::parse(reply.body).at("id").get<int32_t>();
+    // A kill can cut the answer after its status line.
+    nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (reply.status != 200 || !body.is_object() || !body.contains("id")) return false;
+    player.id = body.at("id").get<int32_t>();
     return true;
 }
 
