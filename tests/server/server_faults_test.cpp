@@ -24,7 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build looks for memory faults, which a few rounds bring out;
+// a hundred there would take minutes.
+constexpr int kRounds = 10;
+#else
 constexpr int kRounds = 100;
+#endif
 constexpr int kUploaders = 3;
 constexpr int kRunners = 2;
 const std::vector<std::string> kOptions = {"--rate-limits", "off", "--drain-seconds", "0"};
