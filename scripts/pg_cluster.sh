@@ -25,7 +25,7 @@ pg_cluster_bindir() {
         return
     fi
     local newest
-    newest="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"
+    newest="$(printf "%s\n" /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
     if [ -z "$newest" ] || [ ! -x "$newest/pg_ctl" ]; then
         echo "pg_cluster: no PostgreSQL server found (install the postgresql package)" >&2
         return 1
