@@ -12,9 +12,13 @@
 
 #include "course/course_model.h"
 #include "course/entities.h"
+#include "course/run_file.h"
 #include "course/stream_text.h"
+#include "driving/standalone_content.h"
+#include "editor/run_player.h"
 #include "platform/server/crypto.h"
 #include "platform/server/sqlite_connection.h"
+#include "server/run_verifier.h"
 #include "server/store.h"
 #include "server/validation.h"
 
@@ -115,6 +119,33 @@ void CanonicalizeUpload(benchmark::State& state) {
     }
 }
 BENCHMARK(CanonicalizeUpload);
+
+// A verified clear on the longest course the editor makes: a road up the
+// whole 360 rows, driven straight, replayed by the server's verifier.
+void ReplayVerifiedClear(benchmark::State& state) {
+    driving::EnsureStandaloneContent();
+    CourseModel course(CourseModel::WIDTH, CourseModel::HEIGHT);
+    Grid& ground = *course.groundLayer->ids;
+    ground.Fill(30, 0, 49, CourseModel::HEIGHT - 1, Entities::NORMAL_GROUND);
+    ground(36, 5) = Entities::START;
+    ground(36, CourseModel::HEIGHT - 8) = Entities::FINISH;
+    course.duration = CourseModel::MAX_DURATION;
+    std::string run;
+    {
+        SessionStart start;
+        PlaySession session(course, start);
+        for (int f = 1; f < 20000 && !session.ended(); ++f)
+            session.Frame(SteeringPointer(0, true, start.screenWidth), 1.0f / 60);
+        run = Base64Encode(EncodeRun(*session.run()));
+        state.counters["frames"] = session.framesPlayed();
+    }
+    RunVerifier verifier(std::chrono::seconds(30), 1);
+    std::string message;
+    bool won = false;
+    for (auto _ : state) won = verifier.Verify(course, run, message) == RunVerifier::Verdict::WON;
+    state.counters["won"] = won;
+}
+BENCHMARK(ReplayVerifiedClear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dg

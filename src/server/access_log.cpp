@@ -27,17 +27,26 @@ std::string Timestamp() {
     return text;
 }
 
+// Request text as the log keeps it: at most `limit` bytes of printable
+// ASCII, so that a line is always one line of valid UTF-8.
+std::string Printable(const std::string& text, size_t limit) {
+    std::string out = text.substr(0, limit);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    return out;
+}
+
 // The query with each device id replaced by its log name.
 std::string RedactedQuery(const HttpRequest& request) {
     std::string out;
     for (const auto& [key, value] : request.QueryPairs()) {
         if (!out.empty()) out += '&';
-        out += key;
+        out += Printable(key, 32);
         out += '=';
         if (key == "deviceId")
             out += CourseServer::LogName(Sha256(value));
         else
-            out += value.substr(0, 64);
+            out += Printable(value, 64);
     }
     return out;
 }
@@ -68,7 +77,7 @@ AccessLog::~AccessLog() {
 
 std::string AccessLog::Line(const HttpRequest& request, const HttpResponse& response, size_t bytes,
                             int64_t micros, uint64_t rid) const {
-    std::string path = request.path().substr(0, 128);
+    std::string path = Printable(request.path(), 128);
     if (_format == Format::TEXT) {
         std::string line = Timestamp() + " " + request.remoteAddress() + " " + request.method() +
                            " " + path + " " + std::to_string(response.status) + " " +
@@ -76,9 +85,6 @@ std::string AccessLog::Line(const HttpRequest& request, const HttpResponse& resp
         if (!response.logPlayer.empty()) line += " " + response.logPlayer;
         if (!response.logAuth.empty()) line += " " + response.logAuth;
         if (!response.logError.empty()) line += " " + response.logError;
-        // Control characters from the request would break the line apart.
-        for (char& c : line)
-            if (static_cast<unsigned char>(c) < 0x20) c = '?';
         return line;
     }
     JsonWriter w;

@@ -173,29 +173,33 @@ bool CourseServer::Identify(const HttpRequest& request, HttpResponse& response, 
     return true;
 }
 
-bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response) {
-    if (_options.rateLimits) {
+bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response,
+                              bool beforeContinue) {
+    // Tokens are taken once per request: at the second look.
+    bool takeTokens = _options.rateLimits && !beforeContinue;
+    if (takeTokens) {
         if (int wait = _perAddress.Take("ip:" + ClientAddress(request))) {
             Refuse(response, 429, "rate_limited", "Too many requests. Try again shortly.");
             response.headers.push_back({"Retry-After", std::to_string(wait)});
             return true;
         }
     }
-    if (request.method() == "POST") {
-        if (request.Chunked()) {
-            Refuse(response, 411, "length_required", "The request must state its length.");
-            return true;
-        }
-        size_t limit = request.path() == "/courses" ? _options.maxCourseBody : _options.maxBody;
-        if (request.ContentLength().value_or(0) > limit) {
-            Refuse(response, 413, "too_large", "The request is too large.");
-            return true;
-        }
+    // Any method may announce a body; only an upload may announce a large one.
+    if (request.Chunked()) {
+        Refuse(response, 411, "length_required", "The request must state its length.");
+        return true;
+    }
+    size_t limit = request.method() == "POST" && request.path() == "/courses"
+                       ? _options.maxCourseBody
+                       : _options.maxBody;
+    if (request.ContentLength().value_or(0) > limit) {
+        Refuse(response, 413, "too_large", "The request is too large.");
+        return true;
     }
     if (!KnownPath(request.path()) || OpenPath(request.path())) return false;
     Caller caller;
     if (!Identify(request, response, caller, false)) return true;
-    if (_options.rateLimits && caller.player) {
+    if (takeTokens && caller.player) {
         std::string key = "player:" + std::to_string(caller.player->id);
         int wait = _perPlayer.Take(key);
         if (!wait && request.method() == "POST" && request.path() == "/courses")
@@ -210,9 +214,9 @@ bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response
 }
 
 void CourseServer::Install(HttpServer& http) {
-    http.SetEarlyCheck([this](const HttpRequest& q, HttpResponse& r) {
+    http.SetEarlyCheck([this](const HttpRequest& q, HttpResponse& r, bool beforeContinue) {
         try {
-            return EarlyCheck(q, r);
+            return EarlyCheck(q, r, beforeContinue);
         } catch (const SqlError&) {
             Refuse(r, 503, "unavailable", "The server's database is not answering.");
             return true;

@@ -51,7 +51,7 @@ class CourseServer {
 
   private:
     struct Caller;
-    bool EarlyCheck(const HttpRequest& request, HttpResponse& response);
+    bool EarlyCheck(const HttpRequest& request, HttpResponse& response, bool beforeContinue);
     // Who sent the request; false with `response` set to the refusal.
     bool Identify(const HttpRequest& request, HttpResponse& response, Caller& caller,
                   bool needPlayer);

@@ -281,6 +281,13 @@ TEST_F(Security, AGibibyteContentLengthIsRefusedUnread) {
         EXPECT_EQ(nlohmann::json::parse(reply.body, nullptr, false).value("error", ""),
                   "too_large");
     }
+    // A GET that announces a body is held to the same limits.
+    HttpReply get = SendRaw(server->port,
+                            "GET /courses?playerId=2&query=Newest HTTP/1.1\r\nHost: x\r\n" +
+                                kAttacker + "\r\nContent-Length: 1073741824\r\n\r\n",
+                            3);
+    EXPECT_EQ(get.status, 413);
+    EXPECT_TRUE(get.closedByServer);
     HttpReply chunked =
         SendRaw(server->port, "POST /courses/run HTTP/1.1\r\nHost: x\r\n" + kAttacker +
                                   "\r\nTransfer-Encoding: chunked\r\n\r\n");
@@ -315,8 +322,17 @@ TEST_F(Security, NoDeviceIdInAnyReplyOrLogLine) {
     bodies.push_back(
         server->Post("/courses/run", R"({"courseId":1,"playerId":1})", {kAttacker}).body);
     bodies.push_back(server->Get("/players", {"X-Device-Id: never-seen-device"}).body);
+    // Broken UTF-8 and line breaks in the request stay out of the log's lines.
+    server->Get("/courses%0A%FF%C3?query=%FF%0A%22x&deviceId=owner-device-0001", {kOwner});
     server->Signal(SIGTERM);
     ASSERT_EQ(server->WaitExit(10), 0);
+    std::istringstream lines(ReadWholeFile(server->logFile));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        auto json = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_TRUE(json.is_object()) << line;
+    }
+    EXPECT_GE(count, 6);
     std::string log = ReadWholeFile(server->logFile) + ReadWholeFile(server->errFile);
     EXPECT_NE(log.find("dev:"), std::string::npos);
     for (const char* device : {"owner-device-0001", "attacker-device-0002", "never-seen-device"}) {
@@ -475,6 +491,38 @@ TEST_F(Security, CourseFetchesAreGzippedWhenAsked) {
     HttpReply list = server->Get("/courses?playerId=1&query=Yours&ownerId=1&offset=0&limit=15",
                                  {kOwner, "Accept-Encoding: gzip, br"});
     EXPECT_EQ(list.headers.count("content-encoding"), 0u);
+}
+
+}  // namespace
+}  // namespace dg::testing
+
+namespace dg::testing {
+namespace {
+
+// A request that ends without an answer (a client that asked for
+// "100 Continue" and then left) must not let the next request on the same
+// worker skip its checks. One worker, so that both meet the same one.
+TEST(EarlyChecks, HoldForTheRequestAfterOneThatEndedUnanswered) {
+    TempDir dir;
+    ServerProcess server(dir, dir.File("one-worker.db"),
+                         {"--threads", "1", "--drain-seconds", "0", "--rate-limits", "off"});
+    ASSERT_GT(server.port, 0);
+    ASSERT_EQ(server.Get("/players?deviceId=lonely-device-1").status, 200);
+    const std::string device = "X-Device-Id: lonely-device-1\r\n";
+    // Passes the first look, gets its 100, and leaves without a body.
+    HttpReply left = SendRaw(server.port,
+                             "POST /courses/run HTTP/1.1\r\nHost: x\r\n" + device +
+                                 "Expect: 100-continue\r\nContent-Length: 100\r\n\r\n",
+                             1);
+    EXPECT_EQ(left.status, 100);
+    for (int i = 0; i < 2; ++i) {
+        HttpReply large = SendRaw(
+            server.port,
+            "POST /courses HTTP/1.1\r\nHost: x\r\n" + device + "Content-Length: 1073741824\r\n\r\n",
+            3);
+        EXPECT_EQ(large.status, 413) << i;
+        EXPECT_TRUE(large.closedByServer) << i;
+    }
 }
 
 }  // namespace

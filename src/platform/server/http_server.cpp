@@ -100,11 +100,17 @@ void StopReading(const httplib::Request& req) {
 
 // One worker serves one request at a time: what the early check decided
 // travels to the routing and the log through these.
-thread_local const httplib::Request* tCheckedRequest = nullptr;
 thread_local Clock::time_point tStarted;
 thread_local HttpResponse tLogged;
 thread_local std::optional<HttpResponse> tDeferred;
 thread_local bool tStopAfterWrite = false;
+
+void ResetRequestState() {
+    tStarted = Clock::now();
+    tLogged = HttpResponse();
+    tDeferred.reset();
+    tStopAfterWrite = false;
+}
 
 }  // namespace
 
@@ -114,31 +120,27 @@ struct HttpServer::Impl {
     EarlyCheck early;
     Logger logger;
 
-    // Runs the early check once per request (the 100-continue handler and
-    // the pre-routing handler both ask). True: answered with `res` now.
+    // Runs the early check. True: answered with `res` now.
     //
     // A client that waits for "100 Continue" has sent no body, so any refusal
     // goes out at once. Otherwise the body may already be on its way: one
     // too large to read is refused unread and the connection then ends; a
     // refusal of a small body waits until it is read, so the connection
     // stays in step for the next request.
-    bool Refuse(const httplib::Request& req, httplib::Response& res, bool expectsContinue) {
-        if (tCheckedRequest == &req) return false;
-        tCheckedRequest = &req;
-        tStarted = Clock::now();
-        tLogged = HttpResponse();
-        tDeferred.reset();
-        tStopAfterWrite = false;
+    bool Refuse(const httplib::Request& req, httplib::Response& res, bool beforeContinue) {
+        // Every request starts afresh: nothing of the one before on this
+        // worker (which may have ended without an answer) carries over.
+        ResetRequestState();
         if (!early) return false;
         HttpResponse out;
-        if (!early(HttpRequest(req), out)) {
+        if (!early(HttpRequest(req), out, beforeContinue)) {
             tLogged.logPlayer = out.logPlayer;
             tLogged.logAuth = out.logAuth;
             return false;
         }
         const std::string length = req.get_header_value("Content-Length");
-        bool bodyComing = !expectsContinue && (req.has_header("Transfer-Encoding") ||
-                                               (!length.empty() && length != "0"));
+        bool bodyComing = !beforeContinue && (req.has_header("Transfer-Encoding") ||
+                                              (!length.empty() && length != "0"));
         if (bodyComing && out.status != 413 && out.status != 411) {
             tDeferred = out;
             return false;
@@ -224,8 +226,7 @@ HttpServer::HttpServer(Options options) : _impl(std::make_unique<Impl>()) {
             _impl->logger(HttpRequest(req), logged, res.body.size(), micros);
         }
         if (tStopAfterWrite) StopReading(req);
-        tStopAfterWrite = false;
-        tCheckedRequest = nullptr;
+        ResetRequestState();
     });
 }
 

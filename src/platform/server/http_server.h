@@ -62,8 +62,11 @@ class HttpServer {
     };
     using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
     // Sees the headers before the body is read; true means `response` is the
-    // answer, and the body is then never read.
-    using EarlyCheck = std::function<bool(const HttpRequest&, HttpResponse&)>;
+    // answer, and the body is then never read. A client that waits for
+    // "100 Continue" is checked twice: before the 100 (`beforeContinue`;
+    // a check with side effects, such as taking a rate token, waits for the
+    // second) and again before its body.
+    using EarlyCheck = std::function<bool(const HttpRequest&, HttpResponse&, bool beforeContinue)>;
     // Called once per answered request with the time it took, in microseconds.
     using Logger =
         std::function<void(const HttpRequest&, const HttpResponse&, size_t bytes, int64_t micros)>;
