@@ -3,7 +3,8 @@
 # with players, courses and runs through the server itself, then runs wrk
 # against a server pinned to two cores:
 #   lists: wrk -t2 -c8 -d30s --latency, list pages only (lists.lua)
-#   mixed: wrk -t2 -c200 -d30s --latency, lists, fetches, runs, uploads (mixed.lua)
+#   mixed: wrk -t2 -c200 -d30s --timeout 10s --latency, lists, fetches, runs
+#          and uploads (mixed.lua)
 # Not part of scripts/test.sh: it takes minutes and prints figures, it
 # asserts nothing.
 #
@@ -103,7 +104,10 @@ PY
     for threads in "${mixed_threads[@]}"; do
         start_server "$database" "$server_cpus" "$threads"
         echo "== $name: mixed load, wrk -t2 -c200 -d$duration, server --threads $threads"
-        taskset -c "$load_cpus" wrk -t2 -c200 -d"$duration" --latency -s "$here/mixed.lua" \
+        # Answers slower than wrk's usual 2 s still count as answers (and in
+        # the latencies); a timeout left is a request that got none.
+        taskset -c "$load_cpus" wrk -t2 -c200 -d"$duration" --timeout 10s --latency \
+            -s "$here/mixed.lua" \
             "http://127.0.0.1:$port" -- "$work/$name/players.txt" "$courses" "$work/$name/course.b64"
         stop_server
     done
