@@ -78,9 +78,11 @@ AccessLog::~AccessLog() {
 std::string AccessLog::Line(const HttpRequest& request, const HttpResponse& response, size_t bytes,
                             int64_t micros, uint64_t rid) const {
     std::string path = Printable(request.path(), 128);
+    const std::string& ip =
+        response.logClient.empty() ? request.remoteAddress() : response.logClient;
     if (_format == Format::TEXT) {
-        std::string line = Timestamp() + " " + request.remoteAddress() + " " + request.method() +
-                           " " + path + " " + std::to_string(response.status) + " " +
+        std::string line = Timestamp() + " " + Printable(ip, 64) + " " + request.method() + " " +
+                           path + " " + std::to_string(response.status) + " " +
                            std::to_string(bytes) + "B " + std::to_string(micros) + "us";
         if (!response.logPlayer.empty()) line += " " + response.logPlayer;
         if (!response.logAuth.empty()) line += " " + response.logAuth;
@@ -91,7 +93,7 @@ std::string AccessLog::Line(const HttpRequest& request, const HttpResponse& resp
     w.Open()
         .String("ts", Timestamp())
         .Int("rid", static_cast<int64_t>(rid))
-        .String("ip", request.remoteAddress())
+        .String("ip", Printable(ip, 64))
         .String("method", request.method())
         .String("path", path)
         .String("query", RedactedQuery(request))

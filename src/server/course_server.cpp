@@ -175,10 +175,12 @@ bool CourseServer::Identify(const HttpRequest& request, HttpResponse& response, 
 
 bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response,
                               bool beforeContinue) {
+    std::string client = ClientAddress(request);
+    if (client != request.remoteAddress()) response.logClient = client;
     // Tokens are taken once per request: at the second look.
     bool takeTokens = _options.rateLimits && !beforeContinue;
     if (takeTokens) {
-        if (int wait = _perAddress.Take("ip:" + ClientAddress(request))) {
+        if (int wait = _perAddress.Take("ip:" + client)) {
             Refuse(response, 429, "rate_limited", "Too many requests. Try again shortly.");
             response.headers.push_back({"Retry-After", std::to_string(wait)});
             return true;

@@ -1,5 +1,8 @@
 #include "server/moderators.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +16,10 @@ std::optional<Moderators> Moderators::Load(const std::string& path, std::string&
         error = "cannot read the moderator file " + path;
         return std::nullopt;
     }
+    // Hashes are no secrets, but whoever may write the file names moderators.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)))
+        std::fprintf(stderr, "driftgrid-server: warning: others may write %s\n", path.c_str());
     std::stringstream text;
     text << file.rdbuf();
     auto parsed = Parse(text.str(), error);

@@ -246,6 +246,11 @@ auto Store::Write(F&& work) {
             if (again && attempt < 3) continue;
             if (e.kind() == SqlError::Kind::CONNECTION) lease.Discard();
             throw;
+        } catch (...) {
+            // Whatever failed, the connection must not stay inside the
+            // transaction: every later call would fail to begin its own.
+            (*lease).Rollback();
+            throw;
         }
     }
 }
@@ -261,6 +266,9 @@ auto Store::Read(F&& work) {
     } catch (const SqlError& e) {
         (*lease).Rollback();
         if (e.kind() == SqlError::Kind::CONNECTION) lease.Discard();
+        throw;
+    } catch (...) {
+        (*lease).Rollback();
         throw;
     }
 }

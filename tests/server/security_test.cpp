@@ -407,6 +407,11 @@ TEST(RateLimits, ForwardedAddressesCountOnlyFromTrustedProxies) {
         for (int i = 0; i < 20; ++i) ASSERT_EQ(newPlayer(i, "203.0.113.1"), 200);
         EXPECT_EQ(newPlayer(20, "203.0.113.1"), 429);
         EXPECT_EQ(newPlayer(21, "203.0.113.2"), c.separateAddresses ? 200 : 429);
+        // The access log names the client the limits counted.
+        server.Signal(SIGTERM);
+        ASSERT_EQ(server.WaitExit(10), 0);
+        std::string log = ReadWholeFile(server.logFile);
+        EXPECT_EQ(log.find("\"ip\":\"203.0.113.2\"") != std::string::npos, c.separateAddresses);
     }
 }
 

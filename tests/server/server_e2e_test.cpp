@@ -1,6 +1,7 @@
 // The real server binary on a free port: the exact JSON of every endpoint,
 // paging, queries, placeholders, moderation, drain and the command line.
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "course/course_model.h"
@@ -242,6 +243,38 @@ TEST_F(ServerE2e, DrainsOnSigterm) {
     EXPECT_EQ(draining.WaitExit(10), 0);
 }
 
+TEST_F(ServerE2e, ARequestInFlightAtStopIsAnswered) {
+    TempDir own;
+    ServerProcess draining(own, own.File("d.db"), {"--drain-seconds", "1", "--rate-limits", "off"});
+    ASSERT_GT(draining.port, 0);
+    ASSERT_EQ(draining.Get("/players?deviceId=slow-device-1").status, 200);
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(draining.port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string body = R"({"courseId":5,"playerId":1,"like":true})";
+    std::string head =
+        "POST /courses/run HTTP/1.1\r\nHost: x\r\nX-Device-Id: slow-device-1\r\n"
+        "Connection: close\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 10);
+    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    // The rest of the body comes after the drain has stopped the server.
+    draining.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    send(fd, body.data() + 10, body.size() - 10, MSG_NOSIGNAL);
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, n);
+    close(fd);
+    EXPECT_EQ(reply.substr(0, 15), "HTTP/1.1 200 OK") << reply;
+    EXPECT_EQ(reply.substr(reply.size() - 2), "{}");
+    EXPECT_EQ(draining.WaitExit(10), 0);
+}
+
 TEST_F(ServerE2e, CommandLine) {
     std::string out;
     EXPECT_EQ(RunServerCommand(dir, {"--help"}, out), 0);
@@ -260,6 +293,15 @@ TEST_F(ServerE2e, CommandLine) {
             out),
         1);
     EXPECT_EQ(out.find("plain-secret-token"), std::string::npos) << out;
+    // A moderator file that others may write is named in a warning.
+    std::filesystem::permissions(dir.File("moderators"), std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(RunServerCommand(dir,
+                               {"--moderators", dir.File("moderators"), "--database",
+                                dir.File("other.db"), "recount"},
+                               out),
+              0);
+    EXPECT_NE(out.find("others may write"), std::string::npos) << out;
 }
 
 TEST_F(ServerE2e, RecountFindsNothingToChangeAfterRuns) {

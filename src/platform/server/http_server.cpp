@@ -136,6 +136,7 @@ struct HttpServer::Impl {
         if (!early(HttpRequest(req), out, beforeContinue)) {
             tLogged.logPlayer = out.logPlayer;
             tLogged.logAuth = out.logAuth;
+            tLogged.logClient = out.logClient;
             return false;
         }
         const std::string length = req.get_header_value("Content-Length");
@@ -159,6 +160,7 @@ struct HttpServer::Impl {
             HttpResponse out;
             out.logPlayer = tLogged.logPlayer;
             out.logAuth = tLogged.logAuth;
+            out.logClient = tLogged.logClient;
             if (tDeferred)
                 out = *tDeferred;
             else

@@ -47,8 +47,9 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     // A short code for the access log ("" for success).
     std::string logError;
-    // Who asked, for the access log: never the raw device id.
-    std::string logPlayer, logAuth;
+    // Who asked, for the access log: never the raw device id. The client's
+    // address when it is not the peer's (behind a trusted proxy).
+    std::string logPlayer, logAuth, logClient;
 };
 
 class HttpServer {
