@@ -25,7 +25,7 @@ pg_cluster_bindir() {
         return
     fi
     local newest
-    newest="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"
+    newest="$(printf "%s\n" /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
     if [ -z "$newest" ] || [ ! -x "$newest/pg_ctl" ]; then
         echo "pg_cluster: no PostgreSQL server found (install the postgresql package)" >&2
         return 1
@@ -33,10 +33,11 @@ pg_cluster_bindir() {
     echo "$newest"
 }
 
-# Runs a command as the cluster's owner.
+# Runs a command as the cluster's owner, from the cluster's folder (the
+# caller's may be closed to that user, /root for one).
 pg_cluster_as_owner() {
     if [ "$(id -u)" -eq 0 ]; then
-        runuser -u "$pg_cluster_owner" -- "$@"
+        (cd "$pg_cluster_dir" && runuser -u "$pg_cluster_owner" -- "$@")
     else
         "$@"
     fi

@@ -3,13 +3,16 @@
 # with players, courses and runs through the server itself, then runs wrk
 # against a server pinned to two cores:
 #   lists: wrk -t2 -c8 -d30s --latency, list pages only (lists.lua)
-#   mixed: wrk -t2 -c200 -d30s --latency, lists, fetches, runs, uploads (mixed.lua)
+#   mixed: wrk -t2 -c200 -d30s --timeout 10s --latency, lists, fetches, runs
+#          and uploads (mixed.lua)
 # Not part of scripts/test.sh: it takes minutes and prints figures, it
 # asserts nothing.
 #
 #   bench/server_load/run.sh [sqlite] [postgresql]      (both by default)
 # Settings: COURSES (20000), RUNS (300000), PLAYERS (2000), DURATION (30s),
-# SERVER_CPUS (0,1), LOAD_CPUS (2,3), DRIFTGRID_PG_FSYNC (on here).
+# SERVER_CPUS (0,1), LOAD_CPUS (2,3), DRIFTGRID_PG_FSYNC (on here),
+# MIXED_THREADS (the server's --threads for each mixed run: "64 256"; one
+# thread serves one connection, so at 64 the other 136 connections queue).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -19,6 +22,7 @@ players="${PLAYERS:-2000}"
 duration="${DURATION:-30s}"
 server_cpus="${SERVER_CPUS:-0,1}"
 load_cpus="${LOAD_CPUS:-2,3}"
+read -r -a mixed_threads <<<"${MIXED_THREADS:-64 256}"
 backends=("$@")
 [ ${#backends[@]} -gt 0 ] || backends=(sqlite postgresql)
 
@@ -44,14 +48,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_server DATABASE [taskset cpus]: sets server_pid and port.
+# start_server DATABASE [taskset cpus [threads]]: sets server_pid and port.
 start_server() {
-    local database="$1" cpus="${2:-}"
+    local database="$1" cpus="${2:-}" threads="${3:-64}"
     rm -f "$work/port"
     local pin=()
     [ -z "$cpus" ] || pin=(taskset -c "$cpus")
     "${pin[@]}" "$server_bin" --port 0 --port-file "$work/port" --database "$database" \
-        --rate-limits off --drain-seconds 0 >/dev/null 2>"$work/server.err" &
+        --rate-limits off --public-lists all --drain-seconds 0 --threads "$threads" >/dev/null 2>"$work/server.err" &
     server_pid=$!
     for _ in $(seq 200); do
         [ -s "$work/port" ] && break
@@ -96,10 +100,17 @@ PY
     echo "== $name: list pages, wrk -t2 -c8 -d$duration, server on cpus $server_cpus"
     taskset -c "$load_cpus" wrk -t2 -c8 -d"$duration" --latency -s "$here/lists.lua" "$url" -- \
         "$work/$name/players.txt" "$courses"
-    echo "== $name: mixed load, wrk -t2 -c200 -d$duration"
-    taskset -c "$load_cpus" wrk -t2 -c200 -d"$duration" --latency -s "$here/mixed.lua" "$url" -- \
-        "$work/$name/players.txt" "$courses" "$work/$name/course.b64"
     stop_server
+    for threads in "${mixed_threads[@]}"; do
+        start_server "$database" "$server_cpus" "$threads"
+        echo "== $name: mixed load, wrk -t2 -c200 -d$duration, server --threads $threads"
+        # Answers slower than wrk's usual 2 s still count as answers (and in
+        # the latencies); a timeout left is a request that got none.
+        taskset -c "$load_cpus" wrk -t2 -c200 -d"$duration" --timeout 10s --latency \
+            -s "$here/mixed.lua" \
+            "http://127.0.0.1:$port" -- "$work/$name/players.txt" "$courses" "$work/$name/course.b64"
+        stop_server
+    done
 }
 
 for backend in "${backends[@]}"; do

@@ -1,5 +1,6 @@
 #include "platform/server/pg_connection.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -370,6 +371,53 @@ TEST_F(PgConnectionTest, StoresOnOneDatabaseShareItAndMigrateItOnce) {
     ListQuery newest;
     newest.query = "Newest";
     ASSERT_EQ(stores[2]->list(newest).size(), 1u);
+}
+
+// Sixteen uploads at once for a player one course short of the quota.
+void RaceToTheQuota(std::vector<std::unique_ptr<Store>>& stores, int32_t owner) {
+    auto upload = [&](Store& store, int n) {
+        PutCourse put;
+        put.actorId = owner;
+        put.name = "course " + std::to_string(n);
+        put.stream = "stream " + std::to_string(n);
+        put.sha256 = std::string(24, 'h') + std::to_string(10000000 + n);
+        put.verified = true;
+        return store.putCourse(put).status;
+    };
+    for (int n = 0; n < Store::MAX_COURSES_PER_PLAYER - 1; ++n) {
+        ASSERT_EQ(upload(*stores[0], n), StoreStatus::OK);
+    }
+    std::vector<std::thread> racers;
+    std::atomic<int> ready{0};
+    for (int t = 0; t < 16; ++t) {
+        racers.emplace_back([&, t] {
+            // All at once, so their transactions overlap.
+            ++ready;
+            while (ready < 16) std::this_thread::yield();
+            upload(*stores[t % stores.size()], 100 + t);
+        });
+    }
+    for (auto& r : racers) r.join();
+    ListQuery yours;
+    yours.query = "Yours";
+    yours.ownerId = owner;
+    yours.count = 50;
+    EXPECT_EQ(stores[1]->list(yours).size(), static_cast<size_t>(Store::MAX_COURSES_PER_PLAYER));
+}
+
+// Instances racing to upload for one player near the quota: the quota
+// holds, however the uploads interleave.
+TEST_F(PgConnectionTest, RacingUploadsStopAtTheQuota) {
+    conn->Exec("DROP TABLE items");
+    std::vector<std::unique_ptr<Store>> stores;
+    for (int i = 0; i < 4; ++i) {
+        stores.push_back(
+            std::make_unique<Store>(StoreOptions{PostgresFactory(db->conninfo()), 4, 0}));
+    }
+    for (char device : {'p', 'q', 'r'}) {
+        SCOPED_TRACE(device);
+        RaceToTheQuota(stores, stores[0]->playerForDevice(std::string(32, device)).id);
+    }
 }
 
 }  // namespace

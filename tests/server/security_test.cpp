@@ -6,6 +6,7 @@
 #include "course/entities.h"
 #include "course/stream_text.h"
 #include "platform/server/crypto.h"
+#include "server_database.h"
 #include "server_process.h"
 
 namespace dg::testing {
@@ -33,7 +34,7 @@ class Security : public ::testing::Test {
     void SetUp() override {
         std::ofstream(dir.File("moderators")) << "bob " << ToHex(Sha256(kToken)) << "\n";
         server = std::make_unique<ServerProcess>(
-            dir, dir.File("courses.db"),
+            dir, ServerDatabase(dir),
             std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--moderators",
                                      dir.File("moderators")});
         ASSERT_GT(server->port, 0) << ReadWholeFile(server->errFile);

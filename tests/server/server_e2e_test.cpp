@@ -8,6 +8,7 @@
 #include "course/entities.h"
 #include "course/stream_text.h"
 #include "platform/server/crypto.h"
+#include "server_database.h"
 #include "server_process.h"
 
 namespace dg::testing {
@@ -37,7 +38,7 @@ class ServerE2e : public ::testing::Test {
         std::ofstream(dir.File("moderators"))
             << "# name sha256\nalice " << ToHex(Sha256(kModeratorToken)) << "\n";
         server = std::make_unique<ServerProcess>(
-            dir, dir.File("courses.db"),
+            dir, ServerDatabase(dir),
             std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--moderators",
                                      dir.File("moderators"), "--public-lists", "all"});
         ASSERT_GT(server->port, 0) << ReadWholeFile(server->errFile);
@@ -314,7 +315,7 @@ TEST_F(ServerE2e, RecountFindsNothingToChangeAfterRuns) {
     }
     server.reset();  // the file is free again
     std::string out;
-    EXPECT_EQ(RunServerCommand(dir, {"--database", dir.File("courses.db"), "recount"}, out), 0);
+    EXPECT_EQ(RunServerCommand(dir, {"--database", ServerDatabase(dir), "recount"}, out), 0);
     EXPECT_EQ(out, "0\n");
 }
 

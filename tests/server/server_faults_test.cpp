@@ -24,7 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build looks for memory faults, which a few rounds bring out;
+// a hundred there would take minutes.
+constexpr int kRounds = 10;
+#else
 constexpr int kRounds = 100;
+#endif
 constexpr int kUploaders = 3;
 constexpr int kRunners = 2;
 const std::vector<std::string> kOptions = {"--rate-limits", "off", "--drain-seconds", "0"};
@@ -49,8 +55,10 @@ struct Player {
 bool MakePlayer(int port, const std::string& who, Player& player) {
     player.device = Device(who);
     HttpReply reply = Request(port, "GET", "/players?deviceId=fault-" + who, {player.device});
-    if (reply.status != 200) return false;
-    player.id = nlohmann::json::parse(reply.body).at("id").get<int32_t>();
+    // A kill can cut the answer after its status line.
+    nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (reply.status != 200 || !body.is_object() || !body.contains("id")) return false;
+    player.id = body.at("id").get<int32_t>();
     return true;
 }
 

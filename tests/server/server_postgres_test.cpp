@@ -28,7 +28,8 @@ class ServerOnPostgres : public ::testing::Test {
     }
     std::unique_ptr<ServerProcess> Start() {
         auto server = std::make_unique<ServerProcess>(
-            dir, db->conninfo(), std::vector<std::string>{"--rate-limits", "off"},
+            dir, db->conninfo(),
+            std::vector<std::string>{"--rate-limits", "off", "--public-lists", "all"},
             "server-" + std::to_string(++started));
         EXPECT_GT(server->port, 0) << ReadWholeFile(server->errFile);
         return server;
