@@ -14,6 +14,7 @@
 #include "shell/authoring_mode.h"
 #include "shell/command_line.h"
 #include "shell/game_scene.h"
+#include "shell/moderation_mode.h"
 #include "shell/replay_mode.h"
 #include "shell/state_dump.h"
 #include "shell/viewer_mode.h"
@@ -79,6 +80,7 @@ int Run(int argc, char** argv) {
     if (!options.viewPath.empty()) return RunViewerMode(options, *backend, run);
     if (!options.editPath.empty() || !options.playPaths.empty())
         return RunAuthoringMode(options, *backend, run);
+    if (options.moderate) return RunModerationMode(options, *backend, run);
 
     Scene scene;
     run.dump = [&](int frame) {

@@ -49,6 +49,8 @@ Parsed ParseAuthoringOption(const std::vector<std::string>& args, size_t& i, Gam
         o.saveOnPlay = true;
     } else if (a == "--dev-keys") {
         o.devKeys = true;
+    } else if (a == "--moderate") {
+        o.moderate = true;
     } else if (a == "--edit") {
         if (!o.editPath.empty()) {
             error = "--edit takes one course file; it is given twice";
@@ -83,9 +85,12 @@ Parsed ParseAuthoringOption(const std::vector<std::string>& args, size_t& i, Gam
 
 // The authoring options that cannot go together.
 bool CheckAuthoringOptions(const GameOptions& o, std::string& error) {
-    const int scenes = !o.viewPath.empty() + !o.editPath.empty() + !o.playPaths.empty();
+    const int scenes =
+        !o.viewPath.empty() + !o.editPath.empty() + !o.playPaths.empty() + o.moderate;
     if (scenes > 1) {
-        error = "--view, --edit and --play each open a course on their own; give only one";
+        error =
+            "--view, --edit, --play and --moderate each open a scene of their own; give only "
+            "one";
         return false;
     }
     if (o.saveOnPlay && o.playPaths.empty()) {
@@ -128,6 +133,10 @@ const char* CommandLineHelp() {
            "                        the last\n"
            "  --save                with --play: edit each course and save it into its\n"
            "                        file on the way to the next\n"
+           "  --moderate            the moderation tool: review the reported courses of the\n"
+           "                        server (the moderator token comes from the\n"
+           "                        DRIFTGRID_MODERATOR_TOKEN variable or the MODERATOR_TOKEN\n"
+           "                        setting, never from the command line)\n"
            "  --clear-save          development: wipe saved progress and flags at start\n"
            "  --auto-complete       development: mark the tutorial as done at start\n"
            "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"

@@ -39,7 +39,8 @@ struct GameOptions {
     std::string editPath;
     std::vector<std::string> playPaths;
     bool saveOnPlay = false;
-    bool devKeys = false;  // development: F fails and D wins a run
+    bool moderate = false;  // the moderation tool instead of the game
+    bool devKeys = false;   // development: F fails and D wins a run
 };
 
 // Parses argv; on failure returns false with a message for the user.

@@ -63,6 +63,10 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
         game->noSaveOnExit = options.noSaveOnExit;
         if (options.autoplayStory) r.CreateChild("Playthrough")->AddBehaviour<StoryPlaythrough>();
     });
+    ApplyServerOptions(options);
+}
+
+void ApplyServerOptions(const GameOptions& options) {
     // The command line's server wins over the setting.
     if (!options.serverUrl.empty()) ServerInfo::info->baseUrl = options.serverUrl;
     if (options.offline) ServerInfo::info->simulateNoInternet = true;

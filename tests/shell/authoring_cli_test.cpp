@@ -2,7 +2,9 @@
 // the command line end with 2, files that cannot be used with 1 (and stay as
 // they were), and the development keys answer only when asked for.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <string>
@@ -75,6 +77,8 @@ TEST_F(AuthoringCliTest, WrongArgumentsEndWithTwo) {
         {{"--edit", a, "--play", a}, "give only one"},
         {{"--view", a, "--edit", a}, "give only one"},
         {{"--view", a, "--play", a}, "give only one"},
+        {{"--moderate", "--edit", a}, "give only one"},
+        {{"--view", a, "--moderate"}, "give only one"},
         {{"--play", a, ""}, "not an empty path"},
         {{"--edit", a, "extra"}, "unknown option 'extra'"},
     };
@@ -86,6 +90,17 @@ TEST_F(AuthoringCliTest, WrongArgumentsEndWithTwo) {
         EXPECT_EQ(ExitCode(run), 2) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+}
+
+// The moderation tool opens on its own scene and ends with the run; offline,
+// it has nothing to review and says nothing on the terminal.
+TEST_F(AuthoringCliTest, TheModerationToolRunsOnItsOwn) {
+    GameRun run = Game({"--moderate", "--offline", "--frames", "30", "--dump-at", "20"});
+    EXPECT_EQ(ExitCode(run), 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    auto dump = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << run.out;
+    EXPECT_TRUE(dump["screen"].is_null()) << "no game screen under the tool";
 }
 
 TEST_F(AuthoringCliTest, FilesThatCannotBeUsedEndWithOneAndAreLeftAlone) {
