@@ -164,7 +164,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 if [ -x "$root/scripts/fuzz.sh" ]; then
     stage fuzzing
-    "$root/scripts/fuzz.sh"
+    # Two and a half minutes in all keeps the whole run within its time on a
+    # two-core machine; FUZZ_BUDGET asks for more.
+    FUZZ_BUDGET="${FUZZ_BUDGET:-150}" "$root/scripts/fuzz.sh"
 fi
 
 end_stage
