@@ -111,7 +111,11 @@ void CourseEditorScreen::Start(std::any data) {
         _id = record->id;
         _name = record->name;
         loaded = record->Load();
+        const std::optional<CourseModel> asStored = loaded;
         _loadFailed = !Usable(loaded);
+        // Validate drops pieces this version does not know: the course is
+        // then no longer the one on the server.
+        _piecesDropped = !_loadFailed && !(*asStored == *loaded);
     } else {
         loaded = CourseModel::CreateEmpty();
     }
@@ -135,6 +139,7 @@ void CourseEditorScreen::Start(std::any data) {
                   "We couldn't load the course, it might be from an out dated version of the game",
                   "", nullptr, "Ok", nullptr);
     } else {
+        if (_piecesDropped) ShowPopup(DROPPED_TITLE, DROPPED_TEXT, "", nullptr, "Ok", nullptr);
         OfferDraft();
     }
     // 6.

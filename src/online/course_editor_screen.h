@@ -84,6 +84,15 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
     const std::string& name() const { return _name; }
     const CourseModel& course() const { return _course; }
     bool loadFailed() const { return _loadFailed; }
+    // Pieces this version does not know were dropped on loading.
+    bool piecesDropped() const { return _piecesDropped; }
+    // What the server holds under `_id` is not what is edited here (it could
+    // not be read, or lost pieces), so a submit goes as a new course.
+    bool submitsAsNew() const { return _loadFailed || _piecesDropped; }
+    static constexpr const char* DROPPED_TITLE = "Warning";
+    static constexpr const char* DROPPED_TEXT =
+        "Some pieces of this course come from a newer version of the game and were removed. "
+        "It will be submitted as a new course.";
     CourseDraft* draft() const { return _draft.get(); }
     nlohmann::json DumpState() const;
 
@@ -110,6 +119,7 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
     bool _submitOnEnd = false;
     bool _submissionMode = false;
     bool _loadFailed = false;
+    bool _piecesDropped = false;
     bool _leaving = false;
 
     std::unique_ptr<CourseDraft> _draft;

@@ -16,7 +16,7 @@ Routine Submit(CourseEditorScreen::Submission& submission) {
     int id = submission.id;
     auto* screen =
         Screens::manager ? dynamic_cast<CourseEditorScreen*>(Screens::manager->current()) : nullptr;
-    if (screen && screen->loadFailed()) id = -1;
+    if (screen && screen->submitsAsNew()) id = -1;
     bool ok = false;
     const std::string run =
         submission.winningRun ? Base64Encode(EncodeRun(*submission.winningRun)) : std::string();

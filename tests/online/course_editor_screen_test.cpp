@@ -209,6 +209,28 @@ TEST_F(EditorScreenTest, ACourseThatCannotBeLoadedIsReplacedAndExplained) {
     EXPECT_EQ(Popup()->rightButtonText->text, "Ok");
 }
 
+// A course holding pieces this version does not know loses them on loading:
+// the player is told, and a submit goes as a new course rather than over the
+// server's copy, which still has them.
+TEST_F(EditorScreenTest, PiecesFromANewerVersionAreDroppedToldAndSubmittedAsNew) {
+    int unknown = 1;
+    while (Entities::entities->Exists(unknown)) ++unknown;
+    CourseModel course = CourseModel::CreateEmpty();
+    (*course.groundLayer->ids)(10, 10) = unknown;
+    ServerCourseModel record;
+    record.id = 9;
+    record.name = "From the future";
+    record.Save(course);
+    Open(record);
+    EXPECT_FALSE(screen()->loadFailed());
+    EXPECT_TRUE(screen()->piecesDropped());
+    EXPECT_TRUE(screen()->submitsAsNew());
+    EXPECT_EQ(editor().CopyCourse(), CourseModel::CreateEmpty());
+    ASSERT_NE(Popup(), nullptr);
+    EXPECT_EQ(Popup()->titleText->text, CourseEditorScreen::DROPPED_TITLE);
+    EXPECT_EQ(Popup()->descriptionText->text, CourseEditorScreen::DROPPED_TEXT);
+}
+
 TEST_F(EditorScreenTest, AServerCourseOpensWithItsNameAndCourse) {
     CourseModel course = CourseModel::CreateEmpty();
     course.duration = 30;
@@ -219,6 +241,7 @@ TEST_F(EditorScreenTest, AServerCourseOpensWithItsNameAndCourse) {
     record.Save(course);
     Open(record);
     EXPECT_FALSE(screen()->loadFailed());
+    EXPECT_FALSE(screen()->submitsAsNew());
     EXPECT_EQ(editor().CopyCourse(), course);
     EXPECT_EQ(Popup(), nullptr);
     EXPECT_EQ(screen()->draft()->key(), "EDITOR_DRAFT_7");
