@@ -170,6 +170,20 @@ bool KeepsItsRuns(const CampaignEntry& e, const std::string& dir, Accepted& out)
     return StoredRunsWin(e, dir, out.made.course, out.runs);
 }
 
+// The course's packed stream into the entry's file; false, said on stderr, when
+// it cannot be packed or written.
+bool WritePacked(const std::string& dir, const CampaignEntry& e, const CourseModel& course) {
+    std::string error;
+    std::vector<uint8_t> packed = PackCourseBytes(WriteCourseStream(course));
+    std::string bytes(packed.begin(), packed.end());
+    if (packed.empty() || !WriteWholeFile(dir + "/" + e.file, bytes, error)) {
+        std::cerr << "driftgrid-course: " << (packed.empty() ? "cannot pack " + e.id : error)
+                  << "\n";
+        return false;
+    }
+    return true;
+}
+
 int RunCampaign(int argc, char** argv) {
     std::string seedText, retry, budgetText, attemptsText;
     bool noProve = false;
@@ -253,12 +267,17 @@ int RunCampaign(int argc, char** argv) {
             e.difficulty = edited->difficulty;
             e.quality = edited->quality;
             std::vector<std::pair<uint32_t, Run>> runs;
+            const int limit = course->duration;
             if (prove && !StoredRunsWin(*edited, dir, *course, runs) &&
                 !ProveWithLimit(e, *course, budget, runs, "hand edit")) {
                 std::cerr << "driftgrid-course: hand-edited course " << e.id
                           << " could not be proved\n";
                 return kCourseInvalid;
             }
+            // A new proof may give a new time limit, which the stream carries;
+            // the painted cells stay as they are.
+            if (course->duration != limit && !WritePacked(dir, e, *course))
+                return kCourseWriteFailed;
             if (prove) std::cout << e.id << ": hand edit kept\n";
             e.duration = course->duration;
             e.runs = static_cast<int>(runs.size());
@@ -282,13 +301,7 @@ int RunCampaign(int argc, char** argv) {
             std::clamp(static_cast<int>(1.5f + accepted.made.measure.minClearance / 1.5f), 1, 5);
         e.duration = accepted.made.course.duration;
         e.runs = static_cast<int>(accepted.runs.size());
-        std::vector<uint8_t> packed = PackCourseBytes(WriteCourseStream(accepted.made.course));
-        std::string bytes(packed.begin(), packed.end());
-        if (packed.empty() || !WriteWholeFile(dir + "/" + e.file, bytes, error)) {
-            std::cerr << "driftgrid-course: " << (packed.empty() ? "cannot pack " + e.id : error)
-                      << "\n";
-            return kCourseWriteFailed;
-        }
+        if (!WritePacked(dir, e, accepted.made.course)) return kCourseWriteFailed;
         for (const auto& [seed, run] : accepted.runs)
             if (!WriteRunFile(dir + "/" + CampaignRunFile(e, seed), run, error)) {
                 std::cerr << "driftgrid-course: " << error << "\n";
