@@ -236,6 +236,8 @@ const char* kColumns[] = {"id",      "number",   "kind",    "name",        "figh
                           "region",  "distance", "tier",    "seed",        "attempt",
                           "palette", "clouds",   "islands", "island_size", "difficulty",
                           "quality", "duration", "file",    "runs"};
+// Optional on reading, so a table from before hand edits still loads; always written.
+constexpr const char* kEditedColumn = "edited";
 
 std::string Fixed2(float v) {
     char text[32];
@@ -267,7 +269,7 @@ std::string WriteCampaignTable(const std::vector<CampaignEntry>& entries) {
     std::string out;
     for (size_t i = 0; i < std::size(kColumns); ++i)
         out += std::string(i ? "\t" : "") + kColumns[i];
-    out += "\n";
+    out += std::string("\t") + kEditedColumn + "\n";
     for (const CampaignEntry& e : entries) {
         const std::string cells[] = {e.id,
                                      std::to_string(e.number),
@@ -287,7 +289,8 @@ std::string WriteCampaignTable(const std::vector<CampaignEntry>& entries) {
                                      std::to_string(e.quality),
                                      std::to_string(e.duration),
                                      e.file,
-                                     std::to_string(e.runs)};
+                                     std::to_string(e.runs),
+                                     e.edited ? "1" : "0"};
         for (size_t i = 0; i < std::size(cells); ++i) out += (i ? "\t" : "") + cells[i];
         out += "\n";
     }
@@ -339,6 +342,12 @@ std::optional<std::vector<CampaignEntry>> ReadCampaignTable(const std::string& t
             !Number(cell("duration"), e.duration) || !Number(cell("runs"), e.runs))
             return bad("a number column holds something else");
         e.fight = fight != 0;
+        if (column.count(kEditedColumn)) {
+            int edited = 0;
+            if (!Number(cells[column[kEditedColumn]], edited) || edited < 0 || edited > 1)
+                return bad("the edited column holds something other than 0 or 1");
+            e.edited = edited == 1;
+        }
         if (!Number(cell("clouds"), e.background.cloudDensity) ||
             !Number(cell("islands"), e.background.islandDensity) ||
             !Number(cell("island_size"), e.background.islandSize))

@@ -35,6 +35,9 @@ struct CampaignEntry {
     int duration = 0;    // seconds; 120: no limit
     std::string file;    // the packed stream, relative to the table's folder
     int runs = 0;        // stored winning runs (one, or one per band order of a fight)
+    // Touched up by hand in the editor: the stream is no longer what the seed
+    // makes, so the campaign tool keeps it as it is and only proves it again.
+    bool edited = false;
 };
 
 constexpr int kRegionCount = 5;

@@ -1,11 +1,13 @@
 // The campaign as it ships in content/story: every map id, the final a fight,
 // three final sections, every stream decoding, validating and keeping the
-// generator's promises, and each one made again from its table line.
+// generator's promises, and each one made again from its table line (but for
+// the few touched up by hand in the editor, which must differ from it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 
 #include "content/campaign.h"
@@ -96,16 +98,29 @@ TEST_F(ShippedCampaignTest, EachCourseIsItsTableLineMadeAgain) {
     ASSERT_TRUE(table) << error;
     size_t i = 0, f = 0;
     uintmax_t bytes = 0;
+    std::vector<std::string> edited;
     for (const CampaignEntry& e : *table) {
         const CourseAsset& a = e.final ? campaign->finals[f++] : campaign->courses[i++];
         ASSERT_EQ(a.id, e.id);
+        bytes += fs::file_size(kFolder + "/" + e.file);
         GeneratedCourse made =
             GenerateCourse({e.seed, e.tier, e.fight, e.attempt}, *Entities::entities);
         // The time limit comes from the proved run, the rest from the seed.
         made.course.duration = e.duration;
-        EXPECT_EQ(WriteCourseStream(made.course), a._data) << e.id << " is not what its seed makes";
-        bytes += fs::file_size(kFolder + "/" + e.file);
+        const bool same = WriteCourseStream(made.course) == a._data;
+        if (e.edited) {
+            // A course touched up by hand is no longer its seed's; the mark
+            // must not hide a course that was never edited.
+            edited.push_back(e.id);
+            EXPECT_FALSE(same) << e.id << " is marked edited but is what its seed makes";
+            continue;
+        }
+        EXPECT_TRUE(same) << e.id << " is not what its seed makes";
     }
+    std::string list;
+    for (const std::string& id : edited) list += " " + id;
+    std::cout << "[          ] " << edited.size()
+              << " hand-edited course(s) not made again:" << list << "\n";
     for (const auto& file : fs::directory_iterator(kFolder + "/runs")) bytes += file.file_size();
     // A few MB at most: the whole campaign, table and runs included.
     EXPECT_LT(bytes + text.size(), 4u << 20);

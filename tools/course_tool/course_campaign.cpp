@@ -2,12 +2,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <span>
 #include <sstream>
 
 #include "autopilot/prover.h"
 #include "content/campaign.h"
 #include "content/course_generator.h"
 #include "content/course_pack.h"
+#include "course/course_limits.h"
 #include "course/course_stream.h"
 #include "course/entities.h"
 #include "course/run_file.h"
@@ -41,7 +44,9 @@ proof and stores no runs (for drafts only).
 
 The same seed (default 1224) gives the same courses. A table already in DIR keeps the
 accepted attempt of each course, and a course whose stored runs still win keeps them without
-a new search. --retry moves the listed ids (such as 142,final-2) on to their next attempt.
+a new search. A course marked edited in that table (touched up by hand in the editor) is
+never made again: it is kept as DIR holds it and proved again only when its runs no longer
+win. --retry moves the listed ids (such as 142,final-2) on to their next attempt.
 )";
 
 constexpr uint32_t kCampaignSeed = 1224;
@@ -78,9 +83,34 @@ bool Proved(const CourseModel& course, bool fight, long long budget, ProveReport
     return report.verdict == ProveReport::FOUND;
 }
 
-// Generates the entry's course from its attempt on, until one is proved: first
-// without a time limit, then with the limit its winning run's time gives, and
-// proved again, since a run belongs to the exact course it was made on.
+// Proves the course first without a time limit, then with the limit its
+// winning run's time gives, and again with it, since a run belongs to the exact
+// course it was made on. Sets the course's limit and the runs on success.
+bool ProveWithLimit(const CampaignEntry& e, CourseModel& course, long long budget,
+                    std::vector<std::pair<uint32_t, Run>>& runs, const std::string& what) {
+    CourseModel open = course;
+    open.duration = CourseModel::MAX_DURATION;
+    ProveReport report;
+    if (!Proved(open, e.fight, budget, report)) {
+        std::cout << e.id << ": " << what << " not proved" << std::endl;
+        return false;
+    }
+    double slowest = 0;
+    for (const SeedProof& p : report.seeds) slowest = std::max(slowest, RunSeconds(p.run));
+    course.duration = DurationFor(static_cast<float>(slowest), e.tier, e.fight);
+    if (course.duration != open.duration && !Proved(course, e.fight, budget, report)) {
+        std::cout << e.id << ": " << what << " not proved with its time limit" << std::endl;
+        return false;
+    }
+    runs.clear();
+    for (const SeedProof& p : report.seeds) runs.emplace_back(p.seed, p.run);
+    std::cout << e.id << ": " << what << " proved, " << runs.size() << " run"
+              << (runs.size() == 1 ? "" : "s") << ", limit " << course.duration << " s"
+              << std::endl;
+    return true;
+}
+
+// Generates the entry's course from its attempt on, until one is proved.
 bool Make(const CampaignEntry& e, bool prove, long long budget, long long attempts, Accepted& out) {
     for (int attempt = e.attempt; attempt < e.attempt + attempts; ++attempt) {
         GeneratorSettings settings{e.seed, e.tier, e.fight, attempt};
@@ -88,34 +118,47 @@ bool Make(const CampaignEntry& e, bool prove, long long budget, long long attemp
         if (!CheckCourse(made.course, *Entities::entities).empty()) continue;
         out.attempt = attempt;
         out.runs.clear();
-        if (!prove) {
-            out.made = std::move(made);
-            return true;
-        }
-        CourseModel open = made.course;
-        open.duration = CourseModel::MAX_DURATION;
-        ProveReport report;
-        if (!Proved(open, e.fight, budget, report)) {
-            std::cout << e.id << ": attempt " << attempt << " not proved" << std::endl;
+        if (prove &&
+            !ProveWithLimit(e, made.course, budget, out.runs, "attempt " + std::to_string(attempt)))
             continue;
-        }
-        double slowest = 0;
-        for (const SeedProof& p : report.seeds) slowest = std::max(slowest, RunSeconds(p.run));
-        made.course.duration = DurationFor(static_cast<float>(slowest), e.tier, e.fight);
-        if (made.course.duration != open.duration &&
-            !Proved(made.course, e.fight, budget, report)) {
-            std::cout << e.id << ": attempt " << attempt << " not proved with its time limit"
-                      << std::endl;
-            continue;
-        }
-        for (const SeedProof& p : report.seeds) out.runs.emplace_back(p.seed, p.run);
-        std::cout << e.id << ": attempt " << attempt << " proved, " << out.runs.size() << " run"
-                  << (out.runs.size() == 1 ? "" : "s") << ", limit " << made.course.duration << " s"
-                  << std::endl;
         out.made = std::move(made);
         return true;
     }
     return false;
+}
+
+// A hand-edited course as DIR holds it; nothing when it is not there or does
+// not read back as a valid course.
+std::optional<CourseModel> ReadEdited(const CampaignEntry& e, const std::string& dir,
+                                      std::string& error) {
+    auto packed = ReadWholeFile(dir + "/" + e.file, 4u << 20, error, "course");
+    if (!packed) return std::nullopt;
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(packed->data()),
+                                   packed->size());
+    auto stream = UnpackCourseBytes(bytes, CourseLimits::MAX_STREAM_BYTES, error);
+    if (!stream) return std::nullopt;
+    auto read = ReadCourseStream(*stream);
+    if (!read.value) {
+        error = e.file + " does not decode";
+        return std::nullopt;
+    }
+    error = CheckCourse(*read.value, *Entities::entities);
+    if (!error.empty()) return std::nullopt;
+    return *read.value;
+}
+
+// Whether the entry's stored runs all still win on `course`.
+bool StoredRunsWin(const CampaignEntry& e, const std::string& dir, const CourseModel& course,
+                   std::vector<std::pair<uint32_t, Run>>& runs) {
+    runs.clear();
+    int wanted = e.fight ? kFightSeeds : 1;
+    for (int k = 1; k <= wanted; ++k) {
+        std::string error;
+        auto run = ReadRunFile(dir + "/" + CampaignRunFile(e, static_cast<uint32_t>(k)), error);
+        if (!run || !PlayRun(course, *run).won) return false;
+        runs.emplace_back(static_cast<uint32_t>(k), *run);
+    }
+    return true;
 }
 
 // A course made before with the same seed and attempt keeps its time limit and
@@ -124,13 +167,19 @@ bool KeepsItsRuns(const CampaignEntry& e, const std::string& dir, Accepted& out)
     out.attempt = e.attempt;
     out.made = GenerateCourse({e.seed, e.tier, e.fight, e.attempt}, *Entities::entities);
     out.made.course.duration = e.duration;
-    out.runs.clear();
-    int wanted = e.fight ? kFightSeeds : 1;
-    for (int k = 1; k <= wanted; ++k) {
-        std::string error;
-        auto run = ReadRunFile(dir + "/" + CampaignRunFile(e, static_cast<uint32_t>(k)), error);
-        if (!run || !PlayRun(out.made.course, *run).won) return false;
-        out.runs.emplace_back(static_cast<uint32_t>(k), *run);
+    return StoredRunsWin(e, dir, out.made.course, out.runs);
+}
+
+// The course's packed stream into the entry's file; false, said on stderr, when
+// it cannot be packed or written.
+bool WritePacked(const std::string& dir, const CampaignEntry& e, const CourseModel& course) {
+    std::string error;
+    std::vector<uint8_t> packed = PackCourseBytes(WriteCourseStream(course));
+    std::string bytes(packed.begin(), packed.end());
+    if (packed.empty() || !WriteWholeFile(dir + "/" + e.file, bytes, error)) {
+        std::cerr << "driftgrid-course: " << (packed.empty() ? "cannot pack " + e.id : error)
+                  << "\n";
+        return false;
     }
     return true;
 }
@@ -200,6 +249,45 @@ int RunCampaign(int argc, char** argv) {
         for (const CampaignEntry& o : old)
             if (o.id == e.id && o.seed == e.seed && o.attempt == e.attempt) before = &o;
         Accepted accepted;
+        const CampaignEntry* edited = nullptr;
+        for (const CampaignEntry& o : old)
+            if (o.id == e.id && o.edited) edited = &o;
+        if (edited) {
+            // Authored by hand: never made again, only proved again when its
+            // runs no longer win on it.
+            auto course = ReadEdited(*edited, dir, error);
+            if (!course) {
+                std::cerr << "driftgrid-course: hand-edited course " << e.id << ": " << error
+                          << "\n";
+                return kCourseInvalid;
+            }
+            e.seed = edited->seed;
+            e.attempt = edited->attempt;
+            e.edited = true;
+            e.difficulty = edited->difficulty;
+            e.quality = edited->quality;
+            std::vector<std::pair<uint32_t, Run>> runs;
+            const int limit = course->duration;
+            if (prove && !StoredRunsWin(*edited, dir, *course, runs) &&
+                !ProveWithLimit(e, *course, budget, runs, "hand edit")) {
+                std::cerr << "driftgrid-course: hand-edited course " << e.id
+                          << " could not be proved\n";
+                return kCourseInvalid;
+            }
+            // A new proof may give a new time limit, which the stream carries;
+            // the painted cells stay as they are.
+            if (course->duration != limit && !WritePacked(dir, e, *course))
+                return kCourseWriteFailed;
+            if (prove) std::cout << e.id << ": hand edit kept\n";
+            e.duration = course->duration;
+            e.runs = static_cast<int>(runs.size());
+            for (const auto& [seed, run] : runs)
+                if (!WriteRunFile(dir + "/" + CampaignRunFile(e, seed), run, error)) {
+                    std::cerr << "driftgrid-course: " << error << "\n";
+                    return kCourseWriteFailed;
+                }
+            continue;
+        }
         if (prove && before && KeepsItsRuns(*before, dir, accepted)) {
             std::cout << e.id << ": kept, its " << accepted.runs.size() << " runs still win\n";
         } else if (!Make(e, prove, budget, attempts, accepted)) {
@@ -213,13 +301,7 @@ int RunCampaign(int argc, char** argv) {
             std::clamp(static_cast<int>(1.5f + accepted.made.measure.minClearance / 1.5f), 1, 5);
         e.duration = accepted.made.course.duration;
         e.runs = static_cast<int>(accepted.runs.size());
-        std::vector<uint8_t> packed = PackCourseBytes(WriteCourseStream(accepted.made.course));
-        std::string bytes(packed.begin(), packed.end());
-        if (packed.empty() || !WriteWholeFile(dir + "/" + e.file, bytes, error)) {
-            std::cerr << "driftgrid-course: " << (packed.empty() ? "cannot pack " + e.id : error)
-                      << "\n";
-            return kCourseWriteFailed;
-        }
+        if (!WritePacked(dir, e, accepted.made.course)) return kCourseWriteFailed;
         for (const auto& [seed, run] : accepted.runs)
             if (!WriteRunFile(dir + "/" + CampaignRunFile(e, seed), run, error)) {
                 std::cerr << "driftgrid-course: " << error << "\n";
