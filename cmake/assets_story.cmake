@@ -3,6 +3,8 @@
 set(DG_STORY_SOURCE_DIR ${CMAKE_SOURCE_DIR}/content/story)
 set(DG_STORY_OUTPUT_DIR ${CMAKE_BINARY_DIR}/assets/story)
 file(GLOB_RECURSE DG_STORY_FILES CONFIGURE_DEPENDS ${DG_STORY_SOURCE_DIR}/*)
+# The editing scripts that remade some courses are sources, not game data.
+list(FILTER DG_STORY_FILES EXCLUDE REGEX "/content/story/edits/")
 
 if(NOT TARGET assets)
     add_custom_target(assets ALL)
