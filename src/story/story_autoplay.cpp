@@ -191,6 +191,8 @@ Routine Drive(CourseEditor* editor, std::string courseId) {
                 // screens built the course otherwise. The retry wins on its own.
                 Say("the stored run of " + courseId + " did not win through the screens");
                 Access::lost().insert(courseId);
+                // Its frames ran out before the course ended: the run is over.
+                if (Running(editor)) editor->ToFailure(false);
                 if (editor->state() == CourseEditor::FAILURE) {
                     co_await Wait(StoryAutoPlay::SUMMARY_FOR);
                     if (Live(editor) && editor->state() == CourseEditor::FAILURE)

@@ -63,7 +63,9 @@ TEST_F(ShippedStory, IsFinishedWithEveryCourseWonByItsStoredRun) {
                (kSanitized && Game::state && progress().GetBossCountCleared() >= 1 &&
                 Screen<CourseSelectMenuScreen>());
     };
-    const double end = GameClock::TimePrecise() + 4 * 3600;
+    const double start = GameClock::TimePrecise();
+    // The whole story takes some 45 minutes of game clock.
+    const double end = start + 2 * 3600;
     while (!done() && GameClock::TimePrecise() < end) {
         // Every frame at the runs' own rate: a replay plays the frames it recorded.
         Frame();
@@ -82,8 +84,8 @@ TEST_F(ShippedStory, IsFinishedWithEveryCourseWonByItsStoredRun) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::fprintf(stderr, "the story took %.1f s to play (%s)\n", seconds,
-                 kSanitized ? "to the first boss" : "all of it");
+    std::fprintf(stderr, "the story took %.1f s to play (%s), %.0f s of game clock\n", seconds,
+                 kSanitized ? "to the first boss" : "all of it", GameClock::TimePrecise() - start);
     EXPECT_TRUE(sawReveal);
     EXPECT_FALSE(finalBeforeReveal);
 
