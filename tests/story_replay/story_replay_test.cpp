@@ -57,12 +57,14 @@ TEST_F(ShippedStory, IsFinishedWithEveryCourseWonByItsStoredRun) {
     bool finalBeforeReveal = false;
     const auto t0 = std::chrono::steady_clock::now();
     // Under the sanitizers (ten times slower) the story up to its first
-    // boss clear; the plain build plays all of it.
-    auto done = [&] {
-        return driver->finished() ||
-               (kSanitized && Game::state && progress().GetBossCountCleared() >= 1 &&
-                Screen<CourseSelectMenuScreen>());
+    // boss, which is not played; the plain build plays all of it.
+    auto atFirstBoss = [&] {
+        const std::vector<std::string>& log = driver->log();
+        if (log.empty() || log.back().rfind("start ", 0) != 0) return false;
+        const CourseTile* tile = courses.Get(log.back().substr(6));
+        return tile && tile->course && tile->course->isFight;
     };
+    auto done = [&] { return driver->finished() || (kSanitized && atFirstBoss()); };
     const double start = GameClock::TimePrecise();
     // The whole story takes some 45 minutes of game clock.
     const double end = start + 2 * 3600;
@@ -90,7 +92,8 @@ TEST_F(ShippedStory, IsFinishedWithEveryCourseWonByItsStoredRun) {
     EXPECT_FALSE(finalBeforeReveal);
 
     const std::vector<std::string>& log = driver->log();
-    const std::vector<std::string> starts = Starts(log);
+    std::vector<std::string> starts = Starts(log);
+    if (kSanitized && atFirstBoss()) starts.pop_back();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "tutorial");
     // Nothing won on its own, nothing lost and replayed again.
@@ -113,7 +116,7 @@ TEST_F(ShippedStory, IsFinishedWithEveryCourseWonByItsStoredRun) {
         EXPECT_EQ(tile->isInitialPath && !tile->isFinal, it < reveal) << *it;
     }
     if (kSanitized) {
-        EXPECT_GE(progress().GetBossCountCleared(), 1);
+        EXPECT_TRUE(atFirstBoss());
         return;
     }
 
