@@ -14,6 +14,7 @@
 #include "shell/game.h"
 #include "shell/main_behaviour.h"
 #include "shell/story_playthrough.h"
+#include "story/courses.h"
 #include "story/story_autoplay.h"
 
 namespace dg {
@@ -54,7 +55,9 @@ void BuildSharedScene(Scene& scene, const std::function<void(Node& root, Main& m
 
 void BuildGameScene(Scene& scene, const GameOptions& options) {
     CourseEditor::developmentKeys = options.devKeys;
-    if (options.autoplayStory) StoryAutoPlay::Install();
+    // The stand-ins are not the courses the stored runs were made on.
+    if (options.autoplayStory)
+        StoryAutoPlay::Install(options.placeholderStory ? "" : Courses::CampaignFolder());
     BuildSharedScene(scene, [&](Node& r, Main& main) {
         main.placeholderStory = options.placeholderStory;
         Game* game = r.CreateChild("Game")->AddBehaviour<Game>();

@@ -170,8 +170,9 @@ void FinalStoryCourseScreen::RunCurrent() {
         ShowStoryLoadError();
         return;
     }
+    // Each section plays as itself: its own stored run, not the tile's.
     if (StoryCourseScreen::autoPlay && _editor->state() == CourseEditor::PRE_PLAY)
-        StoryCourseScreen::autoPlay(*_editor, Courses::courses->map().finalId);
+        StoryCourseScreen::autoPlay(*_editor, section->id);
 }
 
 void FinalStoryCourseScreen::FadeAndRunCurrent() {
@@ -203,9 +204,10 @@ void FinalStoryCourseScreen::HandleStopDuringRun() {
 void FinalStoryCourseScreen::HandleRetryAfterRun() {
     if (_leaving || !_editor) return;
     _editor->ToPrePlay();
+    const std::vector<CourseAsset*> sections = Sections();
     if (!_loadFailed && StoryCourseScreen::autoPlay && _editor->state() == CourseEditor::PRE_PLAY &&
-        Courses::courses)
-        StoryCourseScreen::autoPlay(*_editor, Courses::courses->map().finalId);
+        _idx < static_cast<int>(sections.size()))
+        StoryCourseScreen::autoPlay(*_editor, sections[static_cast<size_t>(_idx)]->id);
 }
 
 void FinalStoryCourseScreen::HandleContinueAfterRun() {
