@@ -142,7 +142,8 @@ const char* CommandLineHelp() {
            "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"
            "  --dev-keys            development: during a run F fails it and D wins it\n"
            "  --placeholder-story   development: stand-in story courses instead of the campaign\n"
-           "  --autoplay-story      development: every story course plays itself to a win\n"
+           "  --autoplay-story      development: every story course plays its stored winning\n"
+           "                        run through the screens (with --size 720x1280)\n"
            "  --version             print the version\n"
            "  --help                print this help\n";
 }
