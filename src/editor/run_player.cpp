@@ -155,11 +155,9 @@ void PlaySession::TapNow() {
     if (tapped() && _tapAt < 0) _tapAt = _frames;
 }
 
-void PlaySession::Frame(const PointerSample& p, float delta) {
-    if (!_ready) return;
-    Input::BeginFrame();
+void FeedPointerSample(const PointerSample& p, const PointerSample& last) {
     const Vec2 at{p.x, p.y};
-    const bool wasTouch = _last.touch() && _last.held();
+    const bool wasTouch = last.touch() && last.held();
     if (p.touch()) {
         Input::SetMousePresent(false);
         if (p.held())
@@ -176,6 +174,12 @@ void PlaySession::Frame(const PointerSample& p, float delta) {
     }
     Input::SetKey(Key::Space, false);
     if (p.flags & PointerSample::START_KEY) Input::SetKey(Key::Space, true);
+}
+
+void PlaySession::Frame(const PointerSample& p, float delta) {
+    if (!_ready) return;
+    Input::BeginFrame();
+    FeedPointerSample(p, _last);
     _last = p;
     _loop->Frame(delta);
     ++_frames;

@@ -58,6 +58,10 @@ struct SessionStart {
 // editor built on the course and moved to pre-play, and the player's input
 // fed frame by frame. The game clock, screen size and input are the
 // process's own: a session saves them and puts them back when it ends.
+// Puts one recorded pointer sample into the input as the frame's own input;
+// `last` is the sample of the frame before (a touch goes on or ends).
+void FeedPointerSample(const PointerSample& p, const PointerSample& last);
+
 class PlaySession {
   public:
     PlaySession(const CourseModel& course, const SessionStart& start);

@@ -9,6 +9,7 @@
 
 #include "content/campaign.h"
 #include "editor/course_editor.h"
+#include "editor/run_player.h"
 #include "platform/behaviour.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
@@ -69,24 +70,7 @@ class RunFeed : public Behaviour {
         // The live loop's frame time cannot be set from here: a run whose
         // frames are of another length is reported, not bent to fit.
         if (GameClock::FrameDeltaTime() != _delta) *_framesDiffer = true;
-        const Vec2 at{_p.x, _p.y};
-        const bool wasTouch = _last.touch() && _last.held();
-        if (_p.touch()) {
-            Input::SetMousePresent(false);
-            if (_p.held())
-                wasTouch ? Input::TouchMove(0, at) : Input::TouchBegin(0, at);
-            else if (wasTouch) {
-                Input::TouchMove(0, at);
-                Input::TouchEnd(0);
-            }
-        } else {
-            if (wasTouch) Input::TouchEnd(0);
-            Input::SetMousePresent(_p.present());
-            if (_p.present()) Input::SetMousePosition(at);
-            Input::SetMouseButton(kMouseLeft, _p.present() && _p.held());
-        }
-        Input::SetKey(Key::Space, false);
-        if (_p.flags & PointerSample::START_KEY) Input::SetKey(Key::Space, true);
+        FeedPointerSample(_p, _last);
         node().Destroy();
     }
 
