@@ -15,13 +15,14 @@ course       services platform
 content      course services platform
 presentation course services platform
 driving      presentation course services platform
-editor       driving presentation course services platform
-screens      editor driving presentation course services platform
-story        content screens editor driving presentation course services platform
-online       content story screens editor driving presentation course services platform
-server       editor driving presentation course services platform
-autopilot    editor driving presentation course services platform
-shell        content online story screens editor driving presentation course services platform
+play         driving presentation course services platform
+editor       play driving presentation course services platform
+screens      editor play driving presentation course services platform
+story        content screens editor play driving presentation course services platform
+online       content story screens editor play driving presentation course services platform
+server       play driving presentation course services platform
+autopilot    play driving presentation course services platform
+shell        content online story screens editor play driving presentation course services platform
 EOF
 
 mapfile -t files < <(git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' | sort -u)

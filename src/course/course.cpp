@@ -25,6 +25,13 @@
 
 namespace dg {
 
+namespace {
+// The scene's live course, held weakly: a disposed course is gone from it.
+struct LiveCourse {
+    Ref<Course> course;
+};
+}  // namespace
+
 Course* Course::Create(const CourseModel& model) {
     Scene* scene = Scene::Current();
     Node* n = scene->CreateNode("Course");
@@ -46,6 +53,7 @@ std::vector<int> Course::RandomizeSegments(int bandCount) {
 }
 
 void Course::Setup(const CourseModel& model) {
+    MakeCurrent();
     _sections.clear();
     _bossSection = nullptr;
     _width = model.Width();
@@ -142,6 +150,15 @@ void Course::ResetBossPosition(bool force) {
         y += dt * _bossSpeed;
     }
     band.SetWorldPosition({0, y, -1.5f});
+}
+
+void Course::MakeCurrent() {
+    scene().Local<LiveCourse>().course = Ref<Course>(this);
+}
+
+Course* Course::Current() {
+    Scene* scene = Scene::Current();
+    return scene ? scene->Local<LiveCourse>().course.get() : nullptr;
 }
 
 void Course::HitBoss() {

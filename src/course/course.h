@@ -22,11 +22,19 @@ class Course : public Behaviour {
     static constexpr int FIGHT_BOSS_SIZE = 60;
     static constexpr int MAX_BOSS_HP = 6;
 
-    // Shared by the one live course.
-    static inline int bossHP = MAX_BOSS_HP;
-    static inline double activateBossAt = 1e8;
-    static inline std::vector<Ref<Node>> disappearTiles;
-    // Finds the current car's node (the driving code installs it); none: no car.
+    // The fight's state, the course's own: every world has its course.
+    int bossHP = MAX_BOSS_HP;
+    double activateBossAt = 1e8;
+    std::vector<Ref<Node>> disappearTiles;
+
+    // The live course of the current scene (the last one built there), or
+    // null: what the pieces of a course reach it through.
+    static Course* Current();
+    // Makes this the current scene's live course (building it does).
+    void MakeCurrent();
+
+    // Finds the current car's node (the driving code installs it at start-up;
+    // it looks in the current scene); none: no car.
     static inline std::function<Node*()> findCar;
     // Plays a sound clip of the asset table by name (the audio code installs it).
     static inline std::function<void(const std::string&)> playSound;
@@ -47,7 +55,7 @@ class Course : public Behaviour {
     void Dispose();
 
     // A strike of a friendly missile on the boss.
-    static void HitBoss();
+    void HitBoss();
 
     void OnPhysics() override { ResetBossPosition(false); }
 

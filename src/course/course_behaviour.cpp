@@ -19,7 +19,9 @@ void CourseBehaviour::Deactivate() {
 }
 
 bool CourseBehaviour::Locked() const {
-    return isBoss && GameClock::Time() < Course::activateBossAt;
+    if (!isBoss) return false;
+    const Course* course = Course::Current();
+    return GameClock::Time() < (course ? course->activateBossAt : 1e8);
 }
 
 }  // namespace dg

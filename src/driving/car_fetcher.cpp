@@ -7,14 +7,9 @@
 namespace dg::driving {
 
 Car* CarFetcher::Get() {
-    static Fetcher<Car> shared;
-    Car* car = shared.Get();
-    // A car left over from another scene is not this scene's car.
-    if (car && &car->scene() != Scene::Current()) {
-        shared = Fetcher<Car>();
-        car = shared.Get();
-    }
-    return car;
+    // One cache per scene: a car of another world is never this one's.
+    Scene* scene = Scene::Current();
+    return scene ? scene->Local<Fetcher<Car>>().Get() : nullptr;
 }
 
 }  // namespace dg::driving

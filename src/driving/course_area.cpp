@@ -40,32 +40,31 @@ Area Measure(const Course* course) {
     return area;
 }
 
+// Measured once per frame and physics step: the boss band moves, the rest
+// does not. The course is held by a weak reference, so a cache never
+// outlives its course. One per scene.
+struct AreaCache {
+    Ref<Course> course;
+    int64_t frame = -1;
+    double time = -1;
+    Area area;
+};
+
 const Area& CurrentArea() {
-    // Measured once per frame and physics step: the boss band moves, the rest
-    // does not. The course is held by a weak reference, so a cache never
-    // outlives its course.
-    static Ref<Course> course;
-    static const Scene* scene = nullptr;
-    static int64_t frame = -1;
-    static double time = -1;
-    static Area cached;
-    const Scene* current = Scene::Current();
-    if (!current) {
-        cached = Area();
-        scene = nullptr;
-        return cached;
-    }
-    const bool fresh = current == scene && frame == GameClock::FrameCount() &&
-                       time == GameClock::TimePrecise() && (!cached.bounded || course);
+    static const Area none;
+    Scene* current = Scene::Current();
+    if (!current) return none;
+    AreaCache& c = current->Local<AreaCache>();
+    const bool fresh = c.frame == GameClock::FrameCount() && c.time == GameClock::TimePrecise() &&
+                       (!c.area.bounded || c.course);
     if (!fresh) {
-        Course* found = current == scene && course ? course.get() : current->FindFirst<Course>();
-        course = Ref<Course>(found);
-        cached = Measure(found);
-        scene = current;
-        frame = GameClock::FrameCount();
-        time = GameClock::TimePrecise();
+        Course* found = c.course ? c.course.get() : current->FindFirst<Course>();
+        c.course = Ref<Course>(found);
+        c.area = Measure(found);
+        c.frame = GameClock::FrameCount();
+        c.time = GameClock::TimePrecise();
     }
-    return cached;
+    return c.area;
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ void DisappearTile::Delete() {
     const float now = GameClock::Time();
     StartDying(now);
     const Vec2 here = node().WorldPosition().xy();
-    for (const Ref<Node>& tile : Course::disappearTiles) {
+    const Course* course = Course::Current();
+    if (!course) return;
+    for (const Ref<Node>& tile : course->disappearTiles) {
         Node* n = tile.get();
         if (!n || !n->isAlive()) continue;
         if (Distance(n->WorldPosition().xy(), here) >= 3) continue;

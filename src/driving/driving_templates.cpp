@@ -419,8 +419,7 @@ void RegisterDrivingTemplates(Entities& e, Assets& a) {
 
     // The course finds the car and plays its sounds through these.
     Course::findCar = []() -> Node* {
-        static CarFetcher fetcher;
-        Car* car = fetcher.Get();
+        Car* car = CarFetcher().Get();
         return car ? &car->node() : nullptr;
     };
     Course::playSound = [](const std::string& clip) { AudioManager::PlaySound(clip); };

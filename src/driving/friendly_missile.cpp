@@ -56,7 +56,7 @@ void FriendlyMissile::OnTriggerEnter(Collider& other) {
     Halo(node(), HaloEffect::PLEASANT_RADIUS);
     Halo(node(), 10);
     Halo(node(), 40);
-    Course::HitBoss();
+    if (Course* course = Course::Current()) course->HitBoss();
     node().Destroy();
 }
 

@@ -11,29 +11,31 @@
 namespace dg::driving {
 
 namespace {
-// Every live magnet, kept in creation order, so the car's force never scans
-// the whole scene.
-std::vector<Magnet*>& Registry() {
-    static std::vector<Magnet*> magnets;
-    return magnets;
+// The scene's live magnets, kept in creation order, so the car's force never
+// scans the whole scene.
+struct MagnetList {
+    std::vector<Magnet*> magnets;
+};
+std::vector<Magnet*>& Registry(Scene& scene) {
+    return scene.Local<MagnetList>().magnets;
 }
 }  // namespace
 
 Magnet::~Magnet() {
-    std::erase(Registry(), this);
+    std::erase(Registry(node().scene()), this);
 }
 
 void Magnet::OnCreate() {
-    auto& all = Registry();
+    auto& all = Registry(node().scene());
     auto at = std::upper_bound(all.begin(), all.end(), this,
                                [](const Magnet* a, const Magnet* b) { return a->id() < b->id(); });
     if (std::find(all.begin(), all.end(), this) == all.end()) all.insert(at, this);
 }
 
-std::vector<Magnet*> Magnet::InScene(const Scene& scene) {
+std::vector<Magnet*> Magnet::InScene(Scene& scene) {
     std::vector<Magnet*> out;
-    for (Magnet* m : Registry())
-        if (&m->node().scene() == &scene && m->isAlive()) out.push_back(m);
+    for (Magnet* m : Registry(scene))
+        if (m->isAlive()) out.push_back(m);
     return out;
 }
 

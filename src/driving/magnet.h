@@ -21,7 +21,7 @@ class Magnet : public Behaviour {
     bool pull = true;
 
     // The magnets of `scene`, in creation order.
-    static std::vector<Magnet*> InScene(const Scene& scene);
+    static std::vector<Magnet*> InScene(Scene& scene);
 
     void OnCreate() override;
     void OnStart() override;

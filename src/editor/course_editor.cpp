@@ -113,6 +113,10 @@ const std::vector<CourseEditor*>& CourseEditor::Instances() {
 CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course,
                            const BackgroundModel& background, const RatingModel* rating) {
     Live().push_back(this);
+    // The run's world lives in the game's context and scene, which draw it.
+    _world = std::make_unique<PlayWorld>(PlayWorld::Home::Hosted);
+    _deathToken = _world->onCarDeath.Connect([this] { HandleDeath(); });
+    _winToken = _world->onCarWin.Connect([this] { HandleWin(); });
     // 1. The course as committed; the host's model is never changed.
     _size = 3;
     _delegate = del;
@@ -212,7 +216,6 @@ CourseEditor::~CourseEditor() {
     if (!_disposed && !_backgroundNode) {
         // The scene went first and took the world with it: nothing left to free.
         _editedCourse = nullptr;
-        _course = nullptr;
     }
     Dispose();
     std::erase(Live(), this);
@@ -331,10 +334,7 @@ void CourseEditor::ToEditMode() {
 }
 
 bool CourseEditor::HasStart() const {
-    if (!_save.groundLayer || !_save.groundLayer->ids) return false;
-    for (int32_t id : _save.groundLayer->ids->cells())
-        if (id == Entities::START) return true;
-    return false;
+    return CourseHasStart(_save);
 }
 
 void CourseEditor::ToPrePlay(const std::string* message) {
@@ -364,6 +364,8 @@ void CourseEditor::ToPrePlay(const std::string* message) {
 
     _state = PRE_PLAY;
     _useDuration = _duration < CourseModel::MAX_DURATION;
+    _world->rules().useDuration = _useDuration;
+    _world->rules().duration = _duration;
     if (_ui) {
         _ui->HideMessage();
         if (message) _ui->ShowMessage(*message, "", 0);
@@ -376,7 +378,7 @@ void CourseEditor::ToPrePlay(const std::string* message) {
     SetBrushVisible(false);
 
     LoadPlayLevel();
-    if (_course) _course->ClearEditorWidget();
+    if (Course* course = _world->course()) course->ClearEditorWidget();
 
     if (_cameraRef)
         _cameraController->SetBounds(0, static_cast<float>(_save.Width()), -25, 10'000'000);
@@ -391,12 +393,7 @@ void CourseEditor::LoadPlayLevel() {
     // everything else the course draws follow from it.
     const uint32_t seed = _nextRunSeed ? *_nextRunSeed : Random::Global().NextU32();
     _nextRunSeed.reset();
-    Random::Global().InitState(seed);
-    _course = Course::Create(_save);
-    _recorder.Begin(_save, seed);
-    Vec2 start{_save.Width() / 2.0f, 10};
-    if (Node* s = FindTagged(_course->node(), LayerTags::START_TAG))
-        start = s->WorldPosition().xy();
+    const Vec2 start = _world->BuildCourse(_save, seed);
 
     const float w = static_cast<float>(_save.Width());
     if (_cameraRef) {
@@ -406,65 +403,42 @@ void CourseEditor::LoadPlayLevel() {
             start + Vec2{0, CameraController::Y_OFFSET_WHEN_TRACKING_PLAYER}, w / (2 * Aspect()),
             0);
     }
-
-    if (Assets::assets && Assets::assets->car) {
-        Node* n = Scene::Current()->Instantiate(Assets::assets->car);
-        n->localPosition = {start.x, start.y, -1};
-        n->localRotation = CAR_HEADING;
-        if (auto* car = n->GetBehaviour<driving::Car>()) {
-            _car = Ref<driving::Car>(car);
-            _deathToken = car->onDeath.Connect([this, alive = _alive] {
-                if (*alive) HandleDeath();
-            });
-            _winToken = car->onWin.Connect([this, alive = _alive] {
-                if (*alive) HandleWin();
-            });
-            car->SetEnabled(false);
-            car->Initialize();
-        }
-    }
+    _world->SpawnCar(start);
 }
 
 void CourseEditor::ToPlayMode() {
     if (_disposed || _state != PRE_PLAY) return;
     _state = PLAY_MODE;
-    _recorder.Tap();
+    _world->Tap();
     if (_ui) {
         _ui->HideMessage();
         _ui->SwitchToPlayMode(_isFight);
     }
-    _startAt = GameClock::TimePrecise();
-    if (_course) _course->Activate();
-    if (driving::Car* c = car()) c->SetEnabled(true);
     ResetFightDisplay();
     if (_overlay) _overlay->Hide();
 }
 
 float CourseEditor::TimeLeft() const {
-    return static_cast<float>(_startAt + _duration - GameClock::TimePrecise());
+    return _world->TimeLeft();
 }
 
 void CourseEditor::ToSuccess() {
     if (_disposed || _state != PLAY_MODE) return;
-    if (Assets::assets) AudioManager::PlaySound(Assets::assets->winClip);
     _runIsSuccess = true;
     _hasSucceededOnce = true;
-    _recorder.End(true);
     _state = _isFight ? SUCCESS_BOSS_ANIMATION : SUCCESS;
-    _runTimeLeft = TimeLeft();
+    _world->End(true);
     if (_cameraRef) {
         _cameraController->ToNormalMode();
         _cameraController->DisableDrag();
     }
-    if (driving::Car* c = car()) c->Win();
-    _PauseAll();
     MusicSelectionManager::SignalComplete(_isFight);
     if (!_isFight) {
         _FinishSuccess();
         return;
     }
     if (_ui) _ui->SwitchToNothing();
-    if (_course) _course->BossDestructionAnimation();
+    if (Course* course = _world->course()) course->BossDestructionAnimation();
 }
 
 void CourseEditor::FinishSuccess() {
@@ -480,8 +454,8 @@ void CourseEditor::_FinishSuccess() {
     }
     std::string timerText;
     if (_useDuration) {
-        timerText = FormatDurationLeft(_runTimeLeft);
-        if (_runTimeLeft <= 10) timerText += "s";
+        timerText = FormatDurationLeft(runTimeLeft());
+        if (runTimeLeft() <= 10) timerText += "s";
     }
     if (_ui) {
         if (_ui->ratingSection)
@@ -494,13 +468,11 @@ void CourseEditor::_FinishSuccess() {
 
 void CourseEditor::ToFailure(bool outOfTime) {
     if (_disposed || _state != PLAY_MODE) return;
-    if (Assets::assets) AudioManager::PlaySound(Assets::assets->lossClip);
     _runIsSuccess = false;
     _state = FAILURE;
-    _recorder.End(false);
-    _runTimeLeft = TimeLeft();
+    _world->End(false);
     std::string timerText = outOfTime ? "Out of time\n" : "";
-    if (_isFight) timerText += std::to_string(Course::bossHP) + " HP left";
+    if (_isFight) timerText += std::to_string(_world->bossHP()) + " HP left";
     if (_ui) {
         _ui->SwitchToSummaryMode(true);
         _ui->ShowMessage("Fail", timerText, MESSAGE_DELAY);
@@ -509,9 +481,7 @@ void CourseEditor::ToFailure(bool outOfTime) {
         _cameraController->ToNormalMode();
         _cameraController->DisableDrag();
     }
-    if (driving::Car* c = car()) c->Lose();
     _FocusOnCar(true);
-    _PauseAll();
 }
 
 void CourseEditor::_FocusOnCar(bool fail) {
@@ -529,49 +499,12 @@ void CourseEditor::_FocusOnCar(bool fail) {
                        true);
 }
 
-void CourseEditor::_PauseAll() {
-    Scene& scene = *Scene::Current();
-    for (CourseBehaviour* b : scene.FindAll<CourseBehaviour>()) b->Deactivate();
-    // Bodies must not change under the physics engine's feet: a run that
-    // ends inside a contact callback stops them after the step.
-    if (GameClock::InPhysicsTick())
-        _pauseBodiesPending = true;
-    else
-        _PauseBodies();
-}
-
-void CourseEditor::_PauseBodies() {
-    _pauseBodiesPending = false;
-    Scene& scene = *Scene::Current();
-    for (RigidBody* b : scene.FindAll<RigidBody>()) b->node().RemoveBehaviour(b);
-    // Only the platform behaviour goes: its carried ground stays where it stopped.
-    for (Platform* p : scene.FindAll<Platform>()) p->node().RemoveBehaviour(p);
-}
-
 void CourseEditor::ClearLevel() {
-    _recorder.Abandon();
     if (_editedCourse) {
         _editedCourse->Dispose();
         _editedCourse = nullptr;
     }
-    if (_course) {
-        _course->Dispose();
-        _course = nullptr;
-    }
-    if (driving::Car* c = car()) c->node().Destroy();
-    _car = {};
-    _deathToken.reset();
-    _winToken.reset();
-    _pauseBodiesPending = false;
-    Scene* scene = Scene::Current();
-    if (!scene) return;
-    std::vector<Node*> doomed;
-    for (const auto& root : scene->roots())
-        ForEachNode(*root, [&](Node& n) {
-            if (n.isAlive() && (n.tag == LayerTags::DELETE_TAG || n.tag == LayerTags::DAMAGE_TAG))
-                doomed.push_back(&n);
-        });
-    for (Node* n : doomed) n->Destroy();
+    _world->Clear();
 }
 
 void CourseEditor::StopRing() {
@@ -624,7 +557,7 @@ std::string CourseEditor::FormatDurationLeft(float duration) {
 }
 
 driving::Car* CourseEditor::car() const {
-    return _car.get();
+    return _world->car();
 }
 
 Node* CourseEditor::brushNode() const {
@@ -750,8 +683,7 @@ dg::Routine CourseEditor::Routine() {
 }
 
 void CourseEditor::RunInput() {
-    if (_pauseBodiesPending) _PauseBodies();
-    if (_state == PRE_PLAY || _state == PLAY_MODE) _recorder.Sample();
+    _world->BeginFrame();
     InputHandling();
 }
 

@@ -12,12 +12,12 @@
 #include "course/grid.h"
 #include "editor/edit_history.h"
 #include "editor/rating_model.h"
-#include "editor/run_recorder.h"
 #include "platform/input.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/routine.h"
 #include "platform/signal.h"
+#include "play/play_world.h"
 
 namespace dg {
 
@@ -113,8 +113,8 @@ class CourseEditor {
     // The runs the player made, recorded from the build for play to the end
     // (see Run): the last one that ended, and the last one that won; null
     // before there is one.
-    const Run* LastRun() const { return _recorder.lastRun(); }
-    const Run* LastWinningRun() const { return _recorder.lastWinningRun(); }
+    const Run* LastRun() const { return _world->recorder().lastRun(); }
+    const Run* LastWinningRun() const { return _world->recorder().lastWinningRun(); }
     // The seed of the shared random source for the next build for play
     // (fight bands are shuffled with it); without one, the next seed is
     // drawn from the source itself.
@@ -195,12 +195,14 @@ class CourseEditor {
     int duration() const { return _duration; }
     bool isFight() const { return _isFight; }
     bool useDuration() const { return _useDuration; }
-    float runTimeLeft() const { return _runTimeLeft; }
+    float runTimeLeft() const { return _world->endTimeLeft(); }
     Point lastClickLocation() const { return {_lastClickLocationX, _lastClickLocationY}; }
     int circleRadius() const { return _circleRadius; }
     const CourseModel& save() const { return _save; }
     CourseSection* editedCourse() const { return _editedCourse; }
-    Course* course() const { return _course; }
+    Course* course() const { return _world->course(); }
+    // The world the runs play in.
+    PlayWorld& world() { return *_world; }
     driving::Car* car() const;
     CourseEditorUI* ui() const { return _ui; }
     Node* brushNode() const;
@@ -231,8 +233,6 @@ class CourseEditor {
     void RunInput();
     void _FinishSuccess();
     void _FocusOnCar(bool fail);
-    void _PauseAll();
-    void _PauseBodies();
     void StopRing();
     void SetBrushVisible(bool visible);
 
@@ -272,15 +272,12 @@ class CourseEditor {
     int _duration = CourseModel::MAX_DURATION;
     bool _isFight = false;
     bool _useDuration = false;
-    double _startAt = 0;
-    float _runTimeLeft = 0;
     bool _runIsSuccess = false;
     bool _hasSucceededOnce = false;
     std::vector<const EntityInfo*> _cachedPlaceableEntities;
 
     CourseSection* _editedCourse = nullptr;
-    Course* _course = nullptr;
-    Ref<driving::Car> _car;
+    std::unique_ptr<PlayWorld> _world;
     Signal<>::Token _deathToken, _winToken;
     Signal<int>::Token _selectToken;
     Ref<Node> _backgroundNode, _fightMarkers, _overlayNode, _brushNode;
@@ -293,9 +290,7 @@ class CourseEditor {
     Ref<Node> _uiNode;
     std::vector<Ref<Node>> _tutorialNodes;
     bool _disposed = false;
-    bool _pauseBodiesPending = false;
     uint64_t _historySeen = 0;  // the history version last announced
-    RunRecorder _recorder;
     std::optional<uint32_t> _nextRunSeed;
     // Runs the editor's routine when there is no panel to run it (headless
     // players of runs).

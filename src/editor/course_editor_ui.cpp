@@ -273,10 +273,11 @@ void CourseEditorUI::OnFrame() {
 }
 
 void CourseEditorUI::UpdateBossText() {
-    if (!bossText || Course::bossHP == _shownBossHP) return;
-    _shownBossHP = Course::bossHP;
-    bossText->text =
-        Course::bossHP == Course::MAX_BOSS_HP ? "" : std::to_string(Course::bossHP) + " HP";
+    const Course* course = Course::Current();
+    const int hp = course ? course->bossHP : Course::MAX_BOSS_HP;
+    if (!bossText || hp == _shownBossHP) return;
+    _shownBossHP = hp;
+    bossText->text = hp == Course::MAX_BOSS_HP ? "" : std::to_string(hp) + " HP";
     // An untouched boss shows no pill at all.
     if (Node* pill = bossText->node().parent()) pill->SetActive(!bossText->text.empty());
 }

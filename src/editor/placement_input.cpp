@@ -241,9 +241,10 @@ void CourseEditor::InputHandling() {
             return;
         case PLAY_MODE: {
             const float left = TimeLeft();
-            if (_useDuration && left < 0) {
+            const RunRules::Verdict verdict = _world->Judge();
+            if (verdict == RunRules::Verdict::OutOfTime) {
                 ToFailure(true);
-            } else if (Course::bossHP <= 0) {
+            } else if (verdict == RunRules::Verdict::BossDefeated) {
                 ToSuccess();
             } else {
                 if (_useDuration && _ui && _ui->timerText)

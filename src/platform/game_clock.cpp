@@ -5,19 +5,21 @@
 namespace dg {
 
 void GameClock::Reset() {
-    _time = 0;
-    _physicsTime = 0;
-    _delta = 0;
-    _frame = 0;
-    _inPhysics = false;
+    ClockState& c = State();
+    c.time = 0;
+    c.physicsTime = 0;
+    c.delta = 0;
+    c.frame = 0;
+    c.inPhysics = false;
 }
 
 float GameClock::BeginFrame(float rawDelta) {
+    ClockState& c = State();
     // A stall or a return from the background must not make timers jump.
-    _delta = std::clamp(rawDelta, 0.0f, _maxDelta);
-    _time += _delta;
-    ++_frame;
-    return _delta;
+    c.delta = std::clamp(rawDelta, 0.0f, c.maxDelta);
+    c.time += c.delta;
+    ++c.frame;
+    return c.delta;
 }
 
 }  // namespace dg

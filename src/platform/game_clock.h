@@ -1,67 +1,55 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/sim_context.h"
+
 namespace dg {
 
-// The game clock: seconds of simulated time. The loop advances it; the
-// simulation reads only this, never the wall clock.
+// The game clock: seconds of simulated time, in the simulation context this
+// thread runs. The loop advances it; the simulation reads only this, never
+// the wall clock.
 class GameClock {
   public:
     // Inside a physics tick the clock reads the fixed-step time.
     static float Time() { return static_cast<float>(TimePrecise()); }
-    static double TimePrecise() { return _inPhysics ? _physicsTime : _time; }
-    static float DeltaTime() { return _inPhysics ? _fixedDelta : _delta; }
-    static float FrameDeltaTime() { return _delta; }
-    static float FixedDeltaTime() { return _fixedDelta; }
-    static float MaximumDeltaTime() { return _maxDelta; }
-    static int64_t FrameCount() { return _frame; }
-    static bool InPhysicsTick() { return _inPhysics; }
+    static double TimePrecise() {
+        const ClockState& c = State();
+        return c.inPhysics ? c.physicsTime : c.time;
+    }
+    static float DeltaTime() {
+        const ClockState& c = State();
+        return c.inPhysics ? c.fixedDelta : c.delta;
+    }
+    static float FrameDeltaTime() { return State().delta; }
+    static float FixedDeltaTime() { return State().fixedDelta; }
+    static float MaximumDeltaTime() { return State().maxDelta; }
+    static int64_t FrameCount() { return State().frame; }
+    static bool InPhysicsTick() { return State().inPhysics; }
 
     // Driven by the loop (and tests).
     static void Reset();
-    static void SetFixedDeltaTime(float dt) { _fixedDelta = dt; }
-    static void SetMaximumDeltaTime(float dt) { _maxDelta = dt; }
+    static void SetFixedDeltaTime(float dt) { State().fixedDelta = dt; }
+    static void SetMaximumDeltaTime(float dt) { State().maxDelta = dt; }
     static float BeginFrame(float rawDelta);  // returns the capped delta
-    static void AdvancePhysics(float dt) { _physicsTime += dt; }
-    static double PhysicsTime() { return _physicsTime; }
+    static void AdvancePhysics(float dt) { State().physicsTime += dt; }
+    static double PhysicsTime() { return State().physicsTime; }
     // The frame's time, also inside a physics tick.
-    static double FrameTime() { return _time; }
+    static double FrameTime() { return State().time; }
     // Puts the clock where a recorded run found it, so that a replay sees the
     // same times (and the same float roundings of them).
     static void Restore(double time, double physicsTime) {
-        _time = time;
-        _physicsTime = physicsTime;
+        ClockState& c = State();
+        c.time = time;
+        c.physicsTime = physicsTime;
     }
-    // All of the clock, for code that borrows it (a headless replay inside a
-    // running game) and must hand it back as it was.
-    struct Saved {
-        double time, physicsTime;
-        float delta, fixedDelta, maxDelta;
-        int64_t frame;
-        bool inPhysics;
-    };
-    static Saved Save() {
-        return {_time, _physicsTime, _delta, _fixedDelta, _maxDelta, _frame, _inPhysics};
-    }
-    static void Load(const Saved& s) {
-        _time = s.time;
-        _physicsTime = s.physicsTime;
-        _delta = s.delta;
-        _fixedDelta = s.fixedDelta;
-        _maxDelta = s.maxDelta;
-        _frame = s.frame;
-        _inPhysics = s.inPhysics;
-    }
-    static void SetInPhysics(bool v) { _inPhysics = v; }
+    // All of the clock, for code that must hand it back as it was.
+    using Saved = ClockState;
+    static Saved Save() { return State(); }
+    static void Load(const Saved& s) { State() = s; }
+    static void SetInPhysics(bool v) { State().inPhysics = v; }
 
   private:
-    static inline double _time = 0;
-    static inline double _physicsTime = 0;
-    static inline float _delta = 0;
-    static inline float _fixedDelta = 0.02f;
-    static inline float _maxDelta = 1.0f / 3.0f;
-    static inline int64_t _frame = 0;
-    static inline bool _inPhysics = false;
+    static ClockState& State() { return SimContext::Current().clock; }
 };
 
 }  // namespace dg

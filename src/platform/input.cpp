@@ -3,20 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/sim_context.h"
+
 namespace dg {
 
 namespace {
-struct State {
-    std::array<bool, static_cast<size_t>(Key::Count)> held{}, down{}, up{};
-    bool mousePresent = true;
-    Vec2 mouse;
-    std::array<bool, 3> mouseHeld{}, mouseDown{}, mouseUp{};
-    Vec2 scroll;
-    std::vector<Touch> touches;
-    std::string text;
-    bool phone = false;
-};
-State g;
+// This context's input.
+InputState& State() {
+    return SimContext::Current().input;
+}
 
 size_t Index(Key k) {
     return static_cast<size_t>(k);
@@ -55,49 +50,64 @@ const char* KeyName(Key key) {
 }
 
 bool Input::GetKey(Key k) {
+    InputState& g = State();
     return g.held[Index(k)];
 }
 bool Input::GetKeyDown(Key k) {
+    InputState& g = State();
     return g.down[Index(k)];
 }
 bool Input::GetKeyUp(Key k) {
+    InputState& g = State();
     return g.up[Index(k)];
 }
 bool Input::mousePresent() {
+    InputState& g = State();
     return g.mousePresent;
 }
 Vec2 Input::mousePosition() {
+    InputState& g = State();
     return g.mouse;
 }
 bool Input::GetMouseButton(int b) {
+    InputState& g = State();
     return ValidButton(b) && g.mouseHeld[b];
 }
 bool Input::GetMouseButtonDown(int b) {
+    InputState& g = State();
     return ValidButton(b) && g.mouseDown[b];
 }
 bool Input::GetMouseButtonUp(int b) {
+    InputState& g = State();
     return ValidButton(b) && g.mouseUp[b];
 }
 Vec2 Input::mouseScrollDelta() {
+    InputState& g = State();
     return g.scroll;
 }
 int Input::touchCount() {
+    InputState& g = State();
     return static_cast<int>(g.touches.size());
 }
 Touch Input::GetTouch(int i) {
+    InputState& g = State();
     return i >= 0 && i < touchCount() ? g.touches[i] : Touch{};
 }
 const std::vector<Touch>& Input::touches() {
+    InputState& g = State();
     return g.touches;
 }
 const std::string& Input::inputString() {
+    InputState& g = State();
     return g.text;
 }
 bool Input::isPhone() {
+    InputState& g = State();
     return g.phone;
 }
 
 void Input::BeginFrame() {
+    InputState& g = State();
     g.down.fill(false);
     g.up.fill(false);
     g.mouseDown.fill(false);
@@ -115,6 +125,7 @@ void Input::BeginFrame() {
 }
 
 void Input::SetKey(Key k, bool down) {
+    InputState& g = State();
     size_t i = Index(k);
     if (k == Key::Unknown || i >= g.held.size() || g.held[i] == down) return;
     g.held[i] = down;
@@ -122,23 +133,28 @@ void Input::SetKey(Key k, bool down) {
 }
 
 void Input::SetMousePresent(bool present) {
+    InputState& g = State();
     g.mousePresent = present;
 }
 void Input::SetMousePosition(Vec2 p) {
+    InputState& g = State();
     g.mouse = p;
 }
 
 void Input::SetMouseButton(int b, bool down) {
+    InputState& g = State();
     if (!ValidButton(b) || g.mouseHeld[b] == down) return;
     g.mouseHeld[b] = down;
     (down ? g.mouseDown : g.mouseUp)[b] = true;
 }
 
 void Input::AddScroll(Vec2 delta) {
+    InputState& g = State();
     g.scroll += delta;
 }
 
 void Input::TouchBegin(int fingerId, Vec2 p) {
+    InputState& g = State();
     for (auto& t : g.touches)
         if (t.fingerId == fingerId) {
             t = {fingerId, p, {}, TouchPhase::Began};
@@ -148,6 +164,7 @@ void Input::TouchBegin(int fingerId, Vec2 p) {
 }
 
 void Input::TouchMove(int fingerId, Vec2 p) {
+    InputState& g = State();
     for (auto& t : g.touches)
         if (t.fingerId == fingerId) {
             t.deltaPosition += p - t.position;
@@ -157,32 +174,22 @@ void Input::TouchMove(int fingerId, Vec2 p) {
 }
 
 void Input::TouchEnd(int fingerId, bool canceled) {
+    InputState& g = State();
     for (auto& t : g.touches)
         if (t.fingerId == fingerId) t.phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
 }
 
 void Input::AddText(const std::string& text) {
+    InputState& g = State();
     g.text += text;
 }
 void Input::SetPhone(bool phone) {
+    InputState& g = State();
     g.phone = phone;
 }
 void Input::Reset() {
-    g = State{};
-}
-
-class Input::Saved {
-  public:
-    explicit Saved(const State& s) : state(s) {}
-    State state;
-};
-
-std::shared_ptr<const Input::Saved> Input::Save() {
-    return std::make_shared<const Saved>(g);
-}
-
-void Input::Load(const std::shared_ptr<const Saved>& saved) {
-    if (saved) g = saved->state;
+    InputState& g = State();
+    g = InputState{};
 }
 
 }  // namespace dg

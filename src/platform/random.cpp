@@ -1,5 +1,7 @@
 #include "platform/random.h"
 
+#include "platform/sim_context.h"
+
 namespace dg {
 
 namespace {
@@ -49,8 +51,7 @@ int Random::Range(int min, int maxExclusive) {
 }
 
 Random& Random::Global() {
-    static Random r(1);
-    return r;
+    return SimContext::Current().random;
 }
 
 }  // namespace dg

@@ -15,7 +15,8 @@ class Random {
     float Range(float min, float max);     // [min, max]
     int Range(int min, int maxExclusive);  // [min, max), min when empty
 
-    // The shared generator that gameplay reseeds.
+    // The generator of the simulation context this thread runs: the one
+    // gameplay and the scenery reseed and draw from.
     static Random& Global();
 
   private:

@@ -1,14 +1,25 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/game_clock.h"
 #include "platform/log.h"
+#include "platform/sim_context.h"
 
 namespace dg {
 
-Scene::Scene() : _previous(_current) {
-    _current = this;
+Scene* Scene::Current() {
+    return SimContext::Current().scene;
+}
+
+size_t Scene::NextLocalId() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+Scene::Scene() : _context(&SimContext::Current()), _previous(_context->scene) {
+    _context->scene = this;
 }
 
 Scene::~Scene() {
@@ -28,7 +39,7 @@ Scene::~Scene() {
     _pendingStart.clear();
     _all.Clear();
     _roots.clear();
-    if (_current == this) _current = _previous;
+    if (_context->scene == this) _context->scene = _previous;
 }
 
 Node* Scene::CreateNode(const std::string& name, Node* parent) {

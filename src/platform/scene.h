@@ -15,6 +15,8 @@ namespace dg {
 // The scene tree and the dispatch of lifecycle hooks, ticks and routines.
 // There is one current scene; everything iterates in creation order so a
 // run never depends on pointer values.
+class SimContext;
+
 class Scene {
   public:
     Scene();
@@ -22,7 +24,8 @@ class Scene {
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    static Scene* Current() { return _current; }
+    // The current scene of the simulation context this thread runs.
+    static Scene* Current();
 
     Node* CreateNode(const std::string& name, Node* parent = nullptr);
     // Builds the template's subtree under `parent`; the creation hooks of all
@@ -68,11 +71,30 @@ class Scene {
     size_t routineCount() const;
     size_t tickingCount() const { return _frame.size(); }
 
+    // Data of one kind kept per scene (registries, caches of lookups), made on
+    // first use and dropped with the scene: what would otherwise be a
+    // process-wide list that two worlds share.
+    template <class T>
+    T& Local() {
+        const size_t id = LocalId<T>();
+        if (_locals.size() <= id) _locals.resize(id + 1);
+        std::shared_ptr<void>& slot = _locals[id];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // Called once per physics tick after the behaviours' physics hooks.
     std::function<void(float dt)> physicsStep;
 
   private:
     friend class Node;
+    static size_t NextLocalId();
+    template <class T>
+    static size_t LocalId() {
+        static const size_t id = NextLocalId();
+        return id;
+    }
+
     friend class Behaviour;
 
     uint64_t NextId() { return ++_nextId; }
@@ -88,7 +110,7 @@ class Scene {
     void Tick(const BehaviourList& list, F&& call);
     void CompactLists();
 
-    static inline Scene* _current = nullptr;
+    SimContext* _context = nullptr;  // where this scene is (or was) current
     Scene* _previous = nullptr;
     uint64_t _nextId = 0;
     size_t _nodeCount = 0;
@@ -103,6 +125,9 @@ class Scene {
     std::vector<std::pair<Node*, Behaviour*>> _behaviourRemovals;
     std::vector<std::shared_ptr<RoutineTask>> _routines;
     bool _tearingDown = false;
+    // Outlives the tree, which the destructor tears down first: behaviours
+    // torn down with it still find theirs.
+    std::vector<std::shared_ptr<void>> _locals;
 };
 
 }  // namespace dg

@@ -1,5 +1,7 @@
 #include "presentation/audio_manager.h"
 
+#include "platform/sim_context.h"
+
 #include <algorithm>
 
 #include "platform/audio/audio.h"
@@ -10,17 +12,29 @@
 
 namespace dg {
 
+namespace {
+struct CachedManager {
+    Ref<AudioManager> manager;
+};
+}  // namespace
+
 AudioManager* AudioManager::instance() {
-    AudioManager* m = _instance.get();
-    if ((!m || !m->isAlive()) && Scene::Current()) {
-        m = Scene::Current()->FindFirst<AudioManager>();
-        _instance = Ref<AudioManager>(m);
+    // A world nobody hears (a replay, a check, a ghost) plays nothing.
+    if (!SimContext::Current().audible) return nullptr;
+    Scene* scene = Scene::Current();
+    if (!scene) return nullptr;
+    Ref<AudioManager>& cached = scene->Local<CachedManager>().manager;
+    AudioManager* m = cached.get();
+    if (!m || !m->isAlive()) {
+        m = scene->FindFirst<AudioManager>();
+        cached = Ref<AudioManager>(m);
     }
     return m;
 }
 
 void AudioManager::OnDestroy() {
-    if (_instance.get() == this) _instance.reset();
+    Ref<AudioManager>& cached = scene().Local<CachedManager>().manager;
+    if (cached.get() == this) cached.reset();
 }
 
 void AudioManager::PlayMusic(const MusicModel* music, bool fade) {

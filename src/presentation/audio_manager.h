@@ -25,7 +25,8 @@ class AudioManager : public Behaviour {
 
     AudioManager() { _hooks = kFrameHook; }
 
-    // The manager of the current scene, found on first use and cached.
+    // The manager of the current scene, found on first use and cached there;
+    // none in a world that is not heard.
     static AudioManager* instance();
 
     // Switches the music, fading out the old clip first when `fade` is set.
@@ -49,7 +50,6 @@ class AudioManager : public Behaviour {
     void Start(const ClipRef& clip, double startAt);
     void ApplySwitch();
 
-    static inline Ref<AudioManager> _instance;
     ClipRef _current;
     ClipRef _next;
     float _nextStartAt = 0;

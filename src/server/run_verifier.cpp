@@ -6,8 +6,8 @@
 #include "course/base64.h"
 #include "course/run_file.h"
 #include "driving/standalone_content.h"
-#include "editor/run_player.h"
 #include "platform/log.h"
+#include "play/run_player.h"
 
 namespace dg {
 

@@ -15,7 +15,10 @@ class Main;
 // The authored asset table: templates, sounds and music by name, pictures.
 // Later subsystems fill the slots they need; empty slots stay empty.
 struct Assets {
-    static inline Assets* assets = nullptr;
+    // The table of this thread: the game's on the main thread; a world that
+    // plays on another thread (or with the course and driving content alone)
+    // puts its own here while it steps.
+    static inline thread_local Assets* assets = nullptr;
 
     // World templates.
     Template car, tutorialNode, bossParticle, bullet, missile;

@@ -9,7 +9,6 @@
 
 #include "content/campaign.h"
 #include "editor/course_editor.h"
-#include "editor/run_player.h"
 #include "platform/behaviour.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
@@ -17,6 +16,7 @@
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
+#include "play/run_player.h"
 #include "screens/screen_manager.h"
 #include "services/context.h"
 #include "story/story_course_screen.h"

@@ -15,7 +15,7 @@
 #include "course/course_stream.h"
 #include "course/entities.h"
 #include "course/run_file.h"
-#include "editor/run_player.h"
+#include "play/run_player.h"
 #include "story/courses.h"
 #include "story/story_map.h"
 

@@ -11,7 +11,7 @@
 #include "content/course_painter.h"
 #include "course/entities.h"
 #include "driving/standalone_content.h"
-#include "editor/run_player.h"
+#include "play/run_player.h"
 
 namespace dg {
 namespace {

@@ -70,7 +70,7 @@ TEST_F(TurretTest, BossTurretsStaySilentUntilTheBossIsHit) {
     for (auto* b : scene->FindAll<CourseBehaviour>()) b->isBoss = true;
     Run(1);
     EXPECT_EQ(Shots(), 0u);
-    Course::HitBoss();
+    course->HitBoss();
     Run(0.5);
     EXPECT_EQ(Shots(), 0u);
     Run(0.2);
@@ -290,14 +290,14 @@ TEST_F(TurretTest, SixFriendlyMissileHitsBeatTheBoss) {
     NoPointer();
     double firstHitAt = -1;
     while (GameClock::Time() < 8) {
-        int before = Course::bossHP;
+        int before = course->bossHP;
         Frame();
-        if (before == Course::MAX_BOSS_HP && Course::bossHP < before)
+        if (before == Course::MAX_BOSS_HP && course->bossHP < before)
             firstHitAt = GameClock::TimePrecise();
     }
-    EXPECT_EQ(Course::bossHP, 0);
+    EXPECT_EQ(course->bossHP, 0);
     ASSERT_GT(firstHitAt, 0);
-    EXPECT_NEAR(Course::activateBossAt, firstHitAt + 0.6, 0.05);
+    EXPECT_NEAR(course->activateBossAt, firstHitAt + 0.6, 0.05);
     EXPECT_TRUE(scene->FindAll<driving::FriendlyMissile>().empty());
     EXPECT_EQ(deaths, 0);
     // A chime for each launch and a bang for each hit.
@@ -312,7 +312,7 @@ TEST_F(TurretTest, BossTurretsShootOutOfTheBossBand) {
     // Facing down the course, in the middle of the boss's ground.
     above()(39, CourseModel::HEIGHT - 30) = Entities::BULLET_TURRET + 4;
     Arm();
-    Course::HitBoss();
+    course->HitBoss();
     Run(0.7);
     ASSERT_EQ(Shots(), 1u);
     const float bandBottom = course->bossSection()->node().WorldPosition().y;

@@ -276,7 +276,7 @@ TEST_F(CourseEditorTest, TheTimeOutIsTestedBeforeTheBossHitPoints) {
     Open(m);
     Reach(State::PLAY_MODE);
     Run(4.9);
-    Course::bossHP = 0;
+    editor->course()->bossHP = 0;
     Frame(0.3f);
     EXPECT_EQ(editor->state(), State::FAILURE);
     Run(0.6);
@@ -290,7 +290,7 @@ TEST_F(CourseEditorTest, AFightWinWaitsForAPressBeforeTheSummary) {
     m.duration = 60;
     Open(m);
     Reach(State::PLAY_MODE);
-    Course::bossHP = 3;
+    editor->course()->bossHP = 3;
     editor->ToFailure(false);
     Run(0.6);
     EXPECT_EQ(TimerText(), "3 HP left");
@@ -298,7 +298,7 @@ TEST_F(CourseEditorTest, AFightWinWaitsForAPressBeforeTheSummary) {
     editor->ToPrePlay();
     editor->ToPlayMode();
     editor->car()->SetEnabled(false);
-    Course::bossHP = 0;
+    editor->course()->bossHP = 0;
     Frame();
     EXPECT_EQ(editor->state(), State::SUCCESS_BOSS_ANIMATION);
     Run(2);

@@ -18,8 +18,6 @@ namespace dg::testing {
 // with an icon. Entry k gets id k + 3.
 class EditorPanelFixture : public UIFixture {
   protected:
-    ~EditorPanelFixture() override { Course::bossHP = Course::MAX_BOSS_HP; }
-
     CourseEditorUI* Build(int entries, const std::vector<std::string>& names = {}) {
         for (int k = 0; k < entries; ++k) {
             std::unique_ptr<EntityInfo> info;

@@ -263,17 +263,19 @@ TEST_F(EditorPanelTest, TwoRowsAlsoSinkByTheBarsHeight) {
 TEST_F(EditorPanelTest, TheBossBarShowsNothingUntilTheFirstHit) {
     Build(6);
     ui->SwitchToPlayMode(true);
-    Course::bossHP = Course::MAX_BOSS_HP;
+    // A course of no cells, for the pill to read.
+    auto* course = scene->CreateNode("Course")->AddBehaviour<Course>();
+    course->MakeCurrent();
     Frame();
     EXPECT_EQ(ui->bossText->text, "");
     EXPECT_FALSE(ui->bossText->node().activeInHierarchy());
     for (int hp : {5, 4, 1, 0}) {
-        Course::bossHP = hp;
+        course->bossHP = hp;
         Frame();
         EXPECT_EQ(ui->bossText->text, std::to_string(hp) + " HP");
         EXPECT_TRUE(ui->bossText->node().activeInHierarchy());
     }
-    Course::bossHP = Course::MAX_BOSS_HP;  // a new fight
+    course->bossHP = Course::MAX_BOSS_HP;  // a new fight
     Frame();
     EXPECT_EQ(ui->bossText->text, "");
 }

@@ -4,9 +4,9 @@
 
 #include "course/base64.h"
 #include "course/run_file.h"
-#include "editor/run_player.h"
 #include "online/server_calls.h"
 #include "online_client/list_fixture.h"
+#include "play/run_player.h"
 #include "runs/run_courses.h"
 #include "server/server_process.h"
 #include "services/context.h"

@@ -10,9 +10,9 @@
 #include "driving/car.h"
 #include "editor/course_editor.h"
 #include "editor/editor_fixture.h"
-#include "editor/run_player.h"
 #include "platform/checked_file.h"
 #include "platform/node.h"
+#include "play/run_player.h"
 #include "runs/run_courses.h"
 #include "support/game_process.h"
 #include "support/temp_dir.h"
@@ -161,7 +161,7 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
         EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
         EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
         EXPECT_EQ(replay.waitFrames, c.wait + 1) << c.name;
-        EXPECT_EQ(replay.bossHP, Course::bossHP) << c.name;
+        EXPECT_EQ(replay.bossHP, editor->world().bossHP()) << c.name;
         editor->Dispose();
         editor.reset();
     }

@@ -3,7 +3,7 @@
 #include "course/course_model.h"
 #include "course/entities.h"
 #include "course/run_file.h"
-#include "editor/run_player.h"
+#include "play/run_player.h"
 
 namespace dg::testing {
 

@@ -6,7 +6,7 @@
 #include "course/run_file.h"
 #include "course/stream_text.h"
 #include "driving/standalone_content.h"
-#include "editor/run_player.h"
+#include "play/run_player.h"
 #include "runs/run_courses.h"
 #include "server_process.h"
 

@@ -91,7 +91,7 @@ TEST_F(CourseTest, BossBandFollowsTheCarOnASpring) {
     car->localPosition.y = 100;
     Run(5);
     EXPECT_NEAR(band.WorldPosition().y, 180, 0.5f);
-    Course::HitBoss();
+    course->HitBoss();
     Run(0.1);
     EXPECT_GT(band.WorldPosition().y, 181);  // the jolt
     Run(5);
@@ -107,12 +107,12 @@ TEST_F(CourseTest, FirstHitUnlocksTheBossLater) {
     EXPECT_TRUE(cb->Locked());
     Run(1);
     double now = GameClock::TimePrecise();
-    Course::HitBoss();
-    EXPECT_EQ(Course::bossHP, 5);
-    EXPECT_NEAR(Course::activateBossAt, now + 0.6, 1e-6);
+    course->HitBoss();
+    EXPECT_EQ(course->bossHP, 5);
+    EXPECT_NEAR(course->activateBossAt, now + 0.6, 1e-6);
     Run(0.3);
-    Course::HitBoss();
-    EXPECT_NEAR(Course::activateBossAt, now + 0.6, 1e-6);
+    course->HitBoss();
+    EXPECT_NEAR(course->activateBossAt, now + 0.6, 1e-6);
     EXPECT_TRUE(cb->Locked());
     Run(0.4);
     EXPECT_FALSE(cb->Locked());

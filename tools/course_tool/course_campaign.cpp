@@ -16,10 +16,10 @@
 #include "course/run_file.h"
 #include "course_command.h"
 #include "driving/standalone_content.h"
-#include "editor/run_player.h"
 #include "platform/checked_file.h"
 #include "platform/command_options.h"
 #include "platform/log.h"
+#include "play/run_player.h"
 #include "story/courses.h"
 #include "story/story_map.h"
 

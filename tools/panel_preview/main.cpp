@@ -169,7 +169,10 @@ int main(int argc, char** argv) {
          }},
         {"fight",
          [](CourseEditorUI& p) {
-             Course::bossHP = 4;
+             // A course of no cells, for the boss's pill to read.
+             auto* course = Scene::Current()->CreateNode("Course")->AddBehaviour<Course>();
+             course->MakeCurrent();
+             course->bossHP = 4;
              p.SwitchToPlayMode(true);
          }},
         {"summary",

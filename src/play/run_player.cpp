@@ -1,40 +1,22 @@
-#include "editor/run_player.h"
+#include "play/run_player.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "course/clone_utility.h"
 #include "course/course.h"
-#include "course/course_templates.h"
 #include "course/entities.h"
 #include "driving/car.h"
-#include "driving/driving_templates.h"
-#include "driving/standalone_content.h"
-#include "editor/course_editor.h"
-#include "platform/game_clock.h"
+#include "platform/behaviour.h"
 #include "platform/input.h"
-#include "platform/loop.h"
 #include "platform/node.h"
+#include "platform/routine.h"
 #include "platform/scene.h"
-#include "platform/screen.h"
-#include "services/assets.h"
 
 namespace dg {
 
 namespace {
-
-// The course and driving content a session plays with, built once.
-Assets& SessionAssets() {
-    static Assets* assets = [] {
-        driving::EnsureStandaloneContent();
-        RegisterCourseLayers();
-        auto* a = new Assets;  // lives as long as the process, like the game's table
-        driving::RegisterDrivingTemplates(*Entities::entities, *a);
-        RegisterCourseAssets(*a);
-        return a;
-    }();
-    return *assets;
-}
 
 std::string Number(double v) {
     if (!std::isfinite(v)) return "null";
@@ -43,32 +25,19 @@ std::string Number(double v) {
     return text;
 }
 
-// The state of the process a session borrows.
-struct Borrowed {
-    GameClock::Saved clock{};
-    std::shared_ptr<const Input::Saved> input;
-    int width = 0, height = 0;
-    Assets* assets = nullptr;
+// Carries the session's routine, which reads each frame's input.
+class SessionRoutine : public Behaviour {
+  public:
+    SessionRoutine() { _hooks = 0; }
 };
+
+bool PointerHeld() {
+    if (Input::mousePresent()) return Input::GetMouseButton(kMouseLeft);
+    return Input::touchCount() > 0 && Input::GetTouch(0).phase != TouchPhase::Ended &&
+           Input::GetTouch(0).phase != TouchPhase::Canceled;
+}
 
 }  // namespace
-
-struct PlaySession::Saved : Borrowed {};
-
-class PlaySession::Host : public ICourseEditorDelegate {
-  public:
-    bool stopped = false;
-    void HandleStopDuringRun() override { stopped = true; }
-    void HandleContinueAfterRun() override {}
-    void HandleRetryAfterRun() override {}
-    bool SkipCelebration() override { return false; }
-    void HandleSubmit() override {}
-    void HandleExit() override {}
-    bool EnableSubmitAndExit() override { return false; }
-    bool EnableRating() override { return false; }
-    bool ShowEditTutorial() override { return false; }
-    bool EnableEditing() override { return false; }
-};
 
 std::string RunOutcome::ToJson() const {
     if (!played) return "{\"played\":false}";
@@ -97,61 +66,86 @@ SessionStart SessionStart::Of(const Run& run) {
     return s;
 }
 
-PlaySession::PlaySession(const CourseModel& course, const SessionStart& start)
-    : _saved(std::make_unique<Saved>()), _host(std::make_unique<Host>()) {
-    _saved->clock = GameClock::Save();
-    _saved->input = Input::Save();
-    _saved->width = Screen::width();
-    _saved->height = Screen::height();
-    _saved->assets = Assets::assets;
+PlaySession::PlaySession(const CourseModel& course, const SessionStart& start) {
+    PlayWorld::Setup setup;
+    setup.screenWidth = start.screenWidth;
+    setup.screenHeight = start.screenHeight;
+    setup.mouse = start.mouse;
+    setup.startTime = start.startTime;
+    setup.startPhysicsTime = start.startPhysicsTime;
+    _world = std::make_unique<PlayWorld>(PlayWorld::Home::Own, setup);
+    PlayWorld::Enter enter(*_world);
 
-    Assets::assets = &SessionAssets();
-    Screen::Set(start.screenWidth, start.screenHeight);
-    Input::Reset();
-    Input::SetMousePresent(start.mouse);
-    GameClock::Reset();
-    GameClock::SetFixedDeltaTime(0.02f);
-    GameClock::SetMaximumDeltaTime(1.0f / 3.0f);
-    _scene = std::make_unique<Scene>();
-    _loop = std::make_unique<Loop>(*_scene);
-    if (start.startTime && start.startPhysicsTime) {
-        // Where the recording's clock stood; the loop had not yet spent the rest.
-        GameClock::Restore(*start.startTime, *start.startPhysicsTime);
-        _loop->SetAccumulator(*start.startTime - *start.startPhysicsTime);
-    }
-
-    CourseModel played = course;
+    CourseModel played = CloneUtility::DeepClone(course);
     if (!played.Validate(*Entities::entities)) {
         _error = std::string("the course is invalid: ") + played.InvalidReason();
         return;
     }
-    _editor = std::make_unique<CourseEditor>(_host.get(), played, BackgroundModel{}, nullptr);
-    _editor->SetNextRunSeed(start.seed);
-    _editor->ToPrePlay();
-    if (_editor->state() != CourseEditor::PRE_PLAY) {
+    if (!CourseHasStart(played)) {
         _error = "the course has no start, so it cannot be played";
         return;
     }
+    // A stored limit above the longest one means none.
+    const int duration = std::min<int>(played.duration, CourseModel::MAX_DURATION);
+    _fight = played.isFight;
+    RunRules& rules = _world->rules();
+    rules.useDuration = duration < CourseModel::MAX_DURATION;
+    rules.duration = duration;
+
+    // The session's judge runs first in every frame, before anything the
+    // course starts, as a host's does.
+    Scene& scene = _world->scene();
+    scene.CreateNode("SessionRoutine")
+        ->AddBehaviour<SessionRoutine>()
+        ->StartRoutine([](PlaySession* s) -> Routine {
+            for (;;) {
+                s->Judge();
+                co_await NextFrame();
+            }
+        }(this));
+
+    const Vec2 at = _world->BuildCourse(played, start.seed);
+    _world->SpawnCar(at);
+    if (Course* c = _world->course()) c->ClearEditorWidget();
+    _deathToken = _world->onCarDeath.Connect([this] { _world->End(false); });
+    _winToken = _world->onCarWin.Connect([this] { _world->End(true); });
     // What the build left for removal goes at the end of its frame.
-    _scene->FlushDestroyed();
-    _courseId = CourseIdentity(_editor->save());
+    scene.FlushDestroyed();
+    _courseId = CourseIdentity(played);
     _ready = true;
 }
 
-PlaySession::~PlaySession() {
-    if (_editor) _editor->Dispose();
-    _editor.reset();
-    _loop.reset();
-    _scene.reset();
-    Input::Load(_saved->input);
-    GameClock::Load(_saved->clock);
-    Screen::Set(_saved->width, _saved->height);
-    Assets::assets = _saved->assets;
+PlaySession::~PlaySession() = default;
+
+void PlaySession::Judge() {
+    if (!_ready) return;
+    _world->BeginFrame();
+    switch (_world->phase()) {
+        case PlayWorld::Phase::Waiting:
+            if (PointerHeld() || Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return))
+                _world->Tap();
+            break;
+        case PlayWorld::Phase::Running:
+            switch (_world->Judge()) {
+                case RunRules::Verdict::OutOfTime:
+                    _world->End(false);
+                    break;
+                case RunRules::Verdict::BossDefeated:
+                    _world->End(true);
+                    break;
+                case RunRules::Verdict::None:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 void PlaySession::TapNow() {
     if (!_ready) return;
-    _editor->ToPlayMode();
+    PlayWorld::Enter enter(*_world);
+    _world->Tap();
     if (tapped() && _tapAt < 0) _tapAt = _frames;
 }
 
@@ -178,39 +172,35 @@ void FeedPointerSample(const PointerSample& p, const PointerSample& last) {
 
 void PlaySession::Frame(const PointerSample& p, float delta) {
     if (!_ready) return;
+    PlayWorld::Enter enter(*_world);
     Input::BeginFrame();
     FeedPointerSample(p, _last);
     _last = p;
-    _loop->Frame(delta);
+    _world->Step(delta);
     ++_frames;
     if (tapped() && _tapAt < 0) _tapAt = _frames;
 }
 
 bool PlaySession::tapped() const {
-    return _ready && _editor->state() != CourseEditor::PRE_PLAY;
+    return _ready && _world->phase() != PlayWorld::Phase::Waiting;
 }
 
 bool PlaySession::ended() const {
     if (!_ready) return true;
-    switch (_editor->state()) {
-        case CourseEditor::PRE_PLAY:
-        case CourseEditor::PLAY_MODE:
-            return _host->stopped;
-        default:
-            return true;
-    }
+    const PlayWorld::Phase phase = _world->phase();
+    return phase == PlayWorld::Phase::Won || phase == PlayWorld::Phase::Lost;
 }
 
 driving::Car* PlaySession::car() const {
-    return _editor ? _editor->car() : nullptr;
+    return _world ? _world->car() : nullptr;
 }
 
 Course* PlaySession::course() const {
-    return _editor ? _editor->course() : nullptr;
+    return _world ? _world->course() : nullptr;
 }
 
 const Run* PlaySession::run() const {
-    return _editor ? _editor->LastRun() : nullptr;
+    return _world ? _world->recorder().lastRun() : nullptr;
 }
 
 RunOutcome PlaySession::Outcome() const {
@@ -219,21 +209,21 @@ RunOutcome PlaySession::Outcome() const {
         o.error = _error;
         return o;
     }
+    PlayWorld::Enter enter(*_world);
     o.played = true;
-    const CourseEditor::State state = _editor->state();
-    o.finished = state == CourseEditor::SUCCESS || state == CourseEditor::SUCCESS_BOSS_ANIMATION ||
-                 state == CourseEditor::FAILURE;
-    o.won = o.finished && _editor->LastRunIsSuccess();
-    o.fight = _editor->isFight();
-    o.timed = _editor->useDuration();
-    o.timeLeft = o.finished ? _editor->runTimeLeft() : _editor->TimeLeft();
-    o.bossHP = Course::bossHP;
+    const PlayWorld::Phase phase = _world->phase();
+    o.finished = phase == PlayWorld::Phase::Won || phase == PlayWorld::Phase::Lost;
+    o.won = phase == PlayWorld::Phase::Won;
+    o.fight = _fight;
+    o.timed = _world->rules().useDuration;
+    o.timeLeft = o.finished ? _world->endTimeLeft() : _world->TimeLeft();
+    o.bossHP = _world->bossHP();
     if (o.won)
         o.reason = o.fight ? "boss" : "finish";
     else if (o.finished)
         o.reason = o.timed && o.timeLeft < 0 ? "out of time" : "crash";
     else
-        o.reason = _host->stopped ? "stopped" : "unfinished";
+        o.reason = "unfinished";
     o.waitFrames = _tapAt < 0 ? _frames : _tapAt;
     o.frames = _tapAt < 0 ? 0 : _frames - _tapAt + 1;
     if (const driving::Car* c = car()) {

@@ -1,4 +1,4 @@
-#include "editor/run_recorder.h"
+#include "play/run_recorder.h"
 
 #include "course/course_model.h"
 #include "platform/game_clock.h"

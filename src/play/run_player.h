@@ -7,13 +7,12 @@
 #include "course/course_model.h"
 #include "course/run_file.h"
 #include "platform/math.h"
+#include "platform/signal.h"
+#include "play/play_world.h"
 
 namespace dg {
 
 class Course;
-class CourseEditor;
-class Loop;
-class Scene;
 namespace driving {
 class Car;
 }
@@ -53,15 +52,15 @@ struct SessionStart {
     static SessionStart Of(const Run& run);
 };
 
-// A course played headless inside a CourseEditor, the way every host plays
-// it: a scene of its own with the game's course and driving content, the
-// editor built on the course and moved to pre-play, and the player's input
-// fed frame by frame. The game clock, screen size and input are the
-// process's own: a session saves them and puts them back when it ends.
 // Puts one recorded pointer sample into the input as the frame's own input;
 // `last` is the sample of the frame before (a touch goes on or ends).
 void FeedPointerSample(const PointerSample& p, const PointerSample& last);
 
+// A course played headless in a world of its own, the way every host plays
+// it: the course built for play, the car waiting on the start, the run
+// started by the press and judged by the same rules, and the player's input
+// fed frame by frame. Its clock, input, screen and random source are the
+// world's: nothing of the caller's changes.
 class PlaySession {
   public:
     PlaySession(const CourseModel& course, const SessionStart& start);
@@ -72,40 +71,40 @@ class PlaySession {
     // False when the course cannot be played (no start); `error` says why.
     bool ready() const { return _ready; }
     const std::string& error() const { return _error; }
-    // The identity of the course as the editor plays it.
+    // The identity of the course as it is played.
     uint64_t courseId() const { return _courseId; }
 
     // For a run that tapped in the frame of the build itself.
     void TapNow();
     // One frame with this pointer for this long.
     void Frame(const PointerSample& pointer, float delta);
-    // The run has ended (won, lost or stopped).
+    // The run has ended (won or lost).
     bool ended() const;
     bool tapped() const;
     int framesPlayed() const { return _frames; }
 
-    CourseEditor& editor() { return *_editor; }
+    // The world the run plays in. Code that reads more of the car than its
+    // node between frames enters it first (PlayWorld::Enter).
+    PlayWorld& world() { return *_world; }
     driving::Car* car() const;
     Course* course() const;
-    // The recording of the run just played (the editor's own).
+    // The recording of the run just played.
     const Run* run() const;
 
     RunOutcome Outcome() const;
 
   private:
-    struct Saved;
-    std::unique_ptr<Saved> _saved;
-    std::unique_ptr<Scene> _scene;
-    std::unique_ptr<Loop> _loop;
-    class Host;
-    std::unique_ptr<Host> _host;
-    std::unique_ptr<CourseEditor> _editor;
+    void Judge();
+
+    std::unique_ptr<PlayWorld> _world;
     bool _ready = false;
+    bool _fight = false;
     std::string _error;
     uint64_t _courseId = 0;
     int _frames = 0;
     int _tapAt = -1;
     PointerSample _last;
+    Signal<>::Token _deathToken, _winToken;
 };
 
 // A mouse pointer, held or not, that steers at `control` (-1 full right to
@@ -113,8 +112,8 @@ class PlaySession {
 // read backwards. Its height on the screen is `y`.
 PointerSample SteeringPointer(float control, bool held, int width, float y = 100);
 
-// Plays `run` on `course` from its build to its end, through the same editor,
-// car and input handling a player uses. A run for another course or that
+// Plays `run` on `course` from its build to its end, through the same course,
+// car, rules and input handling a player uses. A run for another course or that
 // the course cannot play is refused (played false, error set).
 RunOutcome PlayRun(const CourseModel& course, const Run& run);
 
