@@ -4,20 +4,23 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "course/course_model.h"
 #include "course/entities.h"
 #include "course/run_file.h"
 #include "course/stream_text.h"
 #include "driving/standalone_content.h"
-#include "editor/run_player.h"
 #include "platform/server/crypto.h"
 #include "platform/server/sqlite_connection.h"
+#include "play/run_player.h"
 #include "server/run_verifier.h"
 #include "server/store.h"
 #include "server/validation.h"
@@ -120,32 +123,73 @@ void CanonicalizeUpload(benchmark::State& state) {
 }
 BENCHMARK(CanonicalizeUpload);
 
-// A verified clear on the longest course the editor makes: a road up the
-// whole 360 rows, driven straight, replayed by the server's verifier.
-void ReplayVerifiedClear(benchmark::State& state) {
-    driving::EnsureStandaloneContent();
-    CourseModel course(CourseModel::WIDTH, CourseModel::HEIGHT);
-    Grid& ground = *course.groundLayer->ids;
-    ground.Fill(30, 0, 49, CourseModel::HEIGHT - 1, Entities::NORMAL_GROUND);
-    ground(36, 5) = Entities::START;
-    ground(36, CourseModel::HEIGHT - 8) = Entities::FINISH;
-    course.duration = CourseModel::MAX_DURATION;
+// The longest course the editor makes: a road up the whole 360 rows, and its
+// clear driven straight, as base64 of the run file.
+struct LongClear {
+    CourseModel course{CourseModel::WIDTH, CourseModel::HEIGHT};
     std::string run;
-    {
+    int frames = 0;
+};
+
+const LongClear& TheLongClear() {
+    static const LongClear clear = [] {
+        driving::EnsureStandaloneContent();
+        LongClear c;
+        Grid& ground = *c.course.groundLayer->ids;
+        ground.Fill(30, 0, 49, CourseModel::HEIGHT - 1, Entities::NORMAL_GROUND);
+        ground(36, 5) = Entities::START;
+        ground(36, CourseModel::HEIGHT - 8) = Entities::FINISH;
+        c.course.duration = CourseModel::MAX_DURATION;
         SessionStart start;
-        PlaySession session(course, start);
+        PlaySession session(c.course, start);
         for (int f = 1; f < 20000 && !session.ended(); ++f)
             session.Frame(SteeringPointer(0, true, start.screenWidth), 1.0f / 60);
-        run = Base64Encode(EncodeRun(*session.run()));
-        state.counters["frames"] = session.framesPlayed();
-    }
-    RunVerifier verifier(std::chrono::seconds(30), 1);
+        c.run = Base64Encode(EncodeRun(*session.run()));
+        c.frames = session.framesPlayed();
+        return c;
+    }();
+    return clear;
+}
+
+// One verified clear, replayed by the server's verifier.
+void ReplayVerifiedClear(benchmark::State& state) {
+    const LongClear& clear = TheLongClear();
+    state.counters["frames"] = clear.frames;
+    RunVerifier verifier(std::chrono::seconds(30), 1, 1);
     std::string message;
     bool won = false;
-    for (auto _ : state) won = verifier.Verify(course, run, message) == RunVerifier::Verdict::WON;
+    for (auto _ : state)
+        won = verifier.Verify(clear.course, clear.run, message) == RunVerifier::Verdict::WON;
     state.counters["won"] = won;
 }
 BENCHMARK(ReplayVerifiedClear)->Unit(benchmark::kMillisecond);
+
+// Checks a second with the argument's workers: sixteen uploads at once, each
+// carrying the long clear. Four workers against one is the server's gain
+// from replaying in worlds of their own.
+void ParallelVerifiedClears(benchmark::State& state) {
+    const LongClear& clear = TheLongClear();
+    const size_t workers = static_cast<size_t>(state.range(0));
+    constexpr int kUploads = 16;
+    RunVerifier verifier(std::chrono::seconds(120), kUploads, workers);
+    int won = 0;
+    for (auto _ : state) {
+        std::vector<std::thread> clients;
+        std::atomic<int> wins{0};
+        for (int i = 0; i < kUploads; ++i)
+            clients.emplace_back([&] {
+                std::string message;
+                if (verifier.Verify(clear.course, clear.run, message) == RunVerifier::Verdict::WON)
+                    ++wins;
+            });
+        for (std::thread& t : clients) t.join();
+        won = wins;
+    }
+    state.counters["won"] = won;
+    state.counters["checks/s"] = benchmark::Counter(
+        static_cast<double>(kUploads) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(ParallelVerifiedClears)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace dg

@@ -1,5 +1,6 @@
 #include "server/run_verifier.h"
 
+#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -7,15 +8,23 @@
 #include "course/run_file.h"
 #include "driving/standalone_content.h"
 #include "platform/log.h"
+#include "play/play_content.h"
 #include "play/run_player.h"
 
 namespace dg {
 
-RunVerifier::RunVerifier(std::chrono::milliseconds budget, size_t maxWaiting)
+size_t RunVerifier::DefaultWorkers() {
+    return std::max<size_t>(1, std::thread::hardware_concurrency());
+}
+
+RunVerifier::RunVerifier(std::chrono::milliseconds budget, size_t maxWaiting, size_t workers)
     : _budget(budget), _maxWaiting(maxWaiting) {
     driving::EnsureStandaloneContent();
+    // Built once here, not raced for by the first replays.
+    PlayContent();
     Log::SetQuiet(true);
-    _worker = std::thread([this] { Work(); });
+    const size_t n = workers ? workers : DefaultWorkers();
+    for (size_t i = 0; i < n; ++i) _workers.emplace_back([this] { Work(); });
 }
 
 RunVerifier::~RunVerifier() {
@@ -23,8 +32,8 @@ RunVerifier::~RunVerifier() {
         std::lock_guard lock(_mutex);
         _stopping = true;
     }
-    _ready.notify_one();
-    _worker.join();
+    _ready.notify_all();
+    for (std::thread& t : _workers) t.join();
 }
 
 void RunVerifier::Work() {

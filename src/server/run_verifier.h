@@ -1,9 +1,9 @@
 #pragma once
 // Verified clears: the author's winning run, replayed headless with the
-// game's own editor, car and input handling. The simulation keeps
-// process-wide state (the clock, the screen, the input), so runs play one at
-// a time on a thread of their own; callers queue, and give up when the
-// queue is long or the wait is over their budget.
+// game's own course, car, rules and input handling. Each replay plays in a
+// world of its own, so several play at once, one per worker thread; callers
+// queue, and give up when the queue is long or the wait is over their
+// budget.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "course/course_model.h"
 
@@ -21,7 +22,8 @@ class RunVerifier {
     enum class Verdict { WON, LOST, REFUSED, BUSY };
 
     // Registers the game's course and driving content; call before serving.
-    RunVerifier(std::chrono::milliseconds budget, size_t maxWaiting);
+    // `workers` replays play at once (0: one per core).
+    RunVerifier(std::chrono::milliseconds budget, size_t maxWaiting, size_t workers = 0);
     ~RunVerifier();
     RunVerifier(const RunVerifier&) = delete;
     RunVerifier& operator=(const RunVerifier&) = delete;
@@ -34,6 +36,10 @@ class RunVerifier {
     // a run may wait before its tap; anything longer is no clear.
     static constexpr size_t kMaxFrames = 60 * 60 * 4;
 
+    size_t workers() const { return _workers.size(); }
+    // One per core, at least one.
+    static size_t DefaultWorkers();
+
   private:
     void Work();
     std::chrono::milliseconds _budget;
@@ -42,7 +48,7 @@ class RunVerifier {
     std::condition_variable _ready;
     std::deque<std::function<void()>> _jobs;
     bool _stopping = false;
-    std::thread _worker;
+    std::vector<std::thread> _workers;
 };
 
 }  // namespace dg

@@ -36,6 +36,7 @@ const char* kUsage =
     "                         is believed for the per-address limits; no others are\n"
     "  --rate-limits on|off   per-address and per-player limits (default on)\n"
     "  --threads N            worker threads (default 64)\n"
+    "  --check-workers N      uploaded runs replayed at once (default: one per core)\n"
     "  --public-lists WHICH   verified (default): public lists show only courses whose\n"
     "                         author's run won when the server replayed it; all: every\n"
     "                         course (for a local server)\n"
@@ -52,7 +53,8 @@ const char* kUsage =
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1", port = "5000", portFile, database = "sqlite:courses.db",
                 moderatorFile, logFormat = "json", rateLimits = "on", threads = "64",
-                drainSeconds = "5", publicLists = "verified", trustedProxies;
+                drainSeconds = "5", publicLists = "verified", trustedProxies,
+                checkWorkers = std::to_string(dg::RunVerifier::DefaultWorkers());
     dg::CommandOptions options("driftgrid-server", kUsage);
     options.Value("--host", host)
         .Value("--port", port)
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
         .Value("--log-format", logFormat)
         .Value("--rate-limits", rateLimits)
         .Value("--threads", threads)
+        .Value("--check-workers", checkWorkers)
         .Value("--drain-seconds", drainSeconds)
         .Value("--public-lists", publicLists)
         .Value("--trusted-proxy", trustedProxies);
@@ -69,12 +72,14 @@ int main(int argc, char** argv) {
     int parsed = options.Parse(argc, argv, 1, &words);
     if (parsed != dg::CommandOptions::kContinue) return parsed;
 
-    long long portNumber = 0, threadCount = 0, drain = 0;
+    long long portNumber = 0, threadCount = 0, drain = 0, checkWorkerCount = 0;
     dg::AccessLog::Format format;
     if (!dg::ParseWholeNumber(port, 0, 65535, portNumber))
         return options.Fail("--port must be a number from 0 to 65535");
     if (!dg::ParseWholeNumber(threads, 1, 1024, threadCount))
         return options.Fail("--threads must be a number from 1 to 1024");
+    if (!dg::ParseWholeNumber(checkWorkers, 1, 256, checkWorkerCount))
+        return options.Fail("--check-workers must be a number from 1 to 256");
     if (!dg::ParseWholeNumber(drainSeconds, 0, 15, drain))
         return options.Fail("--drain-seconds must be a number from 0 to 15");
     if (!dg::ParseLogFormat(logFormat, format))
@@ -139,8 +144,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // A run waits at most this long for its replay, and a few at most queue.
-    dg::RunVerifier verifier(std::chrono::seconds(10), 4);
+    // A run waits at most this long for its replay, and a few at most queue
+    // beyond those being replayed.
+    dg::RunVerifier verifier(std::chrono::seconds(10), 4, static_cast<size_t>(checkWorkerCount));
     serverOptions.verifier = &verifier;
     dg::CourseServer courses(*store, std::move(serverOptions));
     dg::HttpServer::Options httpOptions;
