@@ -47,6 +47,7 @@ int Run(int argc, char** argv) {
 
     RunOptions run;
     run.frames = options.frames;
+    run.untilQuit = options.autoplayStory;
     run.dumpFrames = options.dumpFrames;
     run.fixedDt = options.fixedDt;
     if (!options.scriptPath.empty() && !run.script.Load(options.scriptPath, error)) {

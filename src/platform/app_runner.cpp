@@ -14,7 +14,7 @@
 namespace dg {
 
 int FramesToRun(const RunOptions& options, bool headless) {
-    if (options.frames >= 0 || !headless) return options.frames;
+    if (options.frames >= 0 || !headless || options.untilQuit) return options.frames;
     int last = options.script.lastFrame();
     if (!options.dumpFrames.empty()) last = std::max(last, *options.dumpFrames.rbegin());
     return last >= 0 ? last + 1 : kHeadlessFrames;

@@ -15,6 +15,9 @@ struct RunOptions {
     // nobody can close a window) after the last frame that the script or
     // dumpFrames name, or after kHeadlessFrames when they name none.
     int frames = -1;
+    // Without `frames`, a headless run too goes on until the program quits
+    // (an autoplay that ends itself), however long that takes.
+    bool untilQuit = false;
     InputScript script;
     std::set<int> dumpFrames;  // frames after which the state is printed
     // Prints the live state; the shell provides it.

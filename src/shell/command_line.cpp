@@ -143,7 +143,8 @@ const char* CommandLineHelp() {
            "  --dev-keys            development: during a run F fails it and D wins it\n"
            "  --placeholder-story   development: stand-in story courses instead of the campaign\n"
            "  --autoplay-story      development: every story course plays its stored winning\n"
-           "                        run through the screens (with --size 720x1280)\n"
+           "                        run through the screens (with --size 720x1280); the game\n"
+           "                        runs until the story is done, then exits 0\n"
            "  --version             print the version\n"
            "  --help                print this help\n";
 }

@@ -4,6 +4,7 @@
 
 #include "course/course_asset.h"
 #include "driving/car.h"
+#include "platform/app_events.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/screen.h"
@@ -69,6 +70,8 @@ void StoryPlaythrough::OnFrame() {
         if (StoryDone()) {
             _finished = true;
             Note("done");
+            // An autoplay ends itself: the game exits 0 once the story is done.
+            AppEvents::quitRequested = true;
             return;
         }
         menu->HandleStoryClick();
