@@ -24,10 +24,12 @@ Scene::~Scene() {
     _physics.Clear();
     _late.Clear();
     _overlay.Clear();
+    _canvases.Clear();
     _pendingCreate.clear();
     _pendingStart.clear();
     _all.Clear();
     _roots.clear();
+    _physicsWorld.reset();  // after the colliders, which unlist themselves from it
     if (_current == this) _current = _previous;
 }
 
@@ -69,6 +71,7 @@ Node* Scene::FindNode(const std::string& name) const {
 
 void Scene::Register(Behaviour* b) {
     _all.Insert(b, b->_id);
+    if (b->_hooks & kCanvasListing) _canvases.Insert(b, b->_id);
 }
 
 void Scene::Unregister(Behaviour* b) {
@@ -80,6 +83,7 @@ void Scene::Unregister(Behaviour* b) {
         _overlay.Remove(b->_id);
     }
     _all.Remove(b->_id);
+    if (b->_hooks & kCanvasListing) _canvases.Remove(b->_id);
     // Only queued behaviours can be in these lists: skip the search otherwise.
     // A queued start leaves a blank behind: disposing many unstarted behaviours stays linear.
     if (b->_startQueued && b->_pendingIndex < _pendingStart.size() &&
@@ -256,6 +260,7 @@ void Scene::CompactLists() {
     _physics.Compact();
     _late.Compact();
     _overlay.Compact();
+    _canvases.Compact();
 }
 
 void Scene::FlushDestroyed() {
