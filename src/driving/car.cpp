@@ -110,7 +110,7 @@ Vec2 Car::WheelPoint(int i) const {
 }
 
 Collider* Car::RaycastCollider(Vec2 point) const {
-    auto hit = Physics::WheelRay(Vec3(point, node().WorldPosition().z), _terrainMask);
+    auto hit = Physics::WheelRay(scene(), Vec3(point, node().WorldPosition().z), _terrainMask);
     return hit ? hit->collider : nullptr;
 }
 

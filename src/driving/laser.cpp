@@ -56,7 +56,8 @@ void Laser::Redraw(float width, Color color) {
 
 float Laser::TraceToWall(Vec2 from, Vec2 direction) {
     const float reach = Reach(from, direction);
-    auto hit = Physics::Raycast(from, direction, reach, Layers::Mask(LayerTags::WALL_LAYER));
+    auto hit =
+        Physics::Raycast(scene(), from, direction, reach, Layers::Mask(LayerTags::WALL_LAYER));
     _traced = hit ? hit->distance : reach;
     _tracedFrame = GameClock::FrameCount();
     return _traced;
@@ -81,7 +82,7 @@ void Laser::RedrawAndResolve(float width, Color color) {
     if (!Aim(from, direction)) return;
     const float reach = Reach(from, direction);
     const unsigned mask = Layers::Mask(LayerTags::WALL_LAYER) | Layers::Mask("Car");
-    auto hit = Physics::Raycast(from, direction, reach, mask);
+    auto hit = Physics::Raycast(scene(), from, direction, reach, mask);
     Car* car = hit && hit->collider ? hit->collider->node().GetBehaviourInParent<Car>() : nullptr;
     if (!car) {
         // The first thing met is a wall (or nothing): the beam ends there.

@@ -6,11 +6,12 @@
 
 namespace dg::driving {
 
-bool CanRaycastTarget(Vec2 from, Vec2 to) {
+bool CanRaycastTarget(Scene& scene, Vec2 from, Vec2 to) {
     Vec2 way = to - from;
     float length = way.Length();
     if (length <= 0) return true;
-    return !Physics::Raycast(from, way / length, length, Layers::Mask(LayerTags::WALL_LAYER));
+    return !Physics::Raycast(scene, from, way / length, length,
+                             Layers::Mask(LayerTags::WALL_LAYER));
 }
 
 }  // namespace dg::driving

@@ -36,7 +36,7 @@ void MissileTurret::OnFrame() {
         float cosine = std::clamp(c.y / c.Length(), -1.0f, 1.0f);
         if (std::acos(cosine) * kRad2Deg > 60) return;
     }
-    if (!CanRaycastTarget(at, target)) return;
+    if (!CanRaycastTarget(scene(), at, target)) return;
     _missileFired = true;
     _currentMissile =
         Ref<Node>(Assets::assets ? turret::Shoot(Assets::assets->missile, node(), SPEED) : nullptr);

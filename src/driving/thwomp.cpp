@@ -35,11 +35,11 @@ void Thwomp::OnFrame() {
     const Vec2 upward = node().WorldMatrix().ApplyVector({0, 1}).Normalized();
     const Vec2 rightward = node().WorldMatrix().ApplyVector({1, 0}).Normalized();
     if (std::fabs(c.x) < 1) {
-        if (c.y > 0 && !onlyDown && CanRaycastTarget(at, target))
+        if (c.y > 0 && !onlyDown && CanRaycastTarget(scene(), at, target))
             Launch(upward * SPEED, up);
-        else if (c.y < 0 && CanRaycastTarget(at, target))
+        else if (c.y < 0 && CanRaycastTarget(scene(), at, target))
             Launch(upward * -SPEED, down);
-    } else if (!onlyDown && std::fabs(c.y) < 1 && CanRaycastTarget(at, target)) {
+    } else if (!onlyDown && std::fabs(c.y) < 1 && CanRaycastTarget(scene(), at, target)) {
         Launch(rightward * (c.x > 0 ? SPEED : -SPEED), c.x > 0 ? right : left);
     }
 }

@@ -20,6 +20,8 @@ enum HookBits : unsigned {
     kLateHook = 4,
     kOverlayHook = 8,
     kAllTickHooks = kFrameHook | kPhysicsHook | kLateHook,
+    // Not a tick: listed among the scene's canvases while it lives.
+    kCanvasListing = 16,
 };
 
 // Logic attached to a node. The scene calls the hooks:

@@ -5,6 +5,7 @@
 #include "platform/render/renderable.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
+#include "platform/ui/canvas.h"
 
 namespace dg {
 
@@ -15,9 +16,21 @@ bool HeadlessBackend::Init(const BackendConfig& config, std::string&) {
 
 void HeadlessBackend::Render(Scene& scene) {
     Audio::Update();
-    _drawList.Clear();
-    CollectDrawList(scene, _drawList);
+    // Drawing lays the canvases out, and the game reads the laid-out UI (a
+    // state dump, positions taken from a widget): that part of a frame stays.
+    for (Canvas* c : Canvas::InDrawOrder(scene)) c->UpdateLayout();
+    _rendered = &scene;
+    _collected = false;
     Overlay::Pass(scene);
+}
+
+const DrawList& HeadlessBackend::lastDrawList() {
+    if (!_collected) {
+        _drawList.Clear();
+        if (_rendered) CollectDrawList(*_rendered, _drawList);
+        _collected = true;
+    }
+    return _drawList;
 }
 
 bool HeadlessBackend::SaveScreenshot(const std::string&, std::string& error) {

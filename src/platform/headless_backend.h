@@ -5,7 +5,8 @@
 namespace dg {
 
 // No window, GPU or sound device: a simulated clock at 60 frames per second.
-// It still collects each frame's geometry, so layout and draw counts can be checked.
+// Nothing draws its frames, so it builds no geometry unless asked for it:
+// layout and draw counts can still be checked through lastDrawList().
 class HeadlessBackend : public Backend {
   public:
     bool Init(const BackendConfig& config, std::string& error) override;
@@ -16,10 +17,13 @@ class HeadlessBackend : public Backend {
     void LimitFrameRate(int) override {}
     bool headless() const override { return true; }
 
-    // The geometry of the last rendered frame.
-    const DrawList& lastDrawList() const { return _drawList; }
+    // The geometry of the last rendered frame, collected on the first call
+    // after it from the scene as it stands: ask before the next frame runs.
+    const DrawList& lastDrawList();
 
   private:
+    Scene* _rendered = nullptr;
+    bool _collected = false;
     DrawList _drawList;
 };
 

@@ -35,10 +35,12 @@ Scene::~Scene() {
     _physics.Clear();
     _late.Clear();
     _overlay.Clear();
+    _canvases.Clear();
     _pendingCreate.clear();
     _pendingStart.clear();
     _all.Clear();
     _roots.clear();
+    _physicsWorld.reset();  // after the colliders, which unlist themselves from it
     if (_context->scene == this) _context->scene = _previous;
 }
 
@@ -80,6 +82,7 @@ Node* Scene::FindNode(const std::string& name) const {
 
 void Scene::Register(Behaviour* b) {
     _all.Insert(b, b->_id);
+    if (b->_hooks & kCanvasListing) _canvases.Insert(b, b->_id);
 }
 
 void Scene::Unregister(Behaviour* b) {
@@ -91,6 +94,7 @@ void Scene::Unregister(Behaviour* b) {
         _overlay.Remove(b->_id);
     }
     _all.Remove(b->_id);
+    if (b->_hooks & kCanvasListing) _canvases.Remove(b->_id);
     // Only queued behaviours can be in these lists: skip the search otherwise.
     // A queued start leaves a blank behind: disposing many unstarted behaviours stays linear.
     if (b->_startQueued && b->_pendingIndex < _pendingStart.size() &&
@@ -267,6 +271,7 @@ void Scene::CompactLists() {
     _physics.Compact();
     _late.Compact();
     _overlay.Compact();
+    _canvases.Compact();
 }
 
 void Scene::FlushDestroyed() {

@@ -15,6 +15,7 @@ namespace dg {
 // The scene tree and the dispatch of lifecycle hooks, ticks and routines.
 // There is one current scene; everything iterates in creation order so a
 // run never depends on pointer values.
+class PhysicsWorld;
 class SimContext;
 
 class Scene {
@@ -52,6 +53,9 @@ class Scene {
         return out;
     }
     Node* FindNode(const std::string& name) const;  // first root or descendant by name
+    // Every live canvas of the scene (behaviours with kCanvasListing), in
+    // creation order: the UI passes walk them each frame without a search.
+    const BehaviourList& canvases() const { return _canvases; }
 
     // Frame phases, driven by the loop.
     void RunPendingStarts();
@@ -96,6 +100,7 @@ class Scene {
     }
 
     friend class Behaviour;
+    friend class PhysicsWorld;
 
     uint64_t NextId() { return ++_nextId; }
     void Register(Behaviour* b);
@@ -118,6 +123,7 @@ class Scene {
     std::vector<std::unique_ptr<Node>> _roots;
     BehaviourList _all;  // every behaviour, by id
     BehaviourList _frame, _physics, _late, _overlay;
+    BehaviourList _canvases;
     std::vector<Behaviour*> _snapshot;
     std::vector<Behaviour*> _pendingCreate;
     std::vector<Behaviour*> _pendingStart;
@@ -125,6 +131,9 @@ class Scene {
     std::vector<std::pair<Node*, Behaviour*>> _behaviourRemovals;
     std::vector<std::shared_ptr<RoutineTask>> _routines;
     bool _tearingDown = false;
+    // The scene's own physics (see PhysicsWorld::For): nothing is shared
+    // between scenes, so two of them may step on two threads.
+    std::shared_ptr<PhysicsWorld> _physicsWorld;
     // Outlives the tree, which the destructor tears down first: behaviours
     // torn down with it still find theirs.
     std::vector<std::shared_ptr<void>> _locals;

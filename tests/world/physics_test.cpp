@@ -248,5 +248,30 @@ TEST_F(PhysicsTest, CollidersOfOneMeshShareItsIndex) {
     EXPECT_TRUE(on(11));
 }
 
+// Each scene has a world of its own, reached through the scene that asks,
+// whichever scene is current: two worlds in one process never meet.
+TEST_F(PhysicsTest, EveryScenesQueriesSeeOnlyItsOwnColliders) {
+    Box("Here", {0, 0}, {2, 2});
+    Frame();
+    auto other = std::make_unique<Scene>();  // now the current scene
+    Node* there = other->CreateNode("There");
+    there->localPosition = {10, 0, 0};
+    there->AddBehaviour<BoxCollider>()->size = {2, 2, 1};
+    other->RunPendingStarts();
+    ASSERT_NE(PhysicsWorld::Find(*scene), PhysicsWorld::Find(*other));
+    EXPECT_EQ(PhysicsWorld::For(*scene).colliderCount(), 1u);
+    EXPECT_EQ(PhysicsWorld::For(*other).colliderCount(), 1u);
+    auto mine = Physics::QueryPoint(*scene, {10, 0, -1}, Physics::ALL_LAYERS);
+    EXPECT_TRUE(mine.empty());
+    auto theirs = Physics::QueryPoint(*other, {10, 0, -1}, Physics::ALL_LAYERS);
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_EQ(theirs[0].collider->node().name, "There");
+    auto hit = Physics::Raycast(*scene, {-5, 0}, {1, 0}, 100, Physics::ALL_LAYERS);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->node().name, "Here");
+    other.reset();
+    EXPECT_TRUE(Physics::WheelRay(*scene, {0, 0, -1}, Physics::ALL_LAYERS));
+}
+
 }  // namespace
 }  // namespace dg

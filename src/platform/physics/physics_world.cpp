@@ -141,15 +141,6 @@ bool SafeHull(std::vector<Vec2> pts, std::vector<b2Vec2>& out) {
     return true;
 }
 
-struct WorldEntry {
-    const Scene* scene;
-    std::weak_ptr<PhysicsWorld> world;
-};
-std::vector<WorldEntry>& Registry() {
-    static std::vector<WorldEntry> entries;
-    return entries;
-}
-
 }  // namespace
 
 void LayerMatrix::SetCollision(int a, int b, bool collide) {
@@ -216,11 +207,9 @@ struct PhysicsWorld::Events : b2ContactListener, b2ContactFilter {
 
 PhysicsWorld& PhysicsWorld::For(Scene& scene) {
     if (PhysicsWorld* w = Find(scene)) return *w;
-    auto& reg = Registry();
-    std::erase_if(reg, [](const WorldEntry& e) { return e.world.expired(); });
     std::shared_ptr<PhysicsWorld> world(new PhysicsWorld(scene));
-    reg.push_back({&scene, world});
-    // The scene's physics hook owns the world, so it lives exactly as long as
+    scene._physicsWorld = world;
+    // The scene and its physics hook own the world, so it lives as long as
     // the scene; a hook that was already installed keeps running first.
     auto previous = std::move(scene.physicsStep);
     scene.physicsStep = [world, previous](float dt) {
@@ -231,10 +220,7 @@ PhysicsWorld& PhysicsWorld::For(Scene& scene) {
 }
 
 PhysicsWorld* PhysicsWorld::Find(const Scene& scene) {
-    for (auto& e : Registry())
-        if (e.scene == &scene)
-            if (auto w = e.world.lock()) return w.get();
-    return nullptr;
+    return scene._physicsWorld.get();
 }
 
 PhysicsWorld::PhysicsWorld(Scene& scene)
@@ -766,23 +752,17 @@ std::optional<PointHit> PhysicsWorld::WheelRay(Vec3 origin, unsigned mask, bool 
     return std::nullopt;
 }
 
-std::optional<RaycastHit> Physics::Raycast(Vec2 origin, Vec2 direction, float maxDistance,
-                                           unsigned mask) {
-    Scene* s = Scene::Current();
-    if (!s) return std::nullopt;
-    return PhysicsWorld::For(*s).Raycast(origin, direction, maxDistance, mask);
+std::optional<RaycastHit> Physics::Raycast(Scene& scene, Vec2 origin, Vec2 direction,
+                                           float maxDistance, unsigned mask) {
+    return PhysicsWorld::For(scene).Raycast(origin, direction, maxDistance, mask);
 }
 
-std::optional<PointHit> Physics::WheelRay(Vec3 origin, unsigned mask) {
-    Scene* s = Scene::Current();
-    if (!s) return std::nullopt;
-    return PhysicsWorld::For(*s).WheelRay(origin, mask);
+std::optional<PointHit> Physics::WheelRay(Scene& scene, Vec3 origin, unsigned mask) {
+    return PhysicsWorld::For(scene).WheelRay(origin, mask);
 }
 
-std::vector<PointHit> Physics::QueryPoint(Vec3 point, unsigned mask) {
-    Scene* s = Scene::Current();
-    if (!s) return {};
-    return PhysicsWorld::For(*s).QueryPoint(point, mask);
+std::vector<PointHit> Physics::QueryPoint(Scene& scene, Vec3 point, unsigned mask) {
+    return PhysicsWorld::For(scene).QueryPoint(point, mask);
 }
 
 }  // namespace dg

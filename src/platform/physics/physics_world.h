@@ -112,13 +112,14 @@ class PhysicsWorld {
     bool _stepping = false;
 };
 
-// The current scene's physics, for gameplay code.
+// A scene's physics, for gameplay code: a behaviour asks its own scene's,
+// never whichever scene is current.
 class Physics {
   public:
-    static std::optional<RaycastHit> Raycast(Vec2 origin, Vec2 direction, float maxDistance,
-                                             unsigned mask);
-    static std::optional<PointHit> WheelRay(Vec3 origin, unsigned mask);
-    static std::vector<PointHit> QueryPoint(Vec3 point, unsigned mask);
+    static std::optional<RaycastHit> Raycast(Scene& scene, Vec2 origin, Vec2 direction,
+                                             float maxDistance, unsigned mask);
+    static std::optional<PointHit> WheelRay(Scene& scene, Vec3 origin, unsigned mask);
+    static std::vector<PointHit> QueryPoint(Scene& scene, Vec3 point, unsigned mask);
     static constexpr unsigned ALL_LAYERS = 0xFFFFFFFFu;
 };
 

@@ -118,8 +118,11 @@ void Canvas::Submit(DrawList& list) {
 
 std::vector<Canvas*> Canvas::InDrawOrder(const Scene& scene) {
     std::vector<Canvas*> all;
-    for (Canvas* c : scene.FindAll<Canvas>())
-        if (c->enabled() && c->node().activeInHierarchy()) all.push_back(c);
+    scene.canvases().FindIf([&](Behaviour* b) {
+        if (b->isAlive() && b->enabled() && b->node().activeInHierarchy())
+            all.push_back(static_cast<Canvas*>(b));
+        return false;
+    });
     std::stable_sort(all.begin(), all.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
         return a->sortingOrder < b->sortingOrder;

@@ -30,7 +30,7 @@ class Canvas : public UIBehaviour, public Renderable {
     int sortingLayer = 0;
     int sortingOrder = 0;  // later canvases of equal order draw on top
 
-    Canvas() : UIBehaviour(UIRole::Canvas) {}
+    Canvas() : UIBehaviour(UIRole::Canvas, kCanvasListing) {}
 
     // Pixels per canvas unit for the current screen (never zero).
     float scaleFactor() const;
