@@ -8,6 +8,7 @@
 #include "course/entities.h"
 #include "course/layer_tags.h"
 #include "course/moving_platform.h"
+#include "course/run_file.h"
 #include "driving/car.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
@@ -106,7 +107,9 @@ Vec2 PlayWorld::BuildCourse(const CourseModel& played, uint32_t seed) {
     Clear();
     Random::Global().InitState(seed);
     _course = Ref<Course>(Course::Create(played));
-    _recorder.Begin(played, seed);
+    // The identity costs a write of the whole course: once per build.
+    _courseId = CourseIdentity(played);
+    _recorder.Begin(_courseId, seed);
     _phase = Phase::Waiting;
     Vec2 start{played.Width() / 2.0f, 10};
     if (Node* s = FindTagged(_course->node(), LayerTags::START_TAG))

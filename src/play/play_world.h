@@ -95,6 +95,8 @@ class PlayWorld {
     void Clear();
 
     Phase phase() const { return _phase; }
+    // The identity of the course last built (CourseIdentity).
+    uint64_t courseId() const { return _courseId; }
     Course* course() const;
     driving::Car* car() const;
     RunRecorder& recorder() { return _recorder; }
@@ -123,6 +125,7 @@ class PlayWorld {
     std::unique_ptr<Loop> _loop;
 
     Phase _phase = Phase::Empty;
+    uint64_t _courseId = 0;
     Ref<Course> _course;
     Ref<driving::Car> _car;
     Signal<>::Token _deathToken, _winToken;

@@ -111,7 +111,7 @@ PlaySession::PlaySession(const CourseModel& course, const SessionStart& start) {
     _winToken = _world->onCarWin.Connect([this] { _world->End(true); });
     // What the build left for removal goes at the end of its frame.
     scene.FlushDestroyed();
-    _courseId = CourseIdentity(played);
+    _courseId = _world->courseId();
     _ready = true;
 }
 

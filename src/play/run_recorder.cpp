@@ -1,6 +1,5 @@
 #include "play/run_recorder.h"
 
-#include "course/course_model.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/screen.h"
@@ -27,9 +26,9 @@ PointerSample RunRecorder::CurrentPointer() {
     return p;
 }
 
-void RunRecorder::Begin(const CourseModel& played, uint32_t seed) {
+void RunRecorder::Begin(uint64_t courseId, uint32_t seed) {
     Run run;
-    run.courseId = CourseIdentity(played);
+    run.courseId = courseId;
     run.seed = seed;
     run.screenWidth = Screen::width();
     run.screenHeight = Screen::height();

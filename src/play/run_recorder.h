@@ -6,14 +6,13 @@
 
 namespace dg {
 
-class CourseModel;
-
 // Records the run in progress as the player makes it: the clock and seed at
 // the build, then the pointer and frame time of every frame up to the end.
 class RunRecorder {
   public:
-    // The course was just built for play with the random source at `seed`.
-    void Begin(const CourseModel& played, uint32_t seed);
+    // The course whose identity is `courseId` (CourseIdentity) was just built
+    // for play with the random source at `seed`.
+    void Begin(uint64_t courseId, uint32_t seed);
     // Samples the frame now running, once per frame (any phase of it).
     void Sample();
     // The run starts in the frame now running.
