@@ -12,7 +12,7 @@
 #include "course/lost_objects.h"
 #include "course_command.h"
 #include "course_files.h"
-#include "course_render.h"
+#include "course/course_render.h"
 #include "platform/checked_file.h"
 #include "platform/command_options.h"
 
