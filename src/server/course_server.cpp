@@ -115,6 +115,7 @@ CourseServer::CourseServer(Store& store, CourseServerOptions options)
         WebOptions web;
         web.publicUrl = _options.publicUrl;
         web.verifiedOnly = _options.verifiedOnly;
+        web.rateLimits = _options.rateLimits;
         _web = std::make_unique<WebSite>(_store, _pages, _options.moderators,
                                          std::move(*_options.web), web);
         _options.web.reset();

@@ -79,6 +79,12 @@ std::optional<int32_t> CodeId(const std::string& code) {
     return ShareCode::Decode(code);
 }
 
+PictureCache::Limits PictureLimits(const WebOptions& options) {
+    PictureCache::Limits limits = options.pictures;
+    if (!options.rateLimits) limits.clientRendersPerSecond = limits.clientBurst = 1e9;
+    return limits;
+}
+
 }  // namespace
 
 WebSite::WebSite(Store& store, PageCache& pages, const Moderators& moderators, WebFiles files,
@@ -88,7 +94,7 @@ WebSite::WebSite(Store& store, PageCache& pages, const Moderators& moderators, W
       _moderators(moderators),
       _files(std::move(files)),
       _options(std::move(options)),
-      _pictures(_options.pictures) {}
+      _pictures(PictureLimits(_options)) {}
 
 bool WebSite::Owns(const std::string& path) {
     return path == "/" || path == "/moderate" || path == "/favicon.ico" ||

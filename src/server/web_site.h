@@ -19,6 +19,9 @@ struct WebOptions {
     std::string publicUrl;
     // Public pages show only courses whose author's run won, as the lists do.
     bool verifiedOnly = true;
+    // Off (a load test, a seeding script): no per-address limit on new
+    // pictures; the server's own limit on drawing stays.
+    bool rateLimits = true;
     PictureCache::Limits pictures;
 };
 

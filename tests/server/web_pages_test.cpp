@@ -270,6 +270,12 @@ TEST_F(WebPages, OneClientCannotKeepTheServerDrawing) {
         codes.push_back(Upload(1 + i / 14, i));
         Verify(codes.back());
     }
+    // The same database, served with the per-address limits on.
+    server.reset();
+    server = std::make_unique<ServerProcess>(
+        dir, dir.File("courses.db"),
+        std::vector<std::string>{"--drain-seconds", "0", "--web", dir.File("web")}, "limited");
+    ASSERT_GT(server->port, 0) << ReadWholeFile(server->errFile);
     int drawn = 0, refused = 0;
     for (const std::string& code : codes) {
         HttpReply r = server->Get("/c/" + code + ".png");
