@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "course/share_code.h"
 #include "online/course_play_screens.h"
 #include "online/online_routes.h"
 #include "online/player_store.h"
 #include "online/server_calls.h"
-#include "online/share_code.h"
 #include "platform/node.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"

@@ -1,9 +1,9 @@
 #include "online/online_course_list_screen.h"
 
+#include "course/share_code.h"
 #include "online/course_row_view.h"
 #include "online/online_routes.h"
 #include "online/server_calls.h"
-#include "online/share_code.h"
 #include "platform/node.h"
 #include "platform/ui/input_field.h"
 #include "presentation/menu_background.h"

@@ -17,6 +17,12 @@ class Paths {
     // DIR/assets, DIR/../assets, DIR/../../assets, DIR/../share/driftgrid/assets.
     static std::vector<std::string> AssetCandidates(const std::string& exeDir);
     static void SetAssetDir(std::string dir);
+    // The course server's web pages (styles, scripts, screenshots):
+    // $DRIFTGRID_WEB, else the first of WebCandidates that holds them.
+    static std::string WebDir();
+    // DIR/web, DIR/../web, DIR/../../web, DIR/../share/driftgrid/web.
+    static std::vector<std::string> WebCandidates(const std::string& exeDir);
+    static void SetWebDir(std::string dir);
     static std::string Asset(const std::string& relative) { return AssetDir() + "/" + relative; }
 };
 

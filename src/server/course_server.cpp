@@ -18,7 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxPage = 50, kMaxOffset = 1000;
 constexpr auto kIdentityLife = std::chrono::seconds(60);
-constexpr auto kPageLife = std::chrono::seconds(1);
 
 void Refuse(HttpResponse& r, int status, const char* code, const std::string& message) {
     r.status = status;
@@ -111,7 +110,19 @@ std::string CourseServer::ClientAddress(const HttpRequest& request) const {
 }
 
 CourseServer::CourseServer(Store& store, CourseServerOptions options)
-    : _store(store), _options(std::move(options)) {}
+    : _store(store), _options(std::move(options)) {
+    if (_options.web) {
+        WebOptions web;
+        web.publicUrl = _options.publicUrl;
+        web.verifiedOnly = _options.verifiedOnly;
+        web.rateLimits = _options.rateLimits;
+        _web = std::make_unique<WebSite>(_store, _pages, _options.moderators,
+                                         std::move(*_options.web), web);
+        _options.web.reset();
+    }
+}
+
+CourseServer::~CourseServer() = default;
 
 std::optional<PlayerRow> CourseServer::CachedPlayer(const std::string& hash) {
     auto now = Clock::now();
@@ -196,6 +207,13 @@ bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response
                        : _options.maxBody;
     if (request.ContentLength().value_or(0) > limit) {
         Refuse(response, 413, "too_large", "The request is too large.");
+        return true;
+    }
+    // The pages carry a code in their paths, and the HTTP layer routes whole
+    // paths only: they are answered here, after the same per-address limit.
+    if (_web && WebSite::Owns(request.path())) {
+        if (beforeContinue) return false;  // answered at the second look
+        _web->Answer(request, client, response);
         return true;
     }
     if (!KnownPath(request.path()) || OpenPath(request.path())) return false;
@@ -453,25 +471,7 @@ void CourseServer::GetCourses(const HttpRequest& request, HttpResponse& response
     bool isPublic = std::find(Store::QueryNames().begin(), Store::QueryNames().end(), q.query) !=
                     Store::QueryNames().end();
     if (isPublic && q.count > 0) {
-        std::string key = q.query + "|" + std::to_string(q.offset) + "|" + std::to_string(q.count);
-        auto now = Clock::now();
-        bool hit = false;
-        {
-            std::lock_guard lock(_pageMutex);
-            auto found = _pages.find(key);
-            if (found != _pages.end() && found->second.until > now) {
-                rows = found->second.rows;
-                hit = true;
-            }
-        }
-        if (!hit) {
-            ListQuery shared = q;
-            shared.viewerId = 0;  // the cached rows carry nobody's runs
-            rows = _store.list(shared);
-            std::lock_guard lock(_pageMutex);
-            if (_pages.size() > 10000) _pages.clear();
-            _pages[key] = {rows, now + kPageLife};
-        }
+        rows = _pages.Rows(q);
         std::vector<int32_t> ids;
         for (const CourseSummary& row : rows) ids.push_back(row.id);
         std::map<int32_t, RunFlags> runs = _store.runsOf(q.viewerId, ids);

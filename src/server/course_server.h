@@ -13,9 +13,11 @@
 #include "course/course_model.h"
 #include "platform/server/http_server.h"
 #include "server/moderators.h"
+#include "server/page_cache.h"
 #include "server/rate_limit.h"
 #include "server/run_verifier.h"
 #include "server/store.h"
+#include "server/web_site.h"
 
 namespace dg {
 
@@ -33,11 +35,16 @@ struct CourseServerOptions {
     // Addresses of the proxies in front: only their X-Forwarded-For is
     // believed, and then its last entry (the address the proxy saw).
     std::vector<std::string> trustedProxies;
+    // The web pages and the files they use (none: the server has no pages).
+    std::optional<WebFiles> web;
+    // The site's own address for the pages' preview tags ("https://host").
+    std::string publicUrl;
 };
 
 class CourseServer {
   public:
     CourseServer(Store& store, CourseServerOptions options);
+    ~CourseServer();
     // Routes every endpoint of `http` here.
     void Install(HttpServer& http);
     // From now on /healthz answers 503, so the proxy stops sending.
@@ -84,12 +91,8 @@ class CourseServer {
     std::unordered_map<std::string, CachedIdentity> _identities;
 
     // Public pages for a second: the viewer's runs are added fresh.
-    struct CachedPage {
-        std::vector<CourseSummary> rows;
-        std::chrono::steady_clock::time_point until;
-    };
-    std::mutex _pageMutex;
-    std::unordered_map<std::string, CachedPage> _pages;
+    PageCache _pages{_store};
+    std::unique_ptr<WebSite> _web;
 };
 
 }  // namespace dg

@@ -539,6 +539,18 @@ std::optional<StoredCourse> Store::course(int32_t courseId, int32_t viewerId) {
     });
 }
 
+std::optional<CourseListing> Store::listing(int32_t courseId) {
+    return Read([&](SqlConnection& c) -> std::optional<CourseListing> {
+        SqlStatement& s = c.Prepare(std::string("SELECT ") + kSummaryColumns +
+                                    ", c.state, c.data_sha256 FROM courses c"
+                                    " JOIN players p ON p.id = c.owner_id"
+                                    " WHERE c.id = ? AND c.state < 2");
+        s.BindInt(0, courseId);
+        if (!s.Step()) return std::nullopt;
+        return CourseListing{ReadSummary(s), s.Int(10) == 0, s.Blob(11)};
+    });
+}
+
 std::vector<CourseSummary> Store::list(const ListQuery& q) {
     const QuerySql* found = nullptr;
     for (const QuerySql& sql : kQueries)

@@ -55,6 +55,13 @@ struct StoredCourse {
     std::string stream;  // as stored: the compressed canonical stream
 };
 
+// A course as its web page shows it.
+struct CourseListing {
+    CourseSummary summary;  // with nobody's run
+    bool listed = false;    // live: neither held for its reports nor deleted
+    std::string sha256;     // of its canonical stream: changes when it is replaced
+};
+
 struct PutCourse {
     int32_t id = -1;        // -1 (or an id not on the server) creates
     int32_t actorId = 0;    // the player sending it: the owner of a new course
@@ -149,6 +156,8 @@ class Store {
     StoreStatus putRun(int32_t courseId, int32_t playerId, RunFlags flags);
     // A course that is not deleted, with the viewer's run.
     std::optional<StoredCourse> course(int32_t courseId, int32_t viewerId);
+    // A course that is not deleted, without its data.
+    std::optional<CourseListing> listing(int32_t courseId);
     // One page; an unknown query is an empty page.
     std::vector<CourseSummary> list(const ListQuery& query);
     // The viewer's runs of the given courses (absent: no run).

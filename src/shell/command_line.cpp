@@ -1,5 +1,10 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "course/share_code.h"
 #include "online/server_info.h"
 #include "platform/command_options.h"
 
@@ -39,6 +44,35 @@ bool ReplayOptionsAgree(const GameOptions& o, std::string& error) {
     return error.empty();
 }
 enum class Parsed { NOT_MINE, DONE, FAILED };
+
+// A course link as the web pages give it: driftgrid://course/CODE.
+Parsed ParseCourseLink(const std::string& link, GameOptions& o, std::string& error) {
+    static const std::string kScheme = "driftgrid:";
+    if (link.size() < kScheme.size() ||
+        !std::equal(kScheme.begin(), kScheme.end(), link.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+        return Parsed::NOT_MINE;
+    static const std::string kPrefix = "driftgrid://course/";
+    std::string code = link.size() > kPrefix.size() ? link.substr(kPrefix.size()) : "";
+    if (code.ends_with("/")) code.pop_back();
+    std::optional<int> id;
+    if (link.compare(0, kPrefix.size(), kPrefix) == 0 && !code.empty() && code.size() <= 16 &&
+        code.find_first_of(" -") == std::string::npos)
+        id = ShareCode::Decode(code);
+    if (!id) {
+        error = "'" + link.substr(0, 80) +
+                "' is not a course link: it reads driftgrid://course/CODE, with the code the game "
+                "shows";
+        return Parsed::FAILED;
+    }
+    if (o.courseLinkId >= 0) {
+        error = "give one course link at a time";
+        return Parsed::FAILED;
+    }
+    o.courseLinkId = *id;
+    return Parsed::DONE;
+}
 
 // The authoring options: --edit, --play (the files up to the next option),
 // --save and --dev-keys.
@@ -93,6 +127,12 @@ bool CheckAuthoringOptions(const GameOptions& o, std::string& error) {
             "one";
         return false;
     }
+    if (o.courseLinkId >= 0 && (scenes > 0 || !o.replayPath.empty())) {
+        error =
+            "a course link opens the game at that course; it takes no --view, --edit, --play, "
+            "--moderate or --replay";
+        return false;
+    }
     if (o.saveOnPlay && o.playPaths.empty()) {
         error = "--save goes with --play: it saves each played course into its file";
         return false;
@@ -145,6 +185,8 @@ const char* CommandLineHelp() {
            "  --autoplay-story      development: every story course plays its stored winning\n"
            "                        run through the screens (with --size 720x1280); the game\n"
            "                        runs until the story is done, then exits 0\n"
+           "  driftgrid://course/CODE  open the online course with this code at start (the\n"
+           "                        links of the course server's web pages)\n"
            "  --version             print the version\n"
            "  --help                print this help\n";
 }
@@ -250,6 +292,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             o.offline = true;
         } else if (Parsed p = ParseAuthoringOption(args, i, o, error); p != Parsed::NOT_MINE) {
             if (p == Parsed::FAILED) return false;
+        } else if (Parsed link = ParseCourseLink(a, o, error); link != Parsed::NOT_MINE) {
+            if (link == Parsed::FAILED) return false;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;

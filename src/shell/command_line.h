@@ -40,7 +40,10 @@ struct GameOptions {
     std::vector<std::string> playPaths;
     bool saveOnPlay = false;
     bool moderate = false;  // the moderation tool instead of the game
-    bool devKeys = false;   // development: F fails and D wins a run
+    // driftgrid://course/CODE (from a web page, through the desktop entry):
+    // the online course to open at start; -1 for none.
+    int courseLinkId = -1;
+    bool devKeys = false;  // development: F fails and D wins a run
 };
 
 // Parses argv; on failure returns false with a message for the user.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "online/course_row_view.h"
 #include "online/server_api.h"
 #include "platform/app_events.h"
 #include "platform/input.h"
@@ -11,11 +12,22 @@
 #include "presentation/audio_manager.h"
 #include "presentation/music_selection_manager.h"
 #include "presentation/popup_ui.h"
+#include "services/context.h"
+#include "services/lock.h"
 #include "shell/main_menu_screen.h"
 #include "story/save.h"
 #include "story/state_manager.h"
 
 namespace dg {
+
+namespace {
+// A transition asked for while another runs is dropped: the link's flow
+// starts once the main menu is up.
+Routine OpenCourseLink(std::shared_ptr<Lock> lock, ScreenAlive alive, int courseId) {
+    while (ScreenManager::locked) co_await NextFrame();
+    if (!alive.expired()) OpenOnlineCourse(lock, alive, courseId);
+}
+}  // namespace
 
 Game::Game() {
     _hooks = kFrameHook;
@@ -34,6 +46,11 @@ void Game::OnStart() {
     Screens::manager = _screenManager.get();
     Screens::openMainMenu = [] { Screens::TransitionTo<MainMenuScreen>(); };
     _screenManager->TransitionTo<MainMenuScreen>();
+    if (courseLinkId >= 0) {
+        _linkLock = std::make_shared<Lock>();
+        _alive = std::make_shared<const int>(0);
+        Context::StartRoutine(OpenCourseLink(_linkLock, _alive, courseLinkId));
+    }
     _subscriptions.push_back(ServerAPI::onPanic.Connect([] { HandlePanic(); }));
     _subscriptions.push_back(AppEvents::onQuit.Connect([this] { HandlePause(); }));
     _subscriptions.push_back(AppEvents::onFocus.Connect([this](bool) { HandlePause(); }));
@@ -49,6 +66,7 @@ void Game::OnFrame() {
 
 void Game::OnDestroy() {
     _subscriptions.clear();
+    _alive.reset();  // a course link still opening leaves the game alone
     // The screen goes while the scene still stands: a screen that plays a
     // course takes its editor's world down with it.
     _screenManager.reset();

@@ -9,6 +9,7 @@
 
 namespace dg {
 
+class Lock;
 class StateManager;
 
 // The top-level behaviour: creates the saved state and the screen manager,
@@ -25,6 +26,8 @@ class Game : public Behaviour {
     bool clearSave = false;
     bool autoComplete = false;
     bool noSaveOnExit = false;
+    // An online course to open once the main menu stands (-1: none).
+    int courseLinkId = -1;
 
     template <class T>
     static void TransitionTo(std::any data = {}) {
@@ -48,6 +51,9 @@ class Game : public Behaviour {
     std::unique_ptr<StateManager> _state;
     std::unique_ptr<ScreenManager> _screenManager;
     std::vector<std::shared_ptr<void>> _subscriptions;
+    // The course link's open flow: its lock, and a token that ends with the game.
+    std::shared_ptr<Lock> _linkLock;
+    std::shared_ptr<const int> _alive;
 };
 
 }  // namespace dg

@@ -64,6 +64,7 @@ void BuildGameScene(Scene& scene, const GameOptions& options) {
         game->clearSave = options.clearSave;
         game->autoComplete = options.autoComplete;
         game->noSaveOnExit = options.noSaveOnExit;
+        game->courseLinkId = options.courseLinkId;
         if (options.autoplayStory) r.CreateChild("Playthrough")->AddBehaviour<StoryPlaythrough>();
     });
     ApplyServerOptions(options);

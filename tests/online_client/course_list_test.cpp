@@ -2,9 +2,9 @@
 
 #include <regex>
 
+#include "course/share_code.h"
 #include "online/course_play_screens.h"
 #include "online/online_routes.h"
-#include "online/share_code.h"
 #include "online_client/list_fixture.h"
 #include "platform/node.h"
 #include "platform/ui/input_field.h"

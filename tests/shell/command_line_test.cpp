@@ -98,3 +98,44 @@ TEST_F(HeadlessRunner, BadArgumentsAndScriptsExitNonZero) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+TEST(CommandLineTest, ACourseLinkNamesTheCourseToOpen) {
+    GameOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"driftgrid://course/00014"}, o, error)) << error;
+    EXPECT_EQ(o.courseLinkId, 1);
+    GameOptions slash;
+    ASSERT_TRUE(ParseCommandLine({"--headless", "driftgrid://course/0007w/"}, slash, error));
+    EXPECT_EQ(slash.courseLinkId, 7);
+    EXPECT_EQ(GameOptions().courseLinkId, -1);
+    // Anything else that starts like a link is refused, never opened as some other course.
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"driftgrid://course/00015"}, "not a course link"},  // the check digit is wrong
+        {{"driftgrid://course/"}, "not a course link"},
+        {{"driftgrid://course/0001-4"}, "not a course link"},
+        {{"driftgrid://course/00014/extra"}, "not a course link"},
+        {{"driftgrid://player/00014"}, "not a course link"},
+        {{"DRIFTGRID:course/00014"}, "not a course link"},
+        {{"driftgrid://course/" + std::string(40, '0')}, "not a course link"},
+        {{std::string("driftgrid://course/00014"), "driftgrid://course/0007W"}, "one course link"},
+        {{"driftgrid://course/00014", "--view", "x.bin"}, "takes no --view"},
+        {{std::string("driftgrid://course/00014"), "--moderate"}, "takes no"},
+        {{"course/00014"}, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        GameOptions bad;
+        std::string message;
+        EXPECT_FALSE(ParseCommandLine(c.args, bad, message)) << c.args[0];
+        EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+}  // namespace dg

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "course/course_limits.h"
+#include "course/course_render.h"
 #include "course/entities.h"
 #include "course/lost_objects.h"
 #include "course_command.h"
 #include "course_files.h"
-#include "course_render.h"
 #include "platform/checked_file.h"
 #include "platform/command_options.h"
 

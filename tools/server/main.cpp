@@ -12,6 +12,7 @@
 
 #include "course/entities.h"
 #include "platform/command_options.h"
+#include "platform/paths.h"
 #include "platform/server/http_server.h"
 #include "server/access_log.h"
 #include "server/course_server.h"
@@ -40,6 +41,10 @@ const char* kUsage =
     "  --public-lists WHICH   verified (default): public lists show only courses whose\n"
     "                         author's run won when the server replayed it; all: every\n"
     "                         course (for a local server)\n"
+    "  --web DIR              the web pages' files (default: DRIFTGRID_WEB, else the web\n"
+    "                         folder beside the program or in share/driftgrid/web)\n"
+    "  --public-url URL       the site's own address (https://host) for the preview tags\n"
+    "                         of the course pages (default: the request's Host, over http)\n"
     "  --drain-seconds N      on SIGTERM, answer /healthz with 503 this long before\n"
     "                         stopping (default 5)\n"
     "  --help, --version\n"
@@ -53,7 +58,7 @@ const char* kUsage =
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1", port = "5000", portFile, database = "sqlite:courses.db",
                 moderatorFile, logFormat = "json", rateLimits = "on", threads = "64",
-                drainSeconds = "5", publicLists = "verified", trustedProxies,
+                drainSeconds = "5", publicLists = "verified", trustedProxies, webDir, publicUrl,
                 checkWorkers = std::to_string(dg::RunVerifier::DefaultWorkers());
     dg::CommandOptions options("driftgrid-server", kUsage);
     options.Value("--host", host)
@@ -67,7 +72,9 @@ int main(int argc, char** argv) {
         .Value("--check-workers", checkWorkers)
         .Value("--drain-seconds", drainSeconds)
         .Value("--public-lists", publicLists)
-        .Value("--trusted-proxy", trustedProxies);
+        .Value("--trusted-proxy", trustedProxies)
+        .Value("--web", webDir)
+        .Value("--public-url", publicUrl);
     std::vector<std::string> words;
     int parsed = options.Parse(argc, argv, 1, &words);
     if (parsed != dg::CommandOptions::kContinue) return parsed;
@@ -88,6 +95,14 @@ int main(int argc, char** argv) {
         return options.Fail("--rate-limits must be on or off");
     if (publicLists != "verified" && publicLists != "all")
         return options.Fail("--public-lists must be verified or all");
+    if (!publicUrl.empty()) {
+        bool scheme = publicUrl.starts_with("https://") || publicUrl.starts_with("http://");
+        while (publicUrl.ends_with("/")) publicUrl.pop_back();
+        size_t host = publicUrl.find("://") + 3;
+        if (!scheme || host >= publicUrl.size() ||
+            publicUrl.find_first_of("/?#\"<> ", host) != std::string::npos)
+            return options.Fail("--public-url takes a site address such as https://example.org");
+    }
     bool recount = false;
     for (const std::string& w : words) {
         if (w != "recount") return options.Fail("unexpected argument '" + w + "'");
@@ -148,6 +163,11 @@ int main(int argc, char** argv) {
     // beyond those being replayed.
     dg::RunVerifier verifier(std::chrono::seconds(10), 4, static_cast<size_t>(checkWorkerCount));
     serverOptions.verifier = &verifier;
+    if (!webDir.empty()) dg::Paths::SetWebDir(webDir);
+    std::string warning;
+    serverOptions.web = dg::WebFiles::Load(dg::Paths::WebDir(), warning);
+    if (!warning.empty()) std::fprintf(stderr, "driftgrid-server: %s\n", warning.c_str());
+    serverOptions.publicUrl = publicUrl;
     dg::CourseServer courses(*store, std::move(serverOptions));
     dg::HttpServer::Options httpOptions;
     httpOptions.threads = static_cast<int>(threadCount);

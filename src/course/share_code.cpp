@@ -1,4 +1,4 @@
-#include "online/share_code.h"
+#include "course/share_code.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "course_render.h"
+#include "course/course_render.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,26 +33,29 @@ Rgb Blend(Rgb under, Color over) {
     return {mix(under.r, over.r), mix(under.g, over.g), mix(under.b, over.b)};
 }
 
+// The cells of `box`, addressed in course cells.
 class Canvas {
   public:
-    Canvas(int width, int height, int scale)
-        : _width(width),
-          _height(height),
+    Canvas(CellBox box, int scale)
+        : _box(box),
+          _width(box.width),
+          _height(box.height),
           _scale(scale),
-          _pixels(static_cast<size_t>(width) * height * scale * scale * 3) {
-        for (int x = 0; x < width; ++x)
-            for (int y = 0; y < height; ++y) Fill(x, y, kWater);
+          _pixels(static_cast<size_t>(box.width) * box.height * scale * scale * 3) {
+        for (size_t i = 0; i < _pixels.size(); i += 3)
+            _pixels[i] = kWater.r, _pixels[i + 1] = kWater.g, _pixels[i + 2] = kWater.b;
     }
-    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
+    bool Contains(int x, int y) const {
+        return x >= _box.x && y >= _box.y && x < _box.x + _width && y < _box.y + _height;
+    }
     Rgb At(int x, int y) const {
-        const uint8_t* p = Pixel(x * _scale, (_height - 1 - y) * _scale);
+        const uint8_t* p = Pixel((x - _box.x) * _scale, (_height - 1 - (y - _box.y)) * _scale);
         return {p[0], p[1], p[2]};
     }
     void Fill(int x, int y, Rgb c) {
         if (!Contains(x, y)) return;
         for (int dx = 0; dx < _scale; ++dx)
-            for (int dy = 0; dy < _scale; ++dy)
-                Put(x * _scale + dx, (_height - 1 - y) * _scale + dy, c);
+            for (int dy = 0; dy < _scale; ++dy) Put(Left(x) + dx, Top(y) + dy, c);
     }
     // The cell's outer ring of pixels only.
     void Outline(int x, int y, Rgb c) {
@@ -60,15 +63,15 @@ class Canvas {
         for (int dx = 0; dx < _scale; ++dx) {
             for (int dy = 0; dy < _scale; ++dy) {
                 if (dx == 0 || dy == 0 || dx == _scale - 1 || dy == _scale - 1)
-                    Put(x * _scale + dx, (_height - 1 - y) * _scale + dy, c);
+                    Put(Left(x) + dx, Top(y) + dy, c);
             }
         }
     }
-    bool Write(const std::string& path, std::string& error) const {
-        return WritePngFile(path, _pixels.data(), _width * _scale, _height * _scale, 3, error);
-    }
+    CoursePicture Take() { return {_width * _scale, _height * _scale, std::move(_pixels)}; }
 
   private:
+    int Left(int x) const { return (x - _box.x) * _scale; }
+    int Top(int y) const { return (_height - 1 - (y - _box.y)) * _scale; }
     size_t Offset(int px, int py) const {
         return (static_cast<size_t>(py) * _width * _scale + px) * 3;
     }
@@ -78,6 +81,7 @@ class Canvas {
         p[0] = c.r, p[1] = c.g, p[2] = c.b;
     }
 
+    CellBox _box;
     int _width, _height, _scale;
     std::vector<uint8_t> _pixels;
 };
@@ -85,6 +89,7 @@ class Canvas {
 void PaintTerrain(Canvas& canvas, const Grid& grid, const Entities& entities) {
     for (int x = 0; x < grid.Width(); ++x) {
         for (int y = 0; y < grid.Height(); ++y) {
+            if (!canvas.Contains(x, y)) continue;
             const EntityInfo* entry = entities.Get(grid(x, y));
             if (!entry || entry->Kind() != EntityKind::TERRAIN) continue;
             canvas.Fill(x, y, Blend(canvas.At(x, y), entry->color));
@@ -123,16 +128,38 @@ void PaintCells(Canvas& canvas, const Grid& grid, Rgb colour) {
             if (grid(x, y) != 0) canvas.Fill(x, y, colour);
 }
 
+// Every grid of the course, terrain and objects first.
+std::vector<const Grid*> Layers(const CourseModel& course) {
+    std::vector<const Grid*> out;
+    if (course.groundLayer && course.groundLayer->ids) out.push_back(&*course.groundLayer->ids);
+    if (course.aboveLayer && course.aboveLayer->ids) out.push_back(&*course.aboveLayer->ids);
+    if (course.railLayer) out.push_back(&*course.railLayer);
+    if (course.railClamp) out.push_back(&*course.railClamp);
+    return out;
+}
+
 }  // namespace
 
-bool RenderCoursePng(const CourseModel& course, const Entities& entities, int scale,
-                     const std::string& path, std::string& error) {
-    int width = course.Width(), height = course.Height();
-    if (width == 0 || height == 0) {
-        error = "the course has no ground grid to size the picture";
-        return false;
+CellBox UsedCells(const CourseModel& course) {
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    for (const Grid* grid : Layers(course)) {
+        for (int x = 0; x < grid->Width(); ++x) {
+            for (int y = 0; y < grid->Height(); ++y) {
+                if ((*grid)(x, y) == 0) continue;
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        }
     }
-    Canvas canvas(width, height, scale);
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+CoursePicture RenderCoursePicture(const CourseModel& course, const Entities& entities, int scale,
+                                  CellBox box) {
+    if (box.Empty()) box = {0, 0, course.Width(), course.Height()};
+    if (box.Empty() || scale <= 0) return {};
+    Canvas canvas(box, scale);
     const Grid* ground =
         course.groundLayer && course.groundLayer->ids ? &*course.groundLayer->ids : nullptr;
     const Grid* above =
@@ -143,7 +170,17 @@ bool RenderCoursePng(const CourseModel& course, const Entities& entities, int sc
     if (course.railClamp) PaintCells(canvas, *course.railClamp, kClamp);
     if (ground) PaintObjects(canvas, *ground, entities);
     if (above) PaintObjects(canvas, *above, entities);
-    return canvas.Write(path, error);
+    return canvas.Take();
+}
+
+bool RenderCoursePng(const CourseModel& course, const Entities& entities, int scale,
+                     const std::string& path, std::string& error) {
+    if (course.Width() == 0 || course.Height() == 0) {
+        error = "the course has no ground grid to size the picture";
+        return false;
+    }
+    CoursePicture picture = RenderCoursePicture(course, entities, scale);
+    return WritePngFile(path, picture.rgb.data(), picture.width, picture.height, 3, error);
 }
 
 }  // namespace dg

@@ -1,0 +1,26 @@
+#pragma once
+// The public pages' HTML: a course's page, the gallery and the page for
+// what is not there. Every name in them is escaped.
+#include <string>
+#include <vector>
+
+#include "server/store.h"
+
+namespace dg {
+
+struct GalleryView {
+    std::string list;   // "newest" or "popular"
+    int page = 1;       // from 1
+    bool more = false;  // a next page exists
+    std::vector<CourseSummary> rows;
+};
+
+// `origin` is the site's own "scheme://host" for the preview tags (empty:
+// they name paths only).
+std::string CoursePageHtml(const CourseSummary& course, const std::string& origin);
+std::string GalleryHtml(const GalleryView& view, const std::string& origin);
+std::string NotFoundHtml();
+// A short page for refusals other than 404 ("Too many requests").
+std::string MessageHtml(const std::string& title, const std::string& message);
+
+}  // namespace dg
