@@ -68,6 +68,7 @@ void StoryPlaythrough::OnFrame() {
     if (auto* menu = dynamic_cast<MainMenuScreen*>(screen)) {
         if (StoryDone()) {
             _finished = true;
+            anyFinished = true;
             Note("done");
             return;
         }
