@@ -132,6 +132,7 @@ TEST_F(ReportManagerTest, ValidateDeleteAndDeletePlayerMoveOnAndActOnTheServer) 
         ASSERT_TRUE(PassUntil([&] { return tool->done(); }));
         EXPECT_EQ(panicCount, 0);
         auto reported = ServerCalls::GetCourses(ServerCalls::REPORTED, 0, 0, 15);
+        reported->call.moderator = true;
         ASSERT_TRUE(Call(reported->Execute()));
         bool listed = false;
         for (const auto& s : reported->Result()->courses) listed = listed || s.course.id == id;

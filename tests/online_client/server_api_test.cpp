@@ -217,8 +217,21 @@ TEST_F(ServerApiTest, FailureLogsHideTheDeviceIdAndTokenAndCutBodies) {
         sawUrl = sawUrl || line.text.find("url=GET ") == 0;
     }
     EXPECT_TRUE(sawUrl);
-    // The token was sent, only never logged.
-    EXPECT_EQ(server.Requests().at(0).authorization, "Bearer tok-secret-123");
+}
+
+// The moderator's token goes only with the moderation tool's calls, and only
+// where no one on the way reads it: over https or to this machine.
+TEST_F(ServerApiTest, TheModeratorTokenGoesOnlyWithModeratorCallsToSafeServers) {
+    setenv(ServerInfo::MODERATOR_TOKEN_ENV, "tok-secret-123", 1);
+    auto plain = ServerAPI::Get<PlayerModel>("/players", {{"deviceId", "d"}});
+    ASSERT_TRUE(RunToEnd(plain->Execute()));
+    auto moderator = ServerAPI::Get<PlayerModel>("/players", {{"deviceId", "d"}});
+    moderator->call.moderator = true;
+    ASSERT_TRUE(RunToEnd(moderator->Execute()));
+    unsetenv(ServerInfo::MODERATOR_TOKEN_ENV);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests().at(0).authorization, "");
+    EXPECT_EQ(server.Requests().at(1).authorization, "Bearer tok-secret-123");
 }
 
 TEST_F(ServerApiTest, ThePlayerIsFetchedOnceUntilTheNameChanges) {
