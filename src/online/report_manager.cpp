@@ -34,6 +34,7 @@ void ReportManager::OnOverlay() {
     if (_editor) return;
     y = 0;
     Label("Reported");
+    if (!_actionNotice.empty()) Label(_actionNotice);
     const CourseSummaryModel* current = GetCurrent();
     if (_lock) {
         Label("Loading..");
@@ -84,7 +85,7 @@ void ReportManager::Retry() {
 
 void ReportManager::Refused(const std::string& what, const std::string& reason) {
     // A 403 is the server saying the token is not a moderator's.
-    _notice = what + " refused: " + (reason.empty() ? LOAD_FAILED_TEXT : reason);
+    _actionNotice = what + " refused: " + (reason.empty() ? LOAD_FAILED_TEXT : reason);
 }
 
 Routine ReportManager::LoadCourses() {
@@ -153,7 +154,7 @@ Routine ReportManager::_Action(std::string what, Action action, int id) {
     bool ok = false;
     co_await action(id, &ok, &call);
     if (ok)
-        _notice.clear();
+        _actionNotice.clear();
     else if (!call.refusal.empty())
         Refused(what, call.refusal);
 }

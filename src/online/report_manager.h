@@ -65,8 +65,10 @@ class ReportManager : public Behaviour, public ICourseEditorDelegate {
     bool locked() const { return _lock; }
     bool done() const { return _done; }
     size_t queued() const { return _courses.size(); }
-    // What the last fetch or action met, shown on the tool (empty when fine).
+    // What the last fetch met, and why the server refused the last action;
+    // both shown on the tool (empty when fine).
     const std::string& notice() const { return _notice; }
+    const std::string& actionNotice() const { return _actionNotice; }
     // Asks for the reported courses again after a failed fetch.
     void Retry();
 
@@ -85,6 +87,7 @@ class ReportManager : public Behaviour, public ICourseEditorDelegate {
     bool _done = false;
     bool _failed = false;  // the last fetch failed: waits for Retry
     std::string _notice;
+    std::string _actionNotice;
     std::shared_ptr<CourseProvider> _provider;
     bool _lock = false;
     std::unique_ptr<CourseEditor> _editor;
