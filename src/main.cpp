@@ -17,6 +17,7 @@
 #include "shell/moderation_mode.h"
 #include "shell/replay_mode.h"
 #include "shell/state_dump.h"
+#include "shell/story_playthrough.h"
 #include "shell/viewer_mode.h"
 #if __has_include("platform/window/windowed_backend.h")
 #include "platform/window/windowed_backend.h"
@@ -89,7 +90,12 @@ int Run(int argc, char** argv) {
         std::fflush(stdout);
     };
     BuildGameScene(scene, options);
-    return RunApp(*backend, scene, run);
+    int code = RunApp(*backend, scene, run);
+    if (options.autoplayStory && !StoryPlaythrough::anyFinished) {
+        std::fprintf(stderr, "driftgrid: the story playthrough stopped before it was done\n");
+        if (code == 0) code = 1;
+    }
+    return code;
 }
 
 }  // namespace

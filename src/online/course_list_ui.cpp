@@ -98,6 +98,8 @@ void BuildUsername(CourseListUI& ui, Node& root) {
         IconButton(root, "EditUsername", "icon_edit", {0.5f, 1}, {230, -170}, {84, 76});
     ui.confirmUsernameButton = IconButton(root, "ConfirmUsername", "icon_check", {0.5f, 1},
                                           {230, -170}, {84, 76}, Style::CREATE);
+    ui.usernameError = Caption(root, "UsernameError", "", {0.5f, 1}, {0, -228}, {560, 36}, 26,
+                               false, Style::INK_SOFT);
 }
 
 void BuildList(CourseListUI& ui, Node& root) {
@@ -131,10 +133,10 @@ void BuildList(CourseListUI& ui, Node& root) {
     RectTransform* offline = UI::CreateRect(root, "Offline", {0.5f, 0.5f}, {0, -40}, {620, 420});
     ui.offlineGO = &offline->node();
     Pill(offline->node(), "Card", {0.5f, 0.5f}, {}, {620, 420}, Style::PAPER);
-    Caption(offline->node(), "Title", "You're offline", {0.5f, 1}, {0, -70}, {560, 70}, 48, true,
-            Style::INK);
-    Caption(offline->node(), "Text", "The course server can't be reached right now.", {0.5f, 0.5f},
-            {0, 10}, {540, 110}, 32, false, Style::INK_SOFT);
+    ui.offlineTitle = Caption(offline->node(), "Title", CourseListUI::OFFLINE_TITLE, {0.5f, 1},
+                              {0, -70}, {560, 70}, 48, true, Style::INK);
+    ui.offlineText = Caption(offline->node(), "Text", CourseListUI::OFFLINE_TEXT, {0.5f, 0.5f},
+                             {0, 10}, {540, 110}, 32, false, Style::INK_SOFT);
     ui.retryButton = CaptionButton(offline->node(), "RetryButton", "Retry", {0.5f, 0}, {0, 90},
                                    {300, 100}, Style::ACCENT);
 }
@@ -288,11 +290,18 @@ void CourseListUI::HandleCodeClick() {
 }
 
 void CourseListUI::ShowOffline(bool offline) {
-    offlineGO->SetActive(offline);
-    if (offline) {
-        courseListSpinner->SetActive(false);
-        congratulationGO->SetActive(false);
-    }
+    if (offline)
+        ShowProblem(OFFLINE_TITLE, OFFLINE_TEXT);
+    else
+        offlineGO->SetActive(false);
+}
+
+void CourseListUI::ShowProblem(const std::string& title, const std::string& text) {
+    offlineTitle->text = title;
+    offlineText->text = text;
+    offlineGO->SetActive(true);
+    courseListSpinner->SetActive(false);
+    congratulationGO->SetActive(false);
 }
 
 Routine CourseListUI::RefreshUsername() {
@@ -335,8 +344,17 @@ void CourseListUI::HandleConfirmUsernameClick() {
 }
 
 Routine CourseListUI::_SendUsername(std::string name) {
-    co_await ServerCalls::SetUsername(name);
+    bool ok = false;
+    std::string refusal;
+    co_await ServerCalls::SetUsername(name, &ok, &refusal);
     co_await RefreshUsername();
+    // A refused name changes nothing: the field opens again with the reason.
+    usernameError->text = ok ? "" : refusal;
+    if (!ok) {
+        usernameField->SetTextWithoutNotify(name);
+        HandleEditUsernameClick();
+        co_return;
+    }
     _delegate->HandleUsernameChange();
 }
 

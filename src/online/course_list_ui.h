@@ -63,8 +63,14 @@ class CourseListUI : public Behaviour {
     PressButton* optionButton = nullptr;
     Node* optionContainer = nullptr;
     Template optionTemplate;
-    // No server: says so, with a retry button.
+    // No server, or a page the server would not give: says so, with a retry button.
+    static constexpr const char* OFFLINE_TITLE = "You're offline";
+    static constexpr const char* OFFLINE_TEXT = "The course server can't be reached right now.";
     Node* offlineGO = nullptr;
+    Label* offlineTitle = nullptr;
+    Label* offlineText = nullptr;
+    // Why the server refused a user name (empty when it did not).
+    Label* usernameError = nullptr;
     PressButton* retryButton = nullptr;
     // Beside the dropdown: a share code to play.
     InputField* codeField = nullptr;
@@ -88,6 +94,7 @@ class CourseListUI : public Behaviour {
     void HandleOptionClick();
     void HandleDropdownOptionClick(const std::string& name);
     void ShowOffline(bool offline);
+    void ShowProblem(const std::string& title, const std::string& text);
     void HandleCodeClick();
 
     const std::map<std::string, PressButton*>& dropdownOptions() const { return _dropdownOptions; }

@@ -7,6 +7,7 @@ namespace dg {
 
 Routine CourseProvider::Logic() {
     _offline = false;
+    _refusal.clear();
     auto player = PlayerStore::Get();
     player->offlineAware = offlineAware;
     co_await player->Execute();
@@ -19,9 +20,12 @@ Routine CourseProvider::Logic() {
     auto page =
         ServerCalls::GetCourses(_query, player->Result()->id, _offset, _offset + _coursePerRequest);
     page->SetOfflineAware(offlineAware);
+    page->call.moderator = moderator;
+    page->call.refusalsReturned = moderator;
     co_await page->Execute();
     if (!page->Result()) {
         _offline = page->offline();
+        _refusal = page->call.refusal;
         Reject();
         co_return;
     }

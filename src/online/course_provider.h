@@ -18,6 +18,10 @@ class CourseProvider : public Promise<CourseListModel> {
     // Set to end without a panic when the server cannot be reached.
     bool offlineAware = false;
     bool offline() const { return _offline; }
+    // The moderation tool's pages: with the moderator's token, and a
+    // refusal kept in refusal() instead of a panic.
+    bool moderator = false;
+    const std::string& refusal() const { return _refusal; }
 
   protected:
     Routine Logic() override;
@@ -27,6 +31,7 @@ class CourseProvider : public Promise<CourseListModel> {
     int _coursePerRequest;
     std::string _query;
     bool _offline = false;
+    std::string _refusal;
 };
 
 }  // namespace dg

@@ -41,6 +41,7 @@ void OnlineCourseListScreen::InitialSetup() {
 Routine OnlineCourseListScreen::_InitialSetup() {
     CourseListUI* ui = _ui.get();
     _offline = false;
+    _failed = false;
     ui->ShowOffline(false);
     ui->courseListSpinner->SetActive(true);
     ui->optionContainer->SetActive(false);
@@ -51,17 +52,33 @@ Routine OnlineCourseListScreen::_InitialSetup() {
     co_await queries->Execute();
     if (!queries->Result() || queries->Result()->queryTypes.empty()) {
         _offline = queries->offline();
-        ui->courseListSpinner->SetActive(false);
-        ui->ShowOffline(_offline);
+        if (_offline)
+            ShowFailure("", queries->call.slow);
+        else
+            ShowFailure(queries->Result() ? NO_QUERIES_TEXT : FAILED_TEXT, false);
         _lock->Release();
         co_return;
     }
     _queryTypes = queries->Result()->queryTypes;
     ui->SetupDropdown(_queryTypes.front(), _queryTypes);
     ResetProvider(_queryTypes.front());
-    co_await _LoadCourses(_provider);
+    // Its own routine, so that choosing another query can stop it.
+    _load = ui->StartRoutine(_LoadCourses(_provider));
+    co_await WaitFor(_load);
     ui->courseListSpinner->SetActive(false);
-    if (!_offline) ui->optionContainer->SetActive(true);
+    if (!_offline && !_failed) ui->optionContainer->SetActive(true);
+}
+
+void OnlineCourseListScreen::ShowFailure(const std::string& text, bool slow) {
+    CourseListUI* ui = _ui.get();
+    if (!ui) return;
+    ui->optionContainer->SetActive(false);
+    if (_offline && slow)
+        ui->ShowProblem("The server is slow to answer", "Try again in a moment.");
+    else if (_offline)
+        ui->ShowOffline(true);
+    else
+        ui->ShowProblem(FAILED_TITLE, text);
 }
 
 void OnlineCourseListScreen::HandleRetryClick() {
@@ -80,6 +97,12 @@ void OnlineCourseListScreen::HandleShareCode(const std::string& code) {
 }
 
 void OnlineCourseListScreen::ResetProvider(const std::string& option) {
+    // A page of the replaced query still in flight is dropped, transfer and all.
+    if (_load.IsRunning()) {
+        _load.Stop();
+        _lock->Release();
+    }
+    _failed = false;
     _option = option;
     _provider = std::make_shared<CourseProvider>(option, COURSE_PER_REQUEST);
     _provider->offlineAware = true;
@@ -102,36 +125,29 @@ void OnlineCourseListScreen::HandleUsernameChange() {
 
 void OnlineCourseListScreen::LoadCourses() {
     CourseListUI* ui = _ui.get();
-    if (!ui || _offline || !_provider || _lock->GetLock()) return;
-    ui->StartRoutine(_LoadCourses(_provider));
+    if (!ui || _offline || _failed || !_provider || _lock->GetLock()) return;
+    _load = ui->StartRoutine(_LoadCourses(_provider));
 }
 
 Routine OnlineCourseListScreen::_LoadCourses(std::shared_ptr<CourseProvider> provider) {
     CourseListUI* ui = _ui.get();
-    for (;;) {
-        if (_noMoreCourses || ui->CourseCount() > MAX_COURSE_COUNT) break;
+    if (!_noMoreCourses && ui->CourseCount() <= MAX_COURSE_COUNT) {
         while (provider->Processing) co_await NextFrame();
         co_await provider->Execute();
-        // A query switch or a name change while the page loaded replaced the
-        // provider: this page belongs to the old list. Load the current one.
-        if (provider != _provider) {
-            provider = _provider;
-            continue;
-        }
         if (!provider->Result()) {
-            if (provider->offline()) {
-                _offline = true;
-                ui->optionContainer->SetActive(false);
-                ui->ShowOffline(true);
-            }
-            break;
+            // Refused, panicked or offline: the page waits for Retry or the
+            // player's next choice instead of being asked for every frame.
+            _offline = provider->offline();
+            _failed = !_offline;
+            ShowFailure(FAILED_TEXT, false);
+        } else {
+            for (const CourseSummaryModel& summary : provider->Result()->courses)
+                ui->AddCourse(
+                    std::make_shared<OnlineCourseRowViewDelegate>(summary, _lock, _alive));
+            _noMoreCourses = provider->Result()->courses.empty();
+            ui->congratulationGO->SetActive(ui->CourseCount() == 0);
+            co_await Seconds(0.5);
         }
-        for (const CourseSummaryModel& summary : provider->Result()->courses)
-            ui->AddCourse(std::make_shared<OnlineCourseRowViewDelegate>(summary, _lock, _alive));
-        _noMoreCourses = provider->Result()->courses.empty();
-        ui->congratulationGO->SetActive(ui->CourseCount() == 0);
-        co_await Seconds(0.5);
-        break;
     }
     _lock->Release();
 }

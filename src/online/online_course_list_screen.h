@@ -41,6 +41,12 @@ class OnlineCourseListScreen : public ScreenController, public ICourseListUIDele
     const std::string& option() const { return _option; }
     bool noMoreCourses() const { return _noMoreCourses; }
     bool offline() const { return _offline; }
+    // A page or the query list was refused or failed: nothing more is asked
+    // for until Retry or the player's next choice.
+    bool failed() const { return _failed; }
+    static constexpr const char* FAILED_TITLE = "Something went wrong";
+    static constexpr const char* FAILED_TEXT = "The courses couldn't be loaded.";
+    static constexpr const char* NO_QUERIES_TEXT = "The server has no course lists right now.";
     Lock& lock() { return *_lock; }
 
   private:
@@ -54,6 +60,10 @@ class OnlineCourseListScreen : public ScreenController, public ICourseListUIDele
     bool _noMoreCourses = false;
     std::string _option;
     bool _offline = false;
+    bool _failed = false;
+    // The running load, so that a replaced query's page stops at once.
+    RoutineHandle _load;
+    void ShowFailure(const std::string& text, bool slow);
     std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };
 

@@ -12,11 +12,19 @@ namespace {
 
 // The panic popup on screen; a new panic while it shows adds none.
 Ref<PopupUI> shownPopup;
+// Ok was pressed: until the main menu is up, a late panic (a request still
+// in flight on the screen being left) adds no second popup.
+bool returning = false;
 
 Routine ToMainMenuWhenFree() {
+    struct Done {
+        ~Done() { returning = false; }  // also when the routine is stopped
+    } done;
     // A transition already running would drop the request.
     while (ScreenManager::locked) co_await NextFrame();
     Screens::ToMainMenu();
+    co_await NextFrame();
+    while (ScreenManager::locked) co_await NextFrame();
 }
 
 }  // namespace
@@ -33,17 +41,19 @@ bool ServerAPI::panicPopupShown() {
 }
 
 void ServerAPI::ShowPanicPopup() {
-    if (panicPopupShown()) return;
+    if (panicPopupShown() || returning) return;
     PopupModel model;
     model.titleText = "Error";
     model.descriptionText = panicMessage.empty() ? SERVER_ERROR_MESSAGE : panicMessage;
     model.hasLeftButton = false;
     model.rightButtonText = "Ok";
     model.rightButtonAction = [] {
-        if (Context::ctx)
+        if (Context::ctx) {
+            returning = true;
             Context::StartRoutine(ToMainMenuWhenFree());
-        else
+        } else {
             Screens::ToMainMenu();
+        }
     };
     shownPopup = PopupUI::Show(model);
 }

@@ -40,6 +40,24 @@ struct ServerAPI {
     // "/courses" -> "courses": one leading slash goes.
     static std::string Format(const std::string& url);
 
+    static constexpr const char* SLOW_MESSAGE =
+        "The server is slow to answer, try again in a moment";
+
+    // How one promise's calls behave, and how the last one ended.
+    struct Call {
+        // A failure to reach the server ends the call with `offline` set
+        // instead of retrying and panicking (screens show it).
+        bool offlineAware = false;
+        // A refusal (4xx) ends the call with `refusal` set instead of a panic,
+        // for the caller to show where the player acted.
+        bool refusalsReturned = false;
+        // Sends the moderator's token (the moderation tool's calls only).
+        bool moderator = false;
+        bool offline = false;
+        bool slow = false;  // the server was reached but did not answer in time
+        std::string refusal;
+    };
+
     // Retries one request until it answers; see Attempts.
     template <class X>
     class GetPromise : public IPromise<X> {
@@ -49,20 +67,22 @@ struct ServerAPI {
         const std::optional<X>& Result() const override { return _result; }
         Routine Execute() override {
             return Attempts<GetServerRequest<X>, X>(
-                [this] { return std::make_unique<GetServerRequest<X>>(_path, _query); }, _result,
-                _offlineAware, _offline);
+                [this] {
+                    auto request = std::make_unique<GetServerRequest<X>>(_path, _query);
+                    request->moderator = call.moderator;
+                    return request;
+                },
+                _result, call);
         }
-        // When set, a failure to reach the server ends the call with
-        // offline() instead of retrying and panicking (screens show it).
-        void SetOfflineAware(bool aware) { _offlineAware = aware; }
-        bool offline() const { return _offline; }
+        void SetOfflineAware(bool aware) { call.offlineAware = aware; }
+        bool offline() const { return call.offline; }
+
+        Call call;
 
       private:
         std::string _path;
         ServerQuery _query;
         std::optional<X> _result;
-        bool _offlineAware = false;
-        bool _offline = false;
     };
 
     template <class X, class Y>
@@ -72,15 +92,20 @@ struct ServerAPI {
         const std::optional<Y>& Result() const override { return _result; }
         Routine Execute() override {
             return Attempts<PostServerRequest<X, Y>, Y>(
-                [this] { return std::make_unique<PostServerRequest<X, Y>>(_path, _data); }, _result,
-                false, _offline);
+                [this] {
+                    auto request = std::make_unique<PostServerRequest<X, Y>>(_path, _data);
+                    request->moderator = call.moderator;
+                    return request;
+                },
+                _result, call);
         }
+
+        Call call;
 
       private:
         std::string _path;
         X _data;
         std::optional<Y> _result;
-        bool _offline = false;
     };
 
     template <class X>
@@ -94,15 +119,18 @@ struct ServerAPI {
 
     // The attempts of one promise. Each attempt yields at least one frame.
     // No answer (network, timeout, the offline switch) and 429 back off and
-    // retry; a 5xx panics at once; any other refusal panics with the
-    // server's message; a success ends with the model.
+    // retry, never faster than FIRST_PAUSE; a 5xx panics at once; any other
+    // refusal panics with the server's message; a success ends with the model.
     template <class Request, class X>
     static Routine Attempts(std::function<std::unique_ptr<Request>()> make,
-                            std::optional<X>& result, bool offlineAware, bool& offline) {
+                            std::optional<X>& result, Call& call) {
         result.reset();
-        offline = false;
+        call.offline = false;
+        call.slow = false;
+        call.refusal.clear();
         double pause = FIRST_PAUSE;
         const double start = GameClock::TimePrecise();
+        std::string lastMessage = UNREACHABLE_MESSAGE;
         for (;;) {
             co_await NextFrame();
             std::unique_ptr<Request> request = make();
@@ -115,26 +143,34 @@ struct ServerAPI {
                     Panic(SERVER_ERROR_MESSAGE);
                     co_return;
                 case RequestOutcome::Refused:
+                    if (call.refusalsReturned) {
+                        call.refusal = request->message();
+                        co_return;
+                    }
                     Panic(request->message());
                     co_return;
                 case RequestOutcome::NoInternet:
                 case RequestOutcome::NetworkError:
-                    if (offlineAware) {
-                        offline = true;
+                    call.slow = request->slow();
+                    lastMessage = call.slow ? SLOW_MESSAGE : UNREACHABLE_MESSAGE;
+                    if (call.offlineAware) {
+                        call.offline = true;
                         co_return;
                     }
                     break;
                 case RequestOutcome::RateLimited:
+                    // After minutes of it, the server's own words say why.
+                    if (!request->message().empty()) lastMessage = request->message();
                     break;
             }
             double wait = pause;
             if (request->outcome() == RequestOutcome::RateLimited && request->retryAfter() >= 0)
-                wait = std::max(request->retryAfter(), 0.0);
+                wait = std::max(request->retryAfter(), FIRST_PAUSE);
             if (GameClock::TimePrecise() + wait - start > GIVE_UP_AFTER) {
-                Panic(UNREACHABLE_MESSAGE);
+                Panic(lastMessage);
                 co_return;
             }
-            if (wait > 0) co_await Seconds(wait);
+            co_await Seconds(wait);
             pause = std::min(pause * 2, MAX_PAUSE);
         }
     }

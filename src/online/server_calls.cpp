@@ -6,10 +6,13 @@ namespace dg {
 
 namespace {
 
+// `call`, when given, sets how the post behaves and gets how it ended.
 template <class X>
-Routine PostAndWait(const char* path, X data, bool* ok) {
+Routine PostAndWait(const char* path, X data, bool* ok, ServerAPI::Call* call = nullptr) {
     auto post = ServerAPI::Post<X, EmptyModel>(path, std::move(data));
+    if (call) post->call = *call;
     co_await post->Execute();
+    if (call) *call = post->call;
     if (ok) *ok = post->Result().has_value();
 }
 
@@ -26,15 +29,21 @@ bool IsContinuation(unsigned char c) {
 
 }  // namespace
 
-Routine ServerCalls::SetUsername(std::string username, bool* ok) {
+Routine ServerCalls::SetUsername(std::string username, bool* ok, std::string* refusal) {
     if (ok) *ok = false;
     std::optional<PlayerModel> player;
     co_await CurrentPlayer(player);
     if (!player) co_return;
     // A named model: gcc 12 destroys a braced temporary inside co_await twice.
     PostUsernameModel model{player->id, username};
-    co_await PostAndWait("/players/username", std::move(model), ok);
-    PlayerStore::Clear();
+    ServerAPI::Call call;
+    call.refusalsReturned = refusal != nullptr;
+    bool sent = false;
+    co_await PostAndWait("/players/username", std::move(model), &sent, &call);
+    if (ok) *ok = sent;
+    if (refusal) *refusal = call.refusal;
+    // The name changed: the next lookup fetches it.
+    if (sent) PlayerStore::Clear();
 }
 
 Routine ServerCalls::SubmitCourse(int id, std::string name, CourseModel course, bool* ok,
@@ -62,16 +71,16 @@ Routine ServerCalls::SubmitRun(int courseId, bool like, bool dislike, bool repor
     co_await PostAndWait("/courses/run", std::move(model), ok);
 }
 
-Routine ServerCalls::DeleteCourse(int courseId, bool* ok) {
-    return PostAndWait("/course/delete", CourseRequestModel{courseId}, ok);
+Routine ServerCalls::DeleteCourse(int courseId, bool* ok, ServerAPI::Call* call) {
+    return PostAndWait("/course/delete", CourseRequestModel{courseId}, ok, call);
 }
 
-Routine ServerCalls::DeletePlayer(int playerId, bool* ok) {
-    return PostAndWait("/player/delete", DeletePlayerRequestModel{playerId}, ok);
+Routine ServerCalls::DeletePlayer(int playerId, bool* ok, ServerAPI::Call* call) {
+    return PostAndWait("/player/delete", DeletePlayerRequestModel{playerId}, ok, call);
 }
 
-Routine ServerCalls::UpdateCourseAsUnreportable(int courseId, bool* ok) {
-    return PostAndWait("/course/unreportable", CourseRequestModel{courseId}, ok);
+Routine ServerCalls::UpdateCourseAsUnreportable(int courseId, bool* ok, ServerAPI::Call* call) {
+    return PostAndWait("/course/unreportable", CourseRequestModel{courseId}, ok, call);
 }
 
 std::shared_ptr<ServerAPI::GetPromise<CourseSummaryModel>> ServerCalls::GetCourse(int playerId,

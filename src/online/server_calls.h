@@ -22,16 +22,22 @@ struct ServerCalls {
     static constexpr int MIN_USERNAME_LENGTH = 3;
     static constexpr int MAX_USERNAME_LENGTH = 16;
 
-    static Routine SetUsername(std::string username, bool* ok = nullptr);
+    // With `refusal`, a name the server refuses ends the call with the
+    // server's reason there instead of a panic.
+    static Routine SetUsername(std::string username, bool* ok = nullptr,
+                               std::string* refusal = nullptr);
     // `runBase64`: the author's winning run on `course` (a run file in
     // base64), or empty.
     static Routine SubmitCourse(int id, std::string name, CourseModel course, bool* ok = nullptr,
                                 std::string runBase64 = {});
     static Routine SubmitRun(int courseId, bool like, bool dislike, bool report, bool cleared,
                              bool* ok = nullptr);
-    static Routine DeleteCourse(int courseId, bool* ok = nullptr);
-    static Routine DeletePlayer(int playerId, bool* ok = nullptr);
-    static Routine UpdateCourseAsUnreportable(int courseId, bool* ok = nullptr);
+    // `call`, when given, sets how the post behaves (the moderation tool's
+    // token, refusals returned) and receives how it ended.
+    static Routine DeleteCourse(int courseId, bool* ok = nullptr, ServerAPI::Call* call = nullptr);
+    static Routine DeletePlayer(int playerId, bool* ok = nullptr, ServerAPI::Call* call = nullptr);
+    static Routine UpdateCourseAsUnreportable(int courseId, bool* ok = nullptr,
+                                              ServerAPI::Call* call = nullptr);
 
     static std::shared_ptr<ServerAPI::GetPromise<CourseSummaryModel>> GetCourse(int playerId,
                                                                                 int courseId);

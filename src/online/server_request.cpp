@@ -9,12 +9,30 @@ namespace dg {
 
 namespace {
 
-// Secrets never reach the log, wherever they turn up in a line.
-std::string Redact(std::string text, const std::string& secret) {
+std::string RedactOne(std::string text, const std::string& secret) {
     if (secret.empty()) return text;
     for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
         text.replace(at, secret.size(), "<redacted>");
     return text;
+}
+
+// Secrets never reach the log, wherever they turn up in a line: as they
+// are, and as they read inside a URL.
+std::string Redact(std::string text, const std::string& secret) {
+    text = RedactOne(std::move(text), secret);
+    return RedactOne(std::move(text), PercentEncode(secret));
+}
+
+// A token goes only where no one on the way can read it.
+bool SafeForSecrets(const std::string& url) {
+    if (url.rfind("https://", 0) == 0) return true;
+    std::string rest = url.rfind("http://", 0) == 0 ? url.substr(7) : url;
+    for (const char* host : {"localhost", "127.0.0.1", "[::1]"}) {
+        const size_t n = std::string(host).size();
+        if (rest.compare(0, n, host) == 0 && (rest.size() == n || rest[n] == ':' || rest[n] == '/'))
+            return true;
+    }
+    return false;
 }
 
 std::string Cut(const std::string& body) {
@@ -50,6 +68,7 @@ Routine ServerRequest::Send(const ServerQuery* query, const std::string* body) {
     _status = 0;
     _message.clear();
     _retryAfter = -1;
+    _slow = false;
     _body.clear();
     if (ServerInfo::info && ServerInfo::info->simulateNoInternet) {
         _outcome = RequestOutcome::NoInternet;
@@ -58,7 +77,8 @@ Routine ServerRequest::Send(const ServerQuery* query, const std::string* body) {
     HttpRequest request;
     request.url = Url(_path, query);
     const std::string deviceId = ServerInfo::DeviceId();
-    const std::string token = ServerInfo::ModeratorToken();
+    const std::string token =
+        moderator && SafeForSecrets(request.url) ? ServerInfo::ModeratorToken() : "";
     request.headers.push_back({"X-Device-Id", deviceId});
     if (!token.empty()) request.headers.push_back({"Authorization", "Bearer " + token});
     request.headers.push_back({"Accept", "application/json"});
@@ -72,6 +92,7 @@ Routine ServerRequest::Send(const ServerQuery* query, const std::string* body) {
     const HttpResponse& response = transfer->response();
     _status = response.status;
     _retryAfter = response.retryAfter;
+    _slow = response.slow;
     if (!response.networkError && _status >= 200 && _status <= 299) {
         _outcome = RequestOutcome::Success;
         _body = response.body;
@@ -81,6 +102,8 @@ Routine ServerRequest::Send(const ServerQuery* query, const std::string* body) {
         _outcome = RequestOutcome::NetworkError;
     } else if (_status == 429) {
         _outcome = RequestOutcome::RateLimited;
+        ServerErrorModel refusal;
+        if (FromJsonText(response.body, refusal)) _message = refusal.message;
     } else if (_status >= 500 && _status <= 599) {
         _outcome = RequestOutcome::ServerError;
     } else {

@@ -38,6 +38,10 @@ class ServerRequest {
     // A refusal's message for the player (the server's own when it sent one).
     const std::string& message() const { return _message; }
     double retryAfter() const { return _retryAfter; }
+    // No answer in time from a server that took the connection.
+    bool slow() const { return _slow; }
+    // Sends the moderator's token, and only over https or to this machine.
+    bool moderator = false;
 
     // The URL of a GET with `query`, as sent.
     static std::string Url(const std::string& path, const ServerQuery* query);
@@ -58,6 +62,7 @@ class ServerRequest {
     int _status = 0;
     std::string _message;
     double _retryAfter = -1;
+    bool _slow = false;
 };
 
 template <class Response>

@@ -88,17 +88,23 @@ std::optional<std::string> ReadStandardInput(size_t limit, std::string& error) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + Reason();
-        return false;
+    // A device or a pipe (/dev/null, a fifo) cannot be replaced: written as it is.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = "cannot write " + path + ": " + Reason();
+            return false;
+        }
+        bool ok = WriteDescriptor(fd, path, data, error);
+        if (::close(fd) != 0 && ok) {
+            error = "cannot write " + path + ": " + Reason();
+            ok = false;
+        }
+        return ok;
     }
-    bool ok = WriteDescriptor(fd, path, data, error);
-    if (::close(fd) != 0 && ok) {
-        error = "cannot write " + path + ": " + Reason();
-        ok = false;
-    }
-    return ok;
+    // A full disk or a crash halfway must leave the old file, never a part.
+    return WriteFileAtomically(path, data, error);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string& error) {

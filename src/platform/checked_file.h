@@ -20,8 +20,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit, 
 // The same for standard input ("-" on a command line).
 std::optional<std::string> ReadStandardInput(size_t limit, std::string& error);
 
-// Replaces the file with `data`; false with `error` set when any byte could
-// not be written or the file could not be closed.
+// Replaces the file with `data`, atomically as below unless it is a device
+// or a pipe; false with `error` set when any byte could not be written or
+// the file could not be closed.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string& error);
 // The same, but a reader (or a crash) sees either the old file or the whole
 // new one, never a part: the data goes to a file beside it that then takes

@@ -159,6 +159,9 @@ void HttpTransfer::Finish(int code) {
         _response.error =
             _errorBuffer[0] ? _errorBuffer : curl_easy_strerror(static_cast<CURLcode>(code));
         if (code == CURLE_WRITE_ERROR) _response.error = "the answer is too large";
+        curl_off_t connected = 0;
+        curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
+        _response.slow = code == CURLE_OPERATION_TIMEDOUT && connected > 0;
     }
     // The handle goes now, so that a finished transfer holds no socket.
     _client->Remove(this);

@@ -25,6 +25,7 @@ struct HttpRequest {
 
 struct HttpResponse {
     bool networkError = false;  // no HTTP answer at all (refused, timed out, cut off)
+    bool slow = false;          // connected, but the answer took longer than the timeout
     int status = 0;             // the HTTP status when there was an answer
     std::string body;
     std::string error;       // what went wrong, for the log

@@ -1,6 +1,10 @@
 #include "platform/settings_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -49,6 +53,18 @@ SettingsStore::SettingsStore(const std::string& path) : _path(path) {
         OpenInMemory();
         return;
     }
+    if (!TakeOwnership()) {
+        _heldElsewhere = true;
+        Log::Warning("settings store " + _path +
+                     " is in use by another Driftgrid; this game starts from what that one "
+                     "has saved and keeps its own settings and progress in memory only: they "
+                     "will not be saved");
+        // Read only, to start from what the other game has saved.
+        if (sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+        OpenInMemory();
+        return;
+    }
     OpenResult result = Open();
     if (result == OpenResult::Ok) {
         if (sqlite3_db_readonly(_db, "main") != 1) return;
@@ -73,6 +89,9 @@ SettingsStore::SettingsStore(const std::string& path) : _path(path) {
             Log::Error("settings store " + _path + " is damaged (" + _failure + "); kept as " +
                        aside + " and replaced by a fresh store");
             _recovered = true;
+            // The lock went with the old file: take the new one.
+            ReleaseOwnership();
+            TakeOwnership();
             result = Open();
             if (result == OpenResult::Ok) return;
         } else {
@@ -86,6 +105,43 @@ SettingsStore::SettingsStore(const std::string& path) : _path(path) {
 
 SettingsStore::~SettingsStore() {
     if (_db) sqlite3_close_v2(_db);
+    // Only after SQLite is done: closing any descriptor of the file drops
+    // this process's record locks on it.
+    ReleaseOwnership();
+}
+
+bool SettingsStore::TakeOwnership() {
+    // An flock on the file itself: it follows links to the real file, goes
+    // with the process when it dies, and never meets SQLite's record locks.
+    std::error_code ec;
+    auto parent = std::filesystem::path(_path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    int fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A file that cannot be opened at all is for Open to report.
+    if (fd < 0) return true;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    _ownerFd = fd;
+    return true;
+}
+
+void SettingsStore::ReleaseOwnership() {
+    if (_ownerFd >= 0) ::close(_ownerFd);
+    _ownerFd = -1;
+}
+
+bool SettingsStore::HasForeignTables() {
+    Stmt q(_db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name<>'settings'");
+    return q && sqlite3_step(q.s) == SQLITE_ROW && sqlite3_column_int64(q.s, 0) > 0;
 }
 
 SettingsStore::OpenResult SettingsStore::Fail(const std::string& why, OpenResult result) {
@@ -119,6 +175,13 @@ SettingsStore::OpenResult SettingsStore::Open() {
         verdict = text ? reinterpret_cast<const char*>(text) : "no verdict";
     }
     if (verdict != "ok") return Fail("integrity check: " + verdict, OpenResult::Corrupt);
+    // Another program's database is not the game's to add a table to.
+    if (HasForeignTables()) {
+        _failure = "it holds tables of another program";
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+        return OpenResult::Unavailable;
+    }
     // A read-only store that lacks the table is as empty as a fresh one.
     if (!Exec(kCreateTable) && sqlite3_db_readonly(_db, "main") != 1)
         return Fail("cannot create the table", OpenResult::Unavailable);

@@ -21,6 +21,10 @@ class SettingsStore {
     // other reason (permissions, a directory in its place, still locked) is
     // left alone: the game runs on an in-memory store, with one warning.
     // A store that can be read but not written is copied into memory.
+    // One game owns a store: while another process holds it, this one says
+    // so and runs on an in-memory copy, so that neither overwrites what the
+    // other saved. A database that holds tables of some other program is
+    // not the game's: it is left alone like one that cannot be opened.
     explicit SettingsStore(const std::string& path);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -37,6 +41,7 @@ class SettingsStore {
     const std::string& path() const { return _path; }
     bool recovered() const { return _recovered; }  // the file was corrupt and replaced
     bool inMemory() const { return _inMemory; }    // nothing written will outlive the process
+    bool heldElsewhere() const { return _heldElsewhere; }  // another game owns the file
 
     // The store the game uses; created on first use in the data directory
     // unless one was installed (tests install an in-memory store).
@@ -54,11 +59,17 @@ class SettingsStore {
     void OpenInMemory();  // a copy of the open file, if any
     bool Exec(const char* sql);
     bool Put(const std::string& key, const int64_t* ivalue, const std::string* svalue);
+    // Takes the file for this process; false when another one holds it.
+    bool TakeOwnership();
+    void ReleaseOwnership();
+    bool HasForeignTables();
 
     std::string _path;
     sqlite3* _db = nullptr;
     bool _recovered = false;
     bool _inMemory = false;
+    bool _heldElsewhere = false;
+    int _ownerFd = -1;     // holds the owner's lock on the file for the store's life
     std::string _failure;  // why the last Open failed
 };
 

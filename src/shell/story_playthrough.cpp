@@ -69,6 +69,7 @@ void StoryPlaythrough::OnFrame() {
     if (auto* menu = dynamic_cast<MainMenuScreen*>(screen)) {
         if (StoryDone()) {
             _finished = true;
+            anyFinished = true;
             Note("done");
             // An autoplay ends itself: the game exits 0 once the story is done.
             AppEvents::quitRequested = true;

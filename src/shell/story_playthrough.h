@@ -26,6 +26,9 @@ class StoryPlaythrough : public Behaviour {
     // What it did, in order ("tutorial", "start 142", "reveal", "ending", "done").
     const std::vector<std::string>& log() const { return _log; }
     bool finished() const { return _finished; }
+    // Whether any playthrough of this process reached "done": a run that
+    // ends before it is no success.
+    static inline bool anyFinished = false;
 
     // The course the map would start next: the first tile in map order whose
     // face shows and that can be played and is not cleared yet; the final

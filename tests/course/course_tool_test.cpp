@@ -1,7 +1,9 @@
 // Runs the built driftgrid-course the way scripts use it: exit codes and round trips.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,15 @@ class CourseToolTest : public ::testing::Test {
     int Run(const std::string& args) {
         std::string command =
             tool.string() + " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
+        return Status(command);
+    }
+    // The same with the size of any file it writes capped at `kb` KB, as a
+    // full disk would stop it (a write past the cap fails, no signal).
+    int RunOnFullDisk(const std::string& args, int kb) {
+        return Status("trap '' XFSZ; ulimit -f " + std::to_string(kb * 2) + "; " + tool.string() +
+                      " " + args + " >/dev/null 2>" + (dir / "out.txt").string());
+    }
+    int Status(const std::string& command) {
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -190,6 +201,54 @@ TEST_F(CourseToolTest, SampleCoursesLoseNothing) {
         EXPECT_EQ(Run("validate " + P(name)), 0) << name;
         EXPECT_EQ(Read("out.txt"), "valid\n") << name;
     }
+}
+
+// A write that runs out of room leaves the file that was there, whole, and
+// nothing beside it: every output of the tool is replaced in one step.
+TEST_F(CourseToolTest, AFullDiskLeavesTheOldFileWhole) {
+    ASSERT_EQ(Run("new -o " + P("a.b64")), 0);
+    ASSERT_EQ(Run("new -o " + P("a.bin")), 0);
+    ASSERT_EQ(Run("render " + P("a.bin") + " -o " + P("a.png") + " --scale 1"), 0);
+    const std::string b64 = Read("a.b64"), png = Read("a.png");
+    std::ofstream(dir / "out.b64") << "the old output";
+    struct Case {
+        std::string args;
+        const char* kept;
+        int roomKb;  // less than the output needs
+    };
+    const Case cases[] = {
+        {"convert " + P("a.b64") + " " + P("a.b64"), "a.b64", 100},
+        {"convert " + P("a.bin") + " " + P("out.b64"), "out.b64", 100},
+        {"render " + P("a.bin") + " -o " + P("a.png") + " --scale 4", "a.png", 8},
+    };
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir)) n.push_back(e.path().filename());
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string before = Read(c.kept);
+        const auto listed = names();
+        EXPECT_EQ(RunOnFullDisk(c.args, c.roomKb), 4);
+        EXPECT_NE(Read("out.txt").find("cannot write"), std::string::npos) << Read("out.txt");
+        EXPECT_TRUE(Read(c.kept) == before) << "the old file was cut";
+        EXPECT_EQ(names(), listed) << "a part was left beside it";
+    }
+    EXPECT_EQ(Run("validate " + P("a.b64")), 0);
+    EXPECT_TRUE(Read("a.b64") == b64 && Read("a.png") == png);
+
+    // A real full file system, where the machine lets the test mount one.
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) return;
+    std::ofstream(small / "c.b64") << b64.substr(0, 1000);
+    const std::string old = Read("small/c.b64");
+    EXPECT_EQ(Run("convert " + P("a.bin") + " " + P("small/c.b64")), 4);
+    EXPECT_TRUE(Read("small/c.b64") == old) << "the old file was cut";
+    EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 1);
+    ::umount(small.c_str());
 }
 
 }  // namespace

@@ -50,6 +50,52 @@ TEST_F(FlowMendsTest, APanicDuringTheFetchStopsThePlayFlow) {
     ASSERT_TRUE(RunUntil([&] { return Screen<MainMenuScreen>() && !ScreenManager::locked; }));
 }
 
+// A refused or failed page is asked for once; the list then waits for Retry
+// (or the player's next choice) instead of asking every frame.
+TEST_F(FlowMendsTest, AFailedPageIsNotAskedForAgainUntilRetry) {
+    server.AddCourse(other, "Any");
+    for (int status : {500, 403}) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(Open<MainMenuScreen>());
+        server.ClearRequests();
+        panicCount = 0;
+        FailPath("/courses", status);
+        auto* list = Open<OnlineCourseListScreen>();
+        ASSERT_TRUE(list);
+        Wait(3);
+        EXPECT_EQ(RequestsTo("/courses").size(), 1u);
+        EXPECT_EQ(panicCount, 1);
+        EXPECT_TRUE(list->failed());
+        EXPECT_TRUE(list->ui()->offlineGO->activeSelf());
+        EXPECT_EQ(scene->FindAll<PopupUI>().size(), 1u);
+        // Retry asks once more; the server answers now.
+        server.intercept = nullptr;
+        PopupUI::Top()->HandleRightClick();
+        list->HandleRetryClick();
+        ASSERT_TRUE(RunUntil([&] { return Screen<MainMenuScreen>() && !ScreenManager::locked; }));
+        Wait(0.5);
+        EXPECT_EQ(scene->FindAll<PopupUI>().size(), 0u);
+    }
+}
+
+// After Ok, a request still in flight that fails during the cover adds no
+// second popup on the main menu.
+TEST_F(FlowMendsTest, APanicWhileReturningToTheMenuAddsNoSecondPopup) {
+    auto* list = Open<OnlineCourseListScreen>();
+    ASSERT_TRUE(Settle(list->lock()));
+    ServerAPI::Panic("Something broke");
+    ASSERT_NE(PopupUI::Top(), nullptr);
+    PopupUI::Top()->HandleRightClick();
+    Frame();
+    ServerAPI::Panic("Late failure");
+    ASSERT_TRUE(RunUntil([&] { return Screen<MainMenuScreen>() && !ScreenManager::locked; }));
+    Wait(1);
+    EXPECT_EQ(scene->FindAll<PopupUI>().size(), 0u);
+    // Once there, a new failure is told again.
+    ServerAPI::Panic("Another one");
+    EXPECT_NE(PopupUI::Top(), nullptr);
+}
+
 TEST_F(FlowMendsTest, ThePanicPopupsOkWaitsForARunningTransition) {
     auto* list = Open<OnlineCourseListScreen>();
     ASSERT_TRUE(Settle(list->lock()));

@@ -174,6 +174,10 @@ class LocalCourseServer {
         usernames[id] = username;
         return id;
     }
+    void ClearRequests() {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.clear();
+    }
     std::vector<SeenRequest> Requests() {
         std::lock_guard<std::mutex> lock(mutex);
         return requests;

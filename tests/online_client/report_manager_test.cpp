@@ -96,6 +96,28 @@ TEST_F(ReportManagerTest, WithNothingReportedItSaysSoForGood) {
     EXPECT_TRUE(Shows("No course to report"));
 }
 
+// Without a token the server shows no reported course: the tool says the
+// token is missing instead of "No course to report", and Retry goes on.
+// A refused action is told, and the course has left the queue all the same.
+TEST_F(ReportManagerTest, AMissingTokenAndARefusedActionAreTold) {
+    const std::string author = "author-refused";
+    ReportedCourse(author, 40);
+    auto* tool = scene->CreateNode("Moderation")->AddBehaviour<ReportManager>();
+    ASSERT_TRUE(PassUntil([&] { return Shows(ReportManager::NO_TOKEN_TEXT); }));
+    EXPECT_FALSE(Shows("No course to report"));
+    BecomeModerator();
+    tool->Retry();
+    ASSERT_TRUE(PassUntil([&] { return Shows("Name=By " + author); }));
+    // The token is taken away before the delete reaches the server.
+    unsetenv(ServerInfo::MODERATOR_TOKEN_ENV);
+    tool->DeletePlayer();
+    EXPECT_EQ(tool->queued(), 0u);
+    ASSERT_TRUE(PassUntil([&] { return !tool->locked() && !tool->actionNotice().empty(); }));
+    EXPECT_EQ(tool->actionNotice().rfind("Delete player refused: ", 0), 0u);
+    EXPECT_TRUE(PassUntil([&] { return Shows(tool->actionNotice()); }));
+    EXPECT_EQ(panicCount, 0);
+}
+
 TEST_F(ReportManagerTest, AFailedFetchIsToldAndNotRepeatedEveryPass) {
     BecomeModerator();
     process.reset();  // the server is gone
@@ -132,6 +154,7 @@ TEST_F(ReportManagerTest, ValidateDeleteAndDeletePlayerMoveOnAndActOnTheServer) 
         ASSERT_TRUE(PassUntil([&] { return tool->done(); }));
         EXPECT_EQ(panicCount, 0);
         auto reported = ServerCalls::GetCourses(ServerCalls::REPORTED, 0, 0, 15);
+        reported->call.moderator = true;
         ASSERT_TRUE(Call(reported->Execute()));
         bool listed = false;
         for (const auto& s : reported->Result()->courses) listed = listed || s.course.id == id;

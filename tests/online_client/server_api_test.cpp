@@ -5,6 +5,7 @@
 #include "online/player_store.h"
 #include "online/server_calls.h"
 #include "online_client/online_fixture.h"
+#include "platform/http_client.h"
 
 namespace dg {
 namespace {
@@ -142,6 +143,26 @@ TEST_F(ServerApiTest, RateLimitWaitsForRetryAfterThenRetries) {
     EXPECT_EQ(panicCount, 0);
 }
 
+// "Retry-After: 0" still waits the usual first pause; after minutes of 429
+// the popup gives the server's own words.
+TEST_F(ServerApiTest, RateLimitKeepsAFloorAndEndsWithTheServersMessage) {
+    server.intercept = [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 429;
+        res.set_header("Retry-After", "0");
+        res.set_content("{\"error\":\"rate\",\"message\":\"Too many courses today\"}",
+                        "application/json");
+        return true;
+    };
+    auto promise = ServerCalls::GetQueryTypes();
+    double start = GameClock::TimePrecise();
+    ASSERT_TRUE(RunPromise(promise));
+    EXPECT_FALSE(promise->Result());
+    const double took = GameClock::TimePrecise() - start;
+    EXPECT_LE(server.CountRequests("/queries"), took / ServerAPI::FIRST_PAUSE + 1);
+    EXPECT_EQ(panicCount, 1);
+    EXPECT_EQ(ServerAPI::panicMessage, "Too many courses today");
+}
+
 TEST_F(ServerApiTest, NoInternetBacksOffYieldsFramesAndGivesUpWithAPanic) {
     ServerInfo::info->simulateNoInternet = true;
     auto promise = ServerCalls::GetQueryTypes();
@@ -195,6 +216,29 @@ TEST_F(ServerApiTest, NetworkErrorRetriesUntilTheServerAnswers) {
     EXPECT_EQ(panicCount, 0);
 }
 
+// A device id that needs encoding in a URL is hidden in that form too.
+TEST_F(ServerApiTest, FailureLogsHideEncodedDeviceIds) {
+    for (const char* id : {"dev:secret:1234", "dev.with:colon", "a:b:c:d:e:f"}) {
+        SCOPED_TRACE(id);
+        ServerInfo::info->deviceId = id;
+        PlayerStore::Clear();
+        server.intercept = [](const httplib::Request&, httplib::Response& res) {
+            res.status = 400;
+            return true;
+        };
+        LogCapture log;
+        auto promise = PlayerStore::Get();
+        ASSERT_TRUE(RunToEnd(promise->Execute()));
+        ASSERT_FALSE(log.lines().empty());
+        const std::string encoded = PercentEncode(id);
+        ASSERT_NE(encoded, id);
+        for (const LogLine& line : log.lines()) {
+            EXPECT_EQ(line.text.find(id), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find(encoded), std::string::npos) << line.text;
+        }
+    }
+}
+
 TEST_F(ServerApiTest, FailureLogsHideTheDeviceIdAndTokenAndCutBodies) {
     setenv(ServerInfo::MODERATOR_TOKEN_ENV, "tok-secret-123", 1);
     server.intercept = [](const httplib::Request& req, httplib::Response& res) {
@@ -217,8 +261,21 @@ TEST_F(ServerApiTest, FailureLogsHideTheDeviceIdAndTokenAndCutBodies) {
         sawUrl = sawUrl || line.text.find("url=GET ") == 0;
     }
     EXPECT_TRUE(sawUrl);
-    // The token was sent, only never logged.
-    EXPECT_EQ(server.Requests().at(0).authorization, "Bearer tok-secret-123");
+}
+
+// The moderator's token goes only with the moderation tool's calls, and only
+// where no one on the way reads it: over https or to this machine.
+TEST_F(ServerApiTest, TheModeratorTokenGoesOnlyWithModeratorCallsToSafeServers) {
+    setenv(ServerInfo::MODERATOR_TOKEN_ENV, "tok-secret-123", 1);
+    auto plain = ServerAPI::Get<PlayerModel>("/players", {{"deviceId", "d"}});
+    ASSERT_TRUE(RunToEnd(plain->Execute()));
+    auto moderator = ServerAPI::Get<PlayerModel>("/players", {{"deviceId", "d"}});
+    moderator->call.moderator = true;
+    ASSERT_TRUE(RunToEnd(moderator->Execute()));
+    unsetenv(ServerInfo::MODERATOR_TOKEN_ENV);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests().at(0).authorization, "");
+    EXPECT_EQ(server.Requests().at(1).authorization, "Bearer tok-secret-123");
 }
 
 TEST_F(ServerApiTest, ThePlayerIsFetchedOnceUntilTheNameChanges) {

@@ -11,6 +11,7 @@
 
 #include "platform/checked_file.h"
 #include "support/temp_dir.h"
+#include "support/without_file_overrides.h"
 
 namespace dg::testing {
 namespace {
@@ -86,15 +87,18 @@ TEST(WriteFileAtomically, AWriteThatCannotBeDoneLeavesTheOldFile) {
 }
 
 TEST(WriteFileAtomically, AWriteProtectedFileStaysAsItIs) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes whatever the permissions say";
     TempDir dir;
     const std::string path = dir.File("course.json");
     std::ofstream(path) << "old";
     ::chmod(path.c_str(), 0444);
-    std::string error;
-    EXPECT_FALSE(WriteFileAtomically(path, "new", error));
-    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    // Root writes whatever the permissions say: the write runs where they apply.
+    EXPECT_TRUE(RunWithoutFileOverrides([&] {
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(path, "new", error));
+        EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    }));
     EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(Entries(dir.path()), 1u);
     ::chmod(path.c_str(), 0644);
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "support/without_file_overrides.h"
 
 namespace dg {
 namespace {
@@ -215,12 +216,11 @@ TEST_F(SettingsStoreFile, AStoreHeldByAnotherWriterIsWaitedFor) {
 TEST_F(SettingsStoreFile, AStoreThatCannotBeOpenedIsLeftAlone) {
     struct Case {
         const char* name;
-        bool needsPermissions;  // root reads through file modes
         std::function<void(const std::string& path)> block;
     };
     const Case cases[] = {
-        {"no permission", true, [](const std::string& p) { chmod(p.c_str(), 0); }},
-        {"a directory in its place", false,
+        {"no permission", [](const std::string& p) { chmod(p.c_str(), 0); }},
+        {"a directory in its place",
          [](const std::string& p) {
              fs::remove(p);
              fs::create_directory(p);
@@ -229,22 +229,21 @@ TEST_F(SettingsStoreFile, AStoreThatCannotBeOpenedIsLeftAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsPermissions && geteuid() == 0) {
-            std::printf("skipped \"%s\": file modes do not stop root from reading\n", c.name);
-            continue;
-        }
         fs::remove_all(path);
         MakeStore(10);
         std::string before = ReadAll(path);
         c.block(path);
-        LogCapture log;
-        {
-            SettingsStore s(path);
-            ExpectOpened(s, log, Outcome::InMemory);
-            EXPECT_TRUE(s.SetInt("NO_AUDIO_FLAG", 1));
-            EXPECT_EQ(s.GetInt("NO_AUDIO_FLAG"), 1);
-        }
-        EXPECT_EQ(Others(), std::vector<std::string>{});
+        // Root reads through file modes: the store is opened where they apply.
+        EXPECT_TRUE(testing::RunWithoutFileOverrides([&] {
+            LogCapture log;
+            {
+                SettingsStore s(path);
+                ExpectOpened(s, log, Outcome::InMemory);
+                EXPECT_TRUE(s.SetInt("NO_AUDIO_FLAG", 1));
+                EXPECT_EQ(s.GetInt("NO_AUDIO_FLAG"), 1);
+            }
+            EXPECT_EQ(Others(), std::vector<std::string>{});
+        }));
         if (fs::is_directory(path)) {
             EXPECT_EQ(ReadAll(path + "/inside"), "kept");
             fs::remove_all(path);
@@ -257,19 +256,84 @@ TEST_F(SettingsStoreFile, AStoreThatCannotBeOpenedIsLeftAlone) {
 
 // A store that can be read but not written still shows what was saved.
 TEST_F(SettingsStoreFile, AReadOnlyStoreIsReadIntoMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root from writing";
     MakeStore(10);
     std::string before = ReadAll(path);
     chmod(path.c_str(), 0400);
-    LogCapture log;
-    {
+    // Root writes through file modes: the store is opened where they apply.
+    EXPECT_TRUE(testing::RunWithoutFileOverrides([&] {
+        LogCapture log;
         SettingsStore s(path);
         ExpectOpened(s, log, Outcome::InMemory);
         EXPECT_EQ(s.GetInt("FIRST_CINEMATIC"), 1);
         EXPECT_TRUE(s.SetInt("FIRST_CINEMATIC", 0));
         EXPECT_EQ(s.GetInt("FIRST_CINEMATIC"), 0);
-    }
+    }));
     EXPECT_TRUE(ReadAll(path) == before) << "the store's bytes changed";
+}
+
+// Another program's database given as the store gets no table of the game's.
+TEST_F(SettingsStoreFile, ADatabaseOfAnotherProgramIsLeftAlone) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES('a')",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
+    const std::string before = ReadAll(path);
+    LogCapture log;
+    {
+        SettingsStore s(path);
+        ExpectOpened(s, log, Outcome::InMemory);
+        EXPECT_NE(log.lines().at(0).text.find("tables of another program"), std::string::npos);
+        EXPECT_TRUE(s.SetInt("NO_AUDIO_FLAG", 1));
+        EXPECT_EQ(s.GetInt("NO_AUDIO_FLAG"), 1);
+    }
+    EXPECT_TRUE(ReadAll(path) == before) << "the other program's file changed";
+}
+
+// One game owns a store; a second one (another process, through a link as
+// well) says so and writes nothing of its own to it.
+TEST_F(SettingsStoreFile, ASecondOwnerRunsOnACopyInMemory) {
+    MakeStore(3);
+    fs::create_symlink(path, dir / "link.db");
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t owner = fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        SettingsStore s(path);
+        char c = s.inMemory() ? 'm' : 'o';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        if (read(done[0], &c, 1) != 1) _exit(1);
+        s.SetInt("END_CINEMATIC", 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, 'o');
+    for (const std::string& name : {path, (dir / "link.db").string()}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        SettingsStore second(name);
+        ExpectOpened(second, log, Outcome::InMemory);
+        EXPECT_TRUE(second.heldElsewhere());
+        EXPECT_NE(log.lines().at(0).text.find("in use by another Driftgrid"), std::string::npos);
+        EXPECT_EQ(second.GetInt("FIRST_CINEMATIC"), 1);  // what the owner has saved
+        EXPECT_TRUE(second.SetInt("FIRST_CINEMATIC", 0));
+    }
+    ASSERT_EQ(write(done[1], "x", 1), 1);
+    int status = 0;
+    waitpid(owner, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    // The owner is gone: the next game owns the store and sees only its writes.
+    LogCapture log;
+    SettingsStore next(path);
+    ExpectOpened(next, log, Outcome::Opened);
+    EXPECT_EQ(next.GetInt("FIRST_CINEMATIC"), 1);
+    EXPECT_EQ(next.GetInt("END_CINEMATIC"), 1);
 }
 
 TEST_F(SettingsStoreFile, ValuesPersistAcrossReopen) {

@@ -73,6 +73,13 @@ class GameProcess {
     void Kill() {
         if (_pid > 0) kill(_pid, SIGKILL);
     }
+    // Holds the process where it is, and lets it go on.
+    void Stop() {
+        if (_pid > 0) kill(_pid, SIGSTOP);
+    }
+    void Continue() {
+        if (_pid > 0) kill(_pid, SIGCONT);
+    }
     // The wait status; the process is gone afterwards.
     int Wait() {
         int status = 0;
