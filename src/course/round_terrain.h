@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -70,7 +71,8 @@ class RoundTerrainSection : public Behaviour {
     MeshCollider* _meshCollider = nullptr;
     bool _isEmpty = true;
     int _buildCount = 0;
-    static inline size_t _liveMeshes = 0;
+    // Counted over every world, whichever thread steps it.
+    static inline std::atomic<size_t> _liveMeshes = 0;
 };
 
 // All cells of one terrain id over a grid, cut into 20 x 20 sections that are

@@ -103,6 +103,13 @@ class Car : public Behaviour {
     const std::vector<Ref<Key>>& keys() const { return _keys; }
     int particleCount() const { return _particleCount; }
     float powerUpFill() const { return _powerUpFill; }
+    // The state a run carries from tick to tick, as stored (the tick trace
+    // compares it exactly): the power-up taken and until when it holds, the
+    // end of invulnerability and of a bounce in the air.
+    PowerUpType heldPowerUp() const { return _powerUp; }
+    float powerUpUntil() const { return _powerUpUntil; }
+    float invulnerableUntil() const { return _invulnerableUntil; }
+    float floatUntil() const { return _floatUntil; }
     // The steering value the pointer gives this frame (before rock's limit).
     static float PointerControl();
 

@@ -17,6 +17,7 @@ void Loop::Frame(float rawDelta) {
         GameClock::AdvancePhysics(step);
         _scene.PhysicsTick();
         ++_lastTicks;
+        if (afterPhysicsTick) afterPhysicsTick();
     }
     _scene.FrameTick();
     _scene.StepRoutines();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace dg {
 
@@ -16,6 +17,10 @@ class Loop {
     // restores this too.
     double accumulator() const { return _accumulator; }
     void SetAccumulator(double seconds) { _accumulator = seconds; }
+    // Called after every physics tick, the scene's physics step and its
+    // contact events done: for observers (a tick trace) that must see each
+    // tick's end state and change nothing.
+    std::function<void()> afterPhysicsTick;
 
   private:
     Scene& _scene;

@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "play/play_content.h"
+#include "play/tick_trace.h"
 #include "presentation/audio_manager.h"
 #include "services/assets.h"
 
@@ -101,6 +102,12 @@ PlayWorld::~PlayWorld() {
 
 void PlayWorld::Step(float delta) {
     if (_loop) _loop->Frame(delta);
+}
+
+void PlayWorld::SetTrace(TickTrace* trace) {
+    if (!_loop) return;
+    _loop->afterPhysicsTick = nullptr;
+    if (trace) _loop->afterPhysicsTick = [this, trace] { trace->Write(*this); };
 }
 
 Vec2 PlayWorld::BuildCourse(const CourseModel& played, uint32_t seed) {

@@ -16,6 +16,7 @@ namespace dg {
 class Course;
 class Loop;
 class Scene;
+class TickTrace;
 struct Assets;
 namespace driving {
 class Car;
@@ -75,6 +76,9 @@ class PlayWorld {
     Loop* loop() { return _loop.get(); }
     // One frame of an own world, with this frame's input already fed.
     void Step(float delta);
+    // An own world writes a line to `trace` after every physics tick from
+    // now on (null: no more); the trace must outlive the world or be unset.
+    void SetTrace(TickTrace* trace);
 
     // --- The run ---
     // Builds `played` for play with the random source reseeded to `seed`

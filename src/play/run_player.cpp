@@ -181,6 +181,10 @@ void PlaySession::Frame(const PointerSample& p, float delta) {
     if (tapped() && _tapAt < 0) _tapAt = _frames;
 }
 
+void PlaySession::SetTrace(TickTrace* trace) {
+    if (_world) _world->SetTrace(trace);
+}
+
 bool PlaySession::tapped() const {
     return _ready && _world->phase() != PlayWorld::Phase::Waiting;
 }
@@ -250,26 +254,49 @@ PointerSample SteeringPointer(float control, bool held, int width, float y) {
     return p;
 }
 
-RunOutcome PlayRun(const CourseModel& course, const Run& run) {
-    RunOutcome refused;
+RunPlayback::RunPlayback(const CourseModel& course, const Run& run, TickTrace* trace) : _run(run) {
     if (run.frames() == 0 || run.pointer.size() != run.frames() || run.tapFrame >= run.frames()) {
-        refused.error = "the run holds no frames to play";
-        return refused;
+        _refused.error = "the run holds no frames to play";
+        return;
     }
-    PlaySession session(course, SessionStart::Of(run));
-    if (!session.ready()) return session.Outcome();
-    if (session.courseId() != run.courseId) {
-        refused.error = "the run was recorded on another course (its course id is " +
-                        CourseIdText(run.courseId) + ", this course's is " +
-                        CourseIdText(session.courseId()) + ")";
-        return refused;
+    _session = std::make_unique<PlaySession>(course, SessionStart::Of(run));
+    if (!_session->ready()) {
+        _refused = _session->Outcome();
+        _session.reset();
+        return;
     }
-    if (run.tapFrame == 0) session.TapNow();
-    for (size_t i = 1; i < run.frames() && !session.ended(); ++i)
-        session.Frame(run.pointer[i], run.frameDeltas[i]);
-    RunOutcome o = session.Outcome();
-    o.seed = run.seed;
+    if (_session->courseId() != run.courseId) {
+        _refused.error = "the run was recorded on another course (its course id is " +
+                         CourseIdText(run.courseId) + ", this course's is " +
+                         CourseIdText(_session->courseId()) + ")";
+        _session.reset();
+        return;
+    }
+    _session->SetTrace(trace);
+    if (run.tapFrame == 0) _session->TapNow();
+}
+
+RunPlayback::~RunPlayback() = default;
+
+bool RunPlayback::Step() {
+    if (!_session || _session->ended() || _next >= _run.frames()) return false;
+    _session->Frame(_run.pointer[_next], _run.frameDeltas[_next]);
+    ++_next;
+    return true;
+}
+
+RunOutcome RunPlayback::Outcome() const {
+    if (!_session) return _refused;
+    RunOutcome o = _session->Outcome();
+    o.seed = _run.seed;
     return o;
+}
+
+RunOutcome PlayRun(const CourseModel& course, const Run& run, TickTrace* trace) {
+    RunPlayback playback(course, run, trace);
+    while (playback.Step()) {
+    }
+    return playback.Outcome();
 }
 
 }  // namespace dg

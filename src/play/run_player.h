@@ -13,6 +13,7 @@
 namespace dg {
 
 class Course;
+class TickTrace;
 namespace driving {
 class Car;
 }
@@ -78,6 +79,9 @@ class PlaySession {
     void TapNow();
     // One frame with this pointer for this long.
     void Frame(const PointerSample& pointer, float delta);
+    // Every physics tick from now on adds its line to `trace` (null: none);
+    // the trace must outlive the session or be unset.
+    void SetTrace(TickTrace* trace);
     // The run has ended (won or lost).
     bool ended() const;
     bool tapped() const;
@@ -112,9 +116,34 @@ class PlaySession {
 // read backwards. Its height on the screen is `y`.
 PointerSample SteeringPointer(float control, bool held, int width, float y = 100);
 
+// A stored run played on its course one frame at a time, so that several can
+// be stepped in turn: PlayRun in steps. A run for another course or that the
+// course cannot play is refused at once (Outcome says why).
+class RunPlayback {
+  public:
+    // `run` must outlive the playback; with `trace`, every physics tick adds
+    // its line to it.
+    RunPlayback(const CourseModel& course, const Run& run, TickTrace* trace = nullptr);
+    ~RunPlayback();
+    RunPlayback(const RunPlayback&) = delete;
+    RunPlayback& operator=(const RunPlayback&) = delete;
+
+    // Plays the run's next frame; false, playing none, once the run has
+    // ended, its frames ran out or it was refused.
+    bool Step();
+    RunOutcome Outcome() const;
+
+  private:
+    const Run& _run;
+    std::unique_ptr<PlaySession> _session;
+    RunOutcome _refused;
+    size_t _next = 1;  // frame 0 is the build's
+};
+
 // Plays `run` on `course` from its build to its end, through the same course,
 // car, rules and input handling a player uses. A run for another course or that
-// the course cannot play is refused (played false, error set).
-RunOutcome PlayRun(const CourseModel& course, const Run& run);
+// the course cannot play is refused (played false, error set). With `trace`,
+// every physics tick of the run adds its line to it.
+RunOutcome PlayRun(const CourseModel& course, const Run& run, TickTrace* trace = nullptr);
 
 }  // namespace dg

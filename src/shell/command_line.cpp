@@ -30,6 +30,7 @@ bool ParseServerUrl(const std::string& url, GameOptions& o, std::string& error) 
 bool ReplayOptionsAgree(const GameOptions& o, std::string& error) {
     if (o.replayPath.empty()) {
         if (!o.coursePath.empty()) error = "--course names the course of a --replay RUN";
+        if (!o.tracePath.empty()) error = "--trace writes the ticks of a --replay RUN";
         return error.empty();
     }
     if (o.coursePath.empty())
@@ -166,6 +167,10 @@ const char* CommandLineHelp() {
            "                        and print its outcome as one line of JSON (exit 0 played,\n"
            "                        1 run or course refused, 2 wrong arguments)\n"
            "  --course FILE         the course a --replay run is played on\n"
+           "  --trace OUT           with --replay: write the car's state after every physics\n"
+           "                        tick to OUT, one line a tick, floats as exact hex, so\n"
+           "                        that two builds can be compared byte for byte (exit 1\n"
+           "                        when OUT cannot be written)\n"
            "  --edit FILE           edit a course file (bytes, base64 or JSON; a missing\n"
            "                        FILE is a new course), saved in its own form on exit\n"
            "                        and on Ctrl+S\n"
@@ -244,6 +249,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             if (!value(o.replayPath)) return false;
         } else if (a == "--course") {
             if (!value(o.coursePath)) return false;
+        } else if (a == "--trace") {
+            if (!value(o.tracePath)) return false;
+            if (o.tracePath.empty()) {
+                error = "--trace needs a file to write, not an empty path";
+                return false;
+            }
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!ParseInt(v, 0, 0xFFFFFFFFll, n)) {

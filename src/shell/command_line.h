@@ -31,6 +31,8 @@ struct GameOptions {
     // --replay RUN --course FILE: play a recorded run and print its outcome.
     std::string replayPath;
     std::string coursePath;
+    // --trace OUT with a --replay: the state after every physics tick.
+    std::string tracePath;
 
     bool help = false;
     bool version = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "autopilot/proving_ground.h"
@@ -13,6 +14,7 @@
 #include "platform/checked_file.h"
 #include "platform/node.h"
 #include "play/run_player.h"
+#include "play/tick_trace.h"
 #include "runs/run_courses.h"
 #include "support/game_process.h"
 #include "support/temp_dir.h"
@@ -291,6 +293,37 @@ TEST_F(ReplayProgramTest, TwoProcessesGiveTheSameFullOutcome) {
     EXPECT_EQ(a.out, PlayRun(course, *run).ToJson() + "\n");
 }
 
+// The tick trace: the same run twice gives the same bytes, and the same as
+// this process gives, a line for every physics tick of the run.
+TEST_F(ReplayProgramTest, TracesOfTheSameRunAreTheSameBytes) {
+    const std::string a = dir.File("a.trace"), b = dir.File("b.trace");
+    GameRun first =
+        Replay({"--headless", "--replay", runPath, "--course", coursePath, "--trace", a});
+    GameRun second =
+        Replay({"--headless", "--replay", runPath, "--course", coursePath, "--trace", b});
+    ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.err;
+    ASSERT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0) << second.err;
+    // Tracing changes nothing the run computes.
+    GameRun plain = Replay({"--headless", "--replay", runPath, "--course", coursePath});
+    EXPECT_EQ(first.out, plain.out);
+
+    const std::string text = ReadFile(a);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text, ReadFile(b));
+    auto run = ReadRunFile(runPath, error);
+    ASSERT_TRUE(run) << error;
+    TickTrace trace;
+    PlayRun(course, *run, &trace);
+    EXPECT_EQ(text, trace.text());
+    // 60 frames a second on a 50 Hz physics clock: some 5 ticks in 6 frames.
+    double seconds = 0;
+    for (float d : run->frameDeltas) seconds += d;
+    EXPECT_NEAR(static_cast<double>(trace.ticks()), seconds * 50, 3);
+    EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), trace.ticks());
+    EXPECT_EQ(text.rfind("frame ", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find(" phase running\n"), std::string::npos);
+}
+
 TEST_F(ReplayProgramTest, RefusesBadArgumentsAndBadRuns) {
     const std::string other = dir.File("other.course"), cut = dir.File("cut.run");
     ASSERT_TRUE(WriteWholeFile(
@@ -302,7 +335,7 @@ TEST_F(ReplayProgramTest, RefusesBadArgumentsAndBadRuns) {
         const char* name;
         std::vector<std::string> args;
         int code;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {"no course", {"--headless", "--replay", runPath}, 2, "--course FILE"},
@@ -326,6 +359,25 @@ TEST_F(ReplayProgramTest, RefusesBadArgumentsAndBadRuns) {
          {"--headless", "--replay", dir.File("none.run"), "--course", coursePath},
          1,
          "none.run"},
+        {"a trace in a missing folder",
+         {"--headless", "--replay", runPath, "--course", coursePath, "--trace",
+          dir.File("none/t.trace")},
+         1,
+         "cannot write " + dir.File("none/t.trace") + ": No such file"},
+        {"a trace onto a folder",
+         {"--headless", "--replay", runPath, "--course", coursePath, "--trace",
+          dir.path().string()},
+         1,
+         "Is a directory"},
+        {"a trace onto a full disk",
+         {"--headless", "--replay", runPath, "--course", coursePath, "--trace", "/dev/full"},
+         1,
+         "No space left on device"},
+        {"a trace onto the run",
+         {"--headless", "--replay", runPath, "--course", coursePath, "--trace", runPath},
+         2,
+         "would overwrite the run or the course"},
+        {"a trace without a replay", {"--headless", "--trace", dir.File("t.trace")}, 2, "--replay"},
     };
     for (const Case& c : cases) {
         GameRun r = Replay(c.args);
@@ -334,6 +386,8 @@ TEST_F(ReplayProgramTest, RefusesBadArgumentsAndBadRuns) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.name;
     }
+    // The run a trace was refused over is whole.
+    EXPECT_EQ(ReadFile(runPath), bytes);
 }
 
 }  // namespace

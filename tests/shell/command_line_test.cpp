@@ -36,10 +36,17 @@ TEST(CommandLineTest, BadOptionsSayWhatIsWrong) {
         const char* mentions;
     };
     const Case cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},      {{"--frames"}, "needs a value"},
-        {{"--frames", "-1"}, "whole number"},           {{"--frames", "12abc"}, "whole number"},
-        {{"--size", "0x10"}, "WIDTHxHEIGHT"},           {{"--size", "big"}, "WIDTHxHEIGHT"},
-        {{"--dump-at", "1,,2"}, "separated by commas"}, {{"--seed", "99999999999"}, "--seed"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--frames"}, "needs a value"},
+        {{"--frames", "-1"}, "whole number"},
+        {{"--frames", "12abc"}, "whole number"},
+        {{"--size", "0x10"}, "WIDTHxHEIGHT"},
+        {{"--size", "big"}, "WIDTHxHEIGHT"},
+        {{"--dump-at", "1,,2"}, "separated by commas"},
+        {{"--seed", "99999999999"}, "--seed"},
+        {{"--trace", "t.txt"}, "--trace writes the ticks of a --replay RUN"},
+        {{"--headless", "--replay", "a.run", "--course", "a.course", "--trace", ""}, "empty path"},
+        {{"--headless", "--replay", "a.run", "--course", "a.course", "--trace"}, "needs a value"},
     };
     for (const Case& c : cases) {
         GameOptions o;
@@ -47,6 +54,17 @@ TEST(CommandLineTest, BadOptionsSayWhatIsWrong) {
         EXPECT_FALSE(ParseCommandLine(c.args, o, error)) << c.args[0];
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+}
+
+TEST(CommandLineTest, ATraceGoesWithAReplay) {
+    GameOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(
+        {"--headless", "--replay", "a.run", "--course", "a.course", "--trace", "out.trace"}, o,
+        error))
+        << error;
+    EXPECT_EQ(o.tracePath, "out.trace");
+    EXPECT_EQ(o.replayPath, "a.run");
 }
 
 // The real binary, headless, in a fresh directory of its own.

@@ -18,12 +18,6 @@
 namespace dg {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 class ShippedStory : public testing::StoryGameFixture {
   protected:
     ShippedStory() {
@@ -56,19 +50,10 @@ TEST_F(ShippedStory, IsFinishedWithEveryCourseWonByItsStoredRun) {
     bool sawReveal = false;
     bool finalBeforeReveal = false;
     const auto t0 = std::chrono::steady_clock::now();
-    // Under the sanitizers (ten times slower) the story up to its first
-    // boss, which is not played; the plain build plays all of it.
-    auto atFirstBoss = [&] {
-        const std::vector<std::string>& log = driver->log();
-        if (log.empty() || log.back().rfind("start ", 0) != 0) return false;
-        const CourseTile* tile = courses.Get(log.back().substr(6));
-        return tile && tile->course && tile->course->isFight;
-    };
-    auto done = [&] { return driver->finished() || (kSanitized && atFirstBoss()); };
     const double start = GameClock::TimePrecise();
     // The whole story takes some 45 minutes of game clock.
     const double end = start + 2 * 3600;
-    while (!done() && GameClock::TimePrecise() < end) {
+    while (!driver->finished() && GameClock::TimePrecise() < end) {
         // Every frame at the runs' own rate: a replay plays the frames it recorded.
         Frame();
         if (!Game::state) continue;
@@ -86,14 +71,13 @@ TEST_F(ShippedStory, IsFinishedWithEveryCourseWonByItsStoredRun) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::fprintf(stderr, "the story took %.1f s to play (%s), %.0f s of game clock\n", seconds,
-                 kSanitized ? "to the first boss" : "all of it", GameClock::TimePrecise() - start);
+    std::fprintf(stderr, "the story took %.1f s to play, %.0f s of game clock\n", seconds,
+                 GameClock::TimePrecise() - start);
     EXPECT_TRUE(sawReveal);
     EXPECT_FALSE(finalBeforeReveal);
 
     const std::vector<std::string>& log = driver->log();
-    std::vector<std::string> starts = Starts(log);
-    if (kSanitized && atFirstBoss()) starts.pop_back();
+    const std::vector<std::string> starts = Starts(log);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "tutorial");
     // Nothing won on its own, nothing lost and replayed again.
@@ -115,11 +99,6 @@ TEST_F(ShippedStory, IsFinishedWithEveryCourseWonByItsStoredRun) {
         // The final sits on the initial path but opens only after the rest.
         EXPECT_EQ(tile->isInitialPath && !tile->isFinal, it < reveal) << *it;
     }
-    if (kSanitized) {
-        EXPECT_TRUE(atFirstBoss());
-        return;
-    }
-
     ASSERT_TRUE(driver->finished());
     const int playable =
         static_cast<int>(std::count_if(courses.Tiles().begin(), courses.Tiles().end(),
