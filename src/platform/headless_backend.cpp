@@ -1,6 +1,7 @@
 #include "platform/headless_backend.h"
 
 #include "platform/audio/audio.h"
+#include "platform/http_client.h"
 #include "platform/overlay.h"
 #include "platform/render/renderable.h"
 #include "platform/scene.h"
@@ -36,6 +37,10 @@ const DrawList& HeadlessBackend::lastDrawList() {
 bool HeadlessBackend::SaveScreenshot(const std::string&, std::string& error) {
     error = "screenshots need the windowed game (run without --headless)";
     return false;
+}
+
+void HeadlessBackend::LimitFrameRate(int) {
+    HttpClient::Shared().WaitForActivity(2);
 }
 
 }  // namespace dg

@@ -14,7 +14,10 @@ class HeadlessBackend : public Backend {
     void Render(Scene& scene) override;
     bool SaveScreenshot(const std::string& path, std::string& error) override;
     double FrameSeconds() override { return 1.0 / 60.0; }
-    void LimitFrameRate(int) override {}
+    // Frames cost no wall time here, but the network still does: while a
+    // transfer is in flight each frame waits a moment for its answer, so
+    // that an answer takes a few frames, not hundreds.
+    void LimitFrameRate(int) override;
     bool headless() const override { return true; }
 
     // The geometry of the last rendered frame, collected on the first call

@@ -39,7 +39,8 @@ TEST(CourseLink, OpensTheOnlineCourseAtStart) {
     ASSERT_EQ(opened.status, 0) << opened.err;
     auto state = nlohmann::json::parse(opened.out, nullptr, false);
     ASSERT_TRUE(state.is_object()) << opened.out;
-    EXPECT_EQ(state["screen"], "OnlineCoursePlayScreen") << opened.out.substr(0, 400);
+    EXPECT_EQ(state["screen"], "OnlineCoursePlayScreen")
+        << opened.err << testing::ReadWholeFile(server.logFile);
 
     testing::GameRun refused = run("driftgrid://course/NOT-A-CODE");
     EXPECT_TRUE(WIFEXITED(refused.status));

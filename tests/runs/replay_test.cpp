@@ -368,7 +368,7 @@ TEST_F(ReplayProgramTest, RefusesBadArgumentsAndBadRuns) {
          {"--headless", "--replay", runPath, "--course", coursePath, "--trace",
           dir.path().string()},
          1,
-         "Is a directory"},
+         "it is not a regular file"},
         {"a trace onto a full disk",
          {"--headless", "--replay", runPath, "--course", coursePath, "--trace", "/dev/full"},
          1,
