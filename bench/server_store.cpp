@@ -15,7 +15,7 @@
 #include "course/run_file.h"
 #include "course/stream_text.h"
 #include "driving/standalone_content.h"
-#include "editor/run_player.h"
+#include "play/run_player.h"
 #include "platform/server/crypto.h"
 #include "platform/server/sqlite_connection.h"
 #include "server/run_verifier.h"
