@@ -39,8 +39,8 @@ bool PieceState::Carried(const Behaviour& b) {
            !dynamic_cast<const Laser*>(&b) && !dynamic_cast<const LaserTurret*>(&b) &&
            !dynamic_cast<const SeekingLaserTurret*>(&b) && !dynamic_cast<const TurretTube*>(&b) &&
            !dynamic_cast<const Thwomp*>(&b) && !dynamic_cast<const MissileTurret*>(&b) &&
-           !dynamic_cast<const BulletTurret*>(&b) && !dynamic_cast<const SeekingBulletTurret*>(&b) &&
-           !dynamic_cast<const RotatingBlade*>(&b);
+           !dynamic_cast<const BulletTurret*>(&b) &&
+           !dynamic_cast<const SeekingBulletTurret*>(&b) && !dynamic_cast<const RotatingBlade*>(&b);
 }
 
 PieceState::Fields PieceState::Save(const Behaviour& b) {
@@ -54,14 +54,16 @@ PieceState::Fields PieceState::Save(const Behaviour& b) {
         s.speed = car->_speed;
         s.drifting = car->_drifting;
         s.lastWheelPositions = car->_lastWheelPositions;
-        for (const Ref<Node>& n : car->_lastWheelTransforms) s.lastWheelTransforms.push_back(IdOf(n.get()));
+        for (const Ref<Node>& n : car->_lastWheelTransforms)
+            s.lastWheelTransforms.push_back(IdOf(n.get()));
         s.lastWheelRelativePositions = car->_lastWheelRelativePositions;
         s.wheelAnchored = car->_wheelAnchored;
         s.checkedPlatform = car->_checkedPlatform;
         s.floatUntil = car->_floatUntil;
         s.canBoostAt = car->_canBoostAt;
         s.lastBoostPosition = car->_lastBoostPosition;
-        for (const Effector& e : car->_effectors) s.effectors.emplace_back(IdOf(e.boost.get()), e.expireAt);
+        for (const Effector& e : car->_effectors)
+            s.effectors.emplace_back(IdOf(e.boost.get()), e.expireAt);
         for (const Ref<Key>& k : car->_keys) s.keys.push_back(k.get() ? k->id() : 0);
         s.powerUp = car->_powerUp;
         s.powerUpDuration = car->_powerUpDuration;
@@ -86,12 +88,13 @@ PieceState::Fields PieceState::Save(const Behaviour& b) {
         return s;
     }
     if (const auto* p = dynamic_cast<const Platform*>(&b))
-        return PlatformState{p->_dirIdx,        p->_toX,          p->_toY,
-                             p->_fromX,         p->_fromY,        p->_startMoveAt,
-                             p->_endMoveAt,     p->_rotationStart, p->_rotationMultiplier,
-                             p->_z,             p->_activated};
+        return PlatformState{p->_dirIdx,    p->_toX,           p->_toY,
+                             p->_fromX,     p->_fromY,         p->_startMoveAt,
+                             p->_endMoveAt, p->_rotationStart, p->_rotationMultiplier,
+                             p->_z,         p->_activated};
     if (const auto* a = dynamic_cast<const CourseBehaviour*>(&b)) return ArmedState{a->_activated};
-    if (const auto* t = dynamic_cast<const DisappearTile*>(&b)) return TileState{t->_dieAt, t->_color};
+    if (const auto* t = dynamic_cast<const DisappearTile*>(&b))
+        return TileState{t->_dieAt, t->_color};
     if (const auto* m = dynamic_cast<const FriendlyMissile*>(&b))
         return MissileState{m->_fired, m->_fireAt, m->_dead};
     if (const auto* k = dynamic_cast<const Key*>(&b)) return KeyState{k->value, k->speed};

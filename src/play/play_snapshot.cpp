@@ -157,8 +157,7 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
                 return false;
             }
             if (const auto* body = dynamic_cast<const RigidBody*>(b.get());
-                body && &n != carNode && body->participates() &&
-                body->velocity().SqrLength() > 0) {
+                body && &n != carNode && body->participates() && body->velocity().SqrLength() > 0) {
                 refused = "a body in motion: " + n.name;
                 return false;
             }
@@ -194,16 +193,26 @@ std::unique_ptr<PlaySession> PlaySession::Resume(const CourseModel& course,
         Refuse(why, "the snapshot was taken on another course");
         return nullptr;
     }
-    if (!session->Restore(snapshot, why)) return nullptr;
+    if (!session->Restore(snapshot, true, why)) return nullptr;
     return session;
 }
 
-bool PlaySession::Restore(const PlaySnapshot& snapshot, std::string* why) {
+bool PlaySession::RestoreInPlace(const PlaySnapshot& snapshot, std::string* why) {
+    const PlaySnapshot::Data& d = snapshot.data();
+    if (!_ready || d.courseId != _courseId || d.start.seed != _start.seed ||
+        d.start.screenWidth != _start.screenWidth || d.start.mouse != _start.mouse)
+        return Refuse(why, "the snapshot was taken on another course or start");
+    if (_frames < 1 || d.frames < 1 || _first != d.first || _tappedAtBuild != d.tappedAtBuild)
+        return Refuse(why, "the session did not start as the snapshot's did");
+    return Restore(snapshot, false, why);
+}
+
+bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string* why) {
     const PlaySnapshot::Data& d = snapshot.data();
     // The first frame is played for real: every piece starts as it did
     // (their starts read the clock, start routines and take ids).
-    if (d.tappedAtBuild) TapNow();
-    if (d.frames >= 1) {
+    if (fresh && d.tappedAtBuild) TapNow();
+    if (fresh && d.frames >= 1) {
         if (!d.first) return Refuse(why, "the snapshot lacks its first frame");
         Frame(d.first->first, d.first->second);
     }

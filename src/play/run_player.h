@@ -106,8 +106,14 @@ class PlaySession {
                                                const PlaySnapshot& snapshot,
                                                std::string* why = nullptr);
 
+    // Brings this session, on the snapshot's course and start, back (or on)
+    // to the snapshot without building anew: possible while its world still
+    // holds every piece the snapshot names. False: refused, and the session
+    // may be left half restored: drop it.
+    bool RestoreInPlace(const PlaySnapshot& snapshot, std::string* why = nullptr);
+
   private:
-    bool Restore(const PlaySnapshot& snapshot, std::string* why);
+    bool Restore(const PlaySnapshot& snapshot, bool fresh, std::string* why);
     void Judge();
 
     std::unique_ptr<PlayWorld> _world;
