@@ -50,6 +50,14 @@ struct Nudge {
     float offset = 0;
 };
 
+// Where a beam state stands: the run saved at its last frame, and the
+// follower and margins as they were there.
+struct Resume {
+    PlaySnapshot snapshot;
+    std::shared_ptr<const Follower> follower;
+    float minClearance = 1e9f;
+};
+
 struct Attempt {
     RunOutcome outcome;
     Run run;
@@ -59,6 +67,7 @@ struct Attempt {
     size_t routeIndex = 0;  // how far along the road it got
     float minClearance = 1e9f;
     int frames = 0;
+    std::optional<Resume> end;  // asked for: where it stopped, to go on from
 };
 
 struct Searcher {
@@ -66,6 +75,8 @@ struct Searcher {
     const ProveOptions& options;
     Clock::time_point began;
     std::vector<TierEffort>& effort;
+
+    std::unique_ptr<PlaySession> spare;  // the last beam attempt's
 
     bool OutOfTime() const { return Since(began) > options.budget; }
 
@@ -81,28 +92,45 @@ struct Searcher {
     Attempt Drive(uint32_t seed, const std::vector<Vec2>& route, const Pursuit& p,
                   const std::vector<float>& clearance, int gridWidth,
                   const std::vector<float>* prefix, const Nudge& nudge, int tier,
-                  int stopAfter = -1, std::optional<float> hold = {}) {
+                  int stopAfter = -1, std::optional<float> hold = {}, const Resume* from = nullptr,
+                  bool keepEnd = false) {
         const Clock::time_point t0 = Clock::now();
         Attempt a;
         SessionStart start;
         start.seed = seed;
         start.screenWidth = SCREEN_WIDTH;
         start.mouse = true;
-        PlaySession session(course, start);
-        if (!session.ready()) {
-            a.outcome = session.Outcome();
+        // Going on from a saved frame plays what follows it exactly as a
+        // run from frame 0 would.
+        std::unique_ptr<PlaySession> session;
+        int first = 1;
+        std::optional<Follower> follow;
+        if (from && spare && spare->RestoreInPlace(from->snapshot)) session = std::move(spare);
+        spare.reset();
+        if (from && !session) session = PlaySession::Resume(course, from->snapshot);
+        if (session) {
+            first = from->snapshot.frame() + 1;
+            follow.emplace(*from->follower);
+            a.minClearance = from->minClearance;
+            if (prefix) a.controls = *prefix;
+            a.frames = first - 1;
+        } else {
+            session = std::make_unique<PlaySession>(course, start);
+            follow.emplace(route, p);
+        }
+        if (!session->ready()) {
+            a.outcome = session->Outcome();
             return a;
         }
-        Follower follow(route, p);
         const int limit =
             (course.duration < CourseModel::MAX_DURATION ? course.duration + 2 : 180) * 60;
-        for (int f = 1; f <= limit && !session.ended(); ++f) {
+        for (int f = first; f <= limit && !session->ended(); ++f) {
             if (stopAfter >= 0 && f > stopAfter) break;
             float control = 0;
-            if (const driving::Car* car = session.car()) {
+            if (const driving::Car* car = session->car()) {
                 const size_t i = static_cast<size_t>(f - 1);
                 // The follower keeps track of the road in every frame.
-                const float pursuit = follow.Control(*car);
+                const float pursuit = follow->Control(*car);
                 if (prefix && i < prefix->size())
                     control = (*prefix)[i];
                 else
@@ -118,19 +146,26 @@ struct Searcher {
             // repeat while the steering holds.
             control = std::round(control * 32) / 32;
             a.controls.push_back(control);
-            session.Frame(SteeringPointer(control, true, SCREEN_WIDTH), FRAME);
+            session->Frame(SteeringPointer(control, true, SCREEN_WIDTH), FRAME);
             a.frames = f;
         }
-        a.progress = follow.progress();
-        a.routeIndex = follow.index();
-        a.outcome = session.Outcome();
-        if (const Run* run = session.run()) {
+        a.progress = follow->progress();
+        a.routeIndex = follow->index();
+        a.outcome = session->Outcome();
+        if (const Run* run = session->run()) {
             a.run = *run;
             a.recorded = true;
         }
+        if (keepEnd && !session->ended())
+            if (std::optional<PlaySnapshot> snapshot = session->Save())
+                a.end = Resume{std::move(*snapshot), std::make_shared<const Follower>(*follow),
+                               a.minClearance};
+        // A world that still holds its pieces is the cheapest place to
+        // restore the next state into.
+        if (keepEnd) spare = std::move(session);
         TierEffort& e = Effort(tier);
         ++e.attempts;
-        e.simulatedSeconds += a.frames * FRAME;
+        e.simulatedSeconds += (a.frames - first + 1) * FRAME;
         e.wallSeconds += Since(t0);
         return a;
     }
@@ -208,6 +243,7 @@ void BeamSearch(Searcher& searcher, SeedProof& proof, const std::vector<Vec2>& r
     struct State {
         std::vector<float> controls;
         size_t progress = 0;
+        std::optional<Resume> at;  // none: replayed from frame 0
     };
     std::vector<State> beam{State{}};
     while (!beam.empty() && !proof.found && !searcher.OutOfTime()) {
@@ -217,8 +253,9 @@ void BeamSearch(Searcher& searcher, SeedProof& proof, const std::vector<Vec2>& r
             for (const std::optional<float>& action : actions) {
                 if (proof.found || searcher.OutOfTime()) return;
                 const int stop = static_cast<int>(s.controls.size()) + LAYER;
-                Attempt a = searcher.Drive(proof.seed, route, pursuit, clearance, width,
-                                           &s.controls, {}, 3, stop, action);
+                Attempt a =
+                    searcher.Drive(proof.seed, route, pursuit, clearance, width, &s.controls, {}, 3,
+                                   stop, action, s.at ? &*s.at : nullptr, true);
                 if (searcher.Confirm(a, proof, 3)) return;
                 // Dead, or out of time: no way on from here.
                 if (a.outcome.finished || a.frames < stop) continue;
@@ -228,7 +265,7 @@ void BeamSearch(Searcher& searcher, SeedProof& proof, const std::vector<Vec2>& r
                     static_cast<int>(std::floor(a.outcome.carHeading / 45)));
                 auto it = merged.find(key);
                 if (it == merged.end() || it->second.progress < a.routeIndex)
-                    merged[key] = State{std::move(a.controls), a.routeIndex};
+                    merged[key] = State{std::move(a.controls), a.routeIndex, std::move(a.end)};
             }
         beam.clear();
         for (auto& [key, s] : merged) beam.push_back(std::move(s));
@@ -269,7 +306,7 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         report.wallSeconds = Since(began);
         return report;
     }
-    Searcher searcher{course, options, began, report.effort};
+    Searcher searcher{course, options, began, report.effort, {}};
     const int seeds = course.isFight ? std::max(1, options.seeds) : 1;
     bool allFound = true;
     for (int s = 1; s <= seeds; ++s) {

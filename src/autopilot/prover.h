@@ -50,7 +50,8 @@ struct ProveReport {
 // unwinnable when its grid cannot reach the goal; tier 2 follows the
 // cheapest road with pure pursuit under a spread of parameters; tier 3
 // tries detours and backs up from where the best attempt failed, then runs
-// a beam search over held steering values, re-simulating from frame 0.
+// a beam search over held steering values, each state going on from a
+// snapshot of its last frame (or replayed from frame 0 where none is taken).
 // A run is reported found only when a clean replay from frame 0 wins too.
 ProveReport Prove(const CourseModel& course, const ProveOptions& options);
 

@@ -10,12 +10,17 @@
 
 namespace dg {
 
+struct PieceState;
+
 class CourseSection;
 
 // The playable world built from a course model: one section, or for a fight
 // course a start band, sixteen shuffled middle bands and a boss band that
 // hovers ahead of the car. Objects stay inert until Activate.
 class Course : public Behaviour {
+    // A world snapshot carries its state.
+    friend struct dg::PieceState;
+
   public:
     static constexpr int FIGHT_START_SIZE = 60;
     static constexpr int FIGHT_SEGMENT_SIZE = 60;

@@ -3,9 +3,14 @@
 
 namespace dg {
 
+struct PieceState;
+
 // Arms a course object: its main behaviour runs only once the course is
 // activated, so freshly placed objects are inert in the editor.
 class CourseBehaviour : public Behaviour {
+    // A world snapshot carries its state.
+    friend struct dg::PieceState;
+
   public:
     CourseBehaviour() { _hooks = 0; }
 

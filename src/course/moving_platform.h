@@ -6,12 +6,17 @@
 
 namespace dg {
 
+struct PieceState;
+
 class CourseLayer;
 
 // A patch of ground cut out around a clamp that travels along the rails:
 // one cell per 1 / SPEED seconds, reversing at rail ends and taking the first
 // rail counter-clockwise at junctions; turning clamps spin it as it goes.
 class Platform : public Behaviour {
+    // A world snapshot carries its state.
+    friend struct dg::PieceState;
+
   public:
     static constexpr float SPEED = 1.7999999523162842f;
     static constexpr float ROTATION_SPEED = 20.0f;

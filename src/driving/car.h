@@ -17,6 +17,10 @@ class RigidBody;
 class SpriteRenderer;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 class Key;
@@ -41,6 +45,9 @@ struct Effector {
 // moves itself with a bicycle model that can drift. Physics serves only for
 // rays, triggers and collisions: the car places itself.
 class Car : public Behaviour {
+    // A world snapshot carries its state.
+    friend struct dg::PieceState;
+
   public:
     static constexpr float WIDTH = 1.0f;
     static constexpr float LENGTH = 2.0f;

@@ -6,11 +6,18 @@ namespace dg {
 class SpriteRenderer;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 // Ephemeral ground: once the car has driven on it, it and its neighbours
 // fade out over a second and vanish.
 class DisappearTile : public Behaviour {
+    // A world snapshot carries its state.
+    friend struct dg::PieceState;
+
   public:
     static constexpr float DURATION = 1.0f;
 

@@ -8,11 +8,18 @@ class RigidBody;
 class SpriteRenderer;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 // A missile on a fight course that the car launches by touching it; it
 // flies straight up, faster and faster, and costs the boss a hit point.
 class FriendlyMissile : public Behaviour {
+    // A world snapshot carries its state.
+    friend struct dg::PieceState;
+
   public:
     static constexpr float SPEED = 30.0f;
 

@@ -55,6 +55,7 @@ class Behaviour {
     void SetEnabled(bool enabled);
     // Enabled, started, its node active and not being destroyed.
     bool isTicking() const { return _ticking; }
+    bool started() const { return _started; }
     bool isAlive() const;  // exists and its node is not being destroyed
     uint64_t id() const { return _id; }
     const LifeToken& lifeToken() const { return _life; }

@@ -77,6 +77,26 @@ bool Routine::Step() {
     return _h.done();
 }
 
+namespace {
+Routine::Handle Leaf(Routine::Handle h) {
+    while (h && h.promise().wait == Routine::Wait::Child && h.promise().child)
+        h = h.promise().child;
+    return h;
+}
+}  // namespace
+
+Routine::Wait Routine::leafWait() const {
+    return _h && !_h.done() ? Leaf(_h).promise().wait : Wait::None;
+}
+
+double Routine::leafResumeAt() const {
+    return _h && !_h.done() ? Leaf(_h).promise().resumeAt : 0;
+}
+
+void Routine::SetLeafResumeAt(double at) {
+    if (_h && !_h.done()) Leaf(_h).promise().resumeAt = at;
+}
+
 bool RoutineHandle::IsRunning() const {
     auto t = _task.lock();
     return t && !t->finished && !t->stopRequested;

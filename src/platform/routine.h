@@ -53,6 +53,12 @@ class Routine {
     // parent whose child finished. Returns true when the whole routine is done.
     bool Step();
 
+    // The innermost routine's wait, for a world snapshot that puts a
+    // routine of a fresh world where this one stands.
+    Wait leafWait() const;
+    double leafResumeAt() const;
+    void SetLeafResumeAt(double at);
+
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }

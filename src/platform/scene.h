@@ -69,6 +69,12 @@ class Scene {
     RoutineHandle StartRoutine(Routine routine, Behaviour* owner);
     void StopRoutinesOf(Behaviour* owner);
 
+    // For a world snapshot: the id the next node, behaviour or routine gets,
+    // and the routines in flight, in start order.
+    uint64_t nextId() const { return _nextId; }
+    void SetNextId(uint64_t id) { _nextId = id; }
+    const std::vector<std::shared_ptr<RoutineTask>>& routines() const { return _routines; }
+
     // Counts, for tests and leak checks.
     size_t nodeCount() const { return _nodeCount; }
     size_t behaviourCount() const { return _all.size(); }

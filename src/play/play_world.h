@@ -115,6 +115,8 @@ class PlayWorld {
     Signal<> onCarDeath, onCarWin;
 
   private:
+    // Saves and restores the run's state for a snapshot.
+    friend class PlaySession;
     void PauseAll();
     void PauseBodies();
     // The scene the run is in: an own world's, or the host's current one.

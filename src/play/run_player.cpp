@@ -66,7 +66,7 @@ SessionStart SessionStart::Of(const Run& run) {
     return s;
 }
 
-PlaySession::PlaySession(const CourseModel& course, const SessionStart& start) {
+PlaySession::PlaySession(const CourseModel& course, const SessionStart& start) : _start(start) {
     PlayWorld::Setup setup;
     setup.screenWidth = start.screenWidth;
     setup.screenHeight = start.screenHeight;
@@ -147,6 +147,7 @@ void PlaySession::TapNow() {
     PlayWorld::Enter enter(*_world);
     _world->Tap();
     if (tapped() && _tapAt < 0) _tapAt = _frames;
+    if (_frames == 0 && tapped()) _tappedAtBuild = true;
 }
 
 void FeedPointerSample(const PointerSample& p, const PointerSample& last) {
@@ -176,6 +177,7 @@ void PlaySession::Frame(const PointerSample& p, float delta) {
     Input::BeginFrame();
     FeedPointerSample(p, _last);
     _last = p;
+    if (_frames == 0) _first.emplace(p, delta);
     _world->Step(delta);
     ++_frames;
     if (tapped() && _tapAt < 0) _tapAt = _frames;

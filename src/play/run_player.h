@@ -8,6 +8,7 @@
 #include "course/run_file.h"
 #include "platform/math.h"
 #include "platform/signal.h"
+#include "play/play_snapshot.h"
 #include "play/play_world.h"
 
 namespace dg {
@@ -97,7 +98,26 @@ class PlaySession {
 
     RunOutcome Outcome() const;
 
+    // --- Snapshots (play_snapshot.h) ---
+    // The run as it stands between two frames, to resume later in a fresh
+    // session with the same outcome, tick for tick, as playing on; none
+    // when the world holds something a snapshot does not carry (`why`
+    // says what).
+    std::optional<PlaySnapshot> Save(std::string* why = nullptr) const;
+    // A fresh session on `course` brought to where `snapshot` stood; none
+    // when the course is not the one it was taken on.
+    static std::unique_ptr<PlaySession> Resume(const CourseModel& course,
+                                               const PlaySnapshot& snapshot,
+                                               std::string* why = nullptr);
+
+    // Brings this session, on the snapshot's course and start, back (or on)
+    // to the snapshot without building anew: possible while its world still
+    // holds every piece the snapshot names. False: refused, and the session
+    // may be left half restored: drop it.
+    bool RestoreInPlace(const PlaySnapshot& snapshot, std::string* why = nullptr);
+
   private:
+    bool Restore(const PlaySnapshot& snapshot, bool fresh, std::string* why);
     void Judge();
 
     std::unique_ptr<PlayWorld> _world;
@@ -108,6 +128,11 @@ class PlaySession {
     int _frames = 0;
     int _tapAt = -1;
     PointerSample _last;
+    SessionStart _start;
+    // The input of the first frame: a resumed session plays it for real, so
+    // that every piece starts as it did.
+    std::optional<std::pair<PointerSample, float>> _first;
+    bool _tappedAtBuild = false;
     Signal<>::Token _deathToken, _winToken;
 };
 

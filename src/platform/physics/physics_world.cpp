@@ -555,6 +555,17 @@ void PhysicsWorld::SyncTransforms() {
     _structureChanged = false;
 }
 
+size_t PhysicsWorld::pendingEventCount() const {
+    return _events->queue.size();
+}
+
+void PhysicsWorld::SettleRestoredContacts() {
+    // The pairs touching now touched in the world the state came from,
+    // which delivered their begin events already.
+    SyncTransforms();
+    _events->queue.clear();
+}
+
 void PhysicsWorld::SyncIfStale() {
     if (_stepping) return;
     if (_structureChanged || _syncedFrame != GameClock::FrameCount() ||

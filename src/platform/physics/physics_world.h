@@ -68,6 +68,11 @@ class PhysicsWorld {
     // the first met along -depth.
     std::optional<PointHit> WheelRay(Vec3 origin, unsigned mask, bool hitTriggers = true);
 
+    // For a world snapshot: contact events found but not yet delivered, and
+    // a world brought to restored transforms whose contacts began long ago.
+    size_t pendingEventCount() const;
+    void SettleRestoredContacts();
+
     // Counts, for leak checks.
     size_t bodyCount() const;  // Box2D bodies
     size_t colliderCount() const { return _colliders.size(); }

@@ -1,0 +1,97 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "driving/power_up_type.h"
+#include "platform/color.h"
+#include "platform/math.h"
+
+namespace dg {
+
+class Behaviour;
+class Node;
+
+// What a course piece or the car changes while a run plays, beyond its
+// node's transform: the fields a snapshot copies from one world into a
+// fresh build of the same course. Nodes and behaviours are named by id,
+// which a fresh build hands out in the same order.
+struct PieceState {
+    struct CarState {
+        unsigned terrainMask = 0;
+        float control = 0;
+        bool lockControl = false, limitControl = false;
+        Vec2 speed;
+        bool drifting = false;
+        std::vector<Vec2> lastWheelPositions;
+        std::vector<uint64_t> lastWheelTransforms;  // node ids, 0: none
+        std::vector<Vec2> lastWheelRelativePositions;
+        std::array<bool, 4> wheelAnchored{};
+        bool checkedPlatform = false;
+        float floatUntil = 0, canBoostAt = 0;
+        Vec2 lastBoostPosition;
+        std::vector<std::pair<uint64_t, float>> effectors;  // boost node id, expiry
+        std::vector<uint64_t> keys;                         // behaviour ids
+        driving::PowerUpType powerUp = driving::PowerUpType::NONE;
+        float powerUpDuration = 1, powerUpUntil = 0;
+        bool invulnerable = false;
+        float invulnerableUntil = 0;
+        bool dead = false;
+        int particleCount = 0;
+        int frame = 0;
+        float powerUpFill = 0;
+    };
+    struct CourseState {
+        int bossHP = 0;
+        double activateBossAt = 0;
+        std::vector<uint64_t> disappearTiles;  // node ids
+        float bossSpeed = 0;
+        double moveBossUpAt = 0;
+        int cacheLastBossHP = 0;
+        int explosions = 0;
+    };
+    struct PlatformState {
+        int dirIdx = 0, toX = 0, toY = 0, fromX = 0, fromY = 0;
+        double startMoveAt = 0, endMoveAt = 0;
+        double rotationStart = 0;
+        int rotationMultiplier = 0;
+        float z = 0;
+        bool activated = false;
+    };
+    struct ArmedState {
+        bool activated = false;
+    };
+    struct TileState {
+        float dieAt = 0;
+        Color color;
+    };
+    struct MissileState {
+        bool fired = false;
+        float fireAt = 0;
+        bool dead = false;
+    };
+    struct KeyState {
+        int value = 0;
+        Vec3 speed;
+    };
+    using Fields = std::variant<std::monostate, CarState, CourseState, PlatformState, ArmedState,
+                                TileState, MissileState, KeyState>;
+
+    // Where each id stands in the world being restored.
+    struct Ids {
+        std::unordered_map<uint64_t, Node*> nodes;
+        std::unordered_map<uint64_t, Behaviour*> behaviours;
+    };
+
+    // Whether a behaviour of this kind may be in a world that is saved:
+    // false for pieces whose state in flight (shots, beams, crushers,
+    // turrets' aim) no snapshot carries yet.
+    static bool Carried(const Behaviour& b);
+    static Fields Save(const Behaviour& b);
+    static void Load(Behaviour& b, const Fields& fields, const Ids& ids);
+};
+
+}  // namespace dg

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+namespace dg {
+
+// A run saved between two frames (PlaySession::Save): the car, the pieces'
+// state and transforms, the clock, the loop's accumulator, the input, the
+// random state, the recording and the routines' waits. Resuming builds the
+// course afresh and copies this in. Cheap to copy: copies share the data.
+class PlaySnapshot {
+  public:
+    struct Data;
+    explicit PlaySnapshot(std::shared_ptr<const Data> data) : _data(std::move(data)) {}
+
+    // Frames played when it was taken (frame 0 is the build's).
+    int frame() const;
+    const Data& data() const { return *_data; }
+
+  private:
+    std::shared_ptr<const Data> _data;
+};
+
+}  // namespace dg

@@ -1,0 +1,163 @@
+// A run saved at a frame and resumed in a fresh world plays on exactly as
+// the unbroken run: the car's state after every following frame, bit for
+// bit, and the outcome and the recording at the end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "content/campaign.h"
+#include "course/course.h"
+#include "course/course_stream.h"
+#include "course/entities.h"
+#include "course/run_file.h"
+#include "driving/car.h"
+#include "platform/game_clock.h"
+#include "platform/node.h"
+#include "play/run_player.h"
+
+namespace dg {
+namespace {
+
+const std::string kFolder = std::string(DRIFTGRID_SOURCE_DIR) + "/content/story";
+
+// The car and the clock after a frame, in hex floats: equal text, equal state.
+std::string Observe(PlaySession& session) {
+    PlayWorld::Enter enter(session.world());
+    char text[512];
+    const driving::Car* car = session.car();
+    if (!car) return "no car";
+    const Vec3 at = car->node().WorldPosition();
+    std::snprintf(text, sizeof text, "%a %a %a | %a %a | %a %d | %d %a %d | %a %a %lld", at.x, at.y,
+                  static_cast<double>(car->node().localRotation), car->speed().x, car->speed().y,
+                  static_cast<double>(car->control()), car->drifting(),
+                  static_cast<int>(car->GetPowerUpType()), static_cast<double>(car->powerUpFill()),
+                  session.world().bossHP(), GameClock::FrameTime(), GameClock::PhysicsTime(),
+                  static_cast<long long>(GameClock::FrameCount()));
+    return text;
+}
+
+struct StoredRun {
+    std::string id;
+    CourseModel course;
+    Run run;
+};
+
+StoredRun Load(const std::string& id, int seed) {
+    static const LoadedCampaign campaign = [] {
+        Entities::Initialize();
+        return LoadCampaign(kFolder);
+    }();
+    StoredRun s;
+    s.id = id;
+    for (const std::vector<CourseAsset>* list : {&campaign.courses, &campaign.finals})
+        for (const CourseAsset& a : *list)
+            if (a.id == id) s.course = *ReadCourseStream(a._data).value;
+    std::string error;
+    const std::string file = seed ? id + "." + std::to_string(seed) + ".run" : id + ".run";
+    auto run = ReadRunFile(kFolder + "/runs/" + file, error);
+    EXPECT_TRUE(run) << error;
+    if (run) s.run = *run;
+    return s;
+}
+
+void PlayFrame(PlaySession& session, const Run& run, size_t i) {
+    session.Frame(run.pointer[i], run.frameDeltas[i]);
+}
+
+// Saves at each of `ticks` (or the first frame after it where a snapshot
+// can be taken) and checks the resumed run against the unbroken one.
+int CheckResumes(const StoredRun& s, const std::vector<size_t>& ticks, std::string* refusal) {
+    SCOPED_TRACE(s.id);
+    const Run& run = s.run;
+    PlaySession whole(s.course, SessionStart::Of(run));
+    EXPECT_TRUE(whole.ready()) << whole.error();
+    if (!whole.ready()) return 0;
+    if (run.tapFrame == 0) whole.TapNow();
+    std::vector<std::string> trace{""};
+    for (size_t i = 1; i < run.frames() && !whole.ended(); ++i) {
+        PlayFrame(whole, run, i);
+        trace.push_back(Observe(whole));
+    }
+    const RunOutcome outcome = whole.Outcome();
+    EXPECT_TRUE(outcome.won) << outcome.ToJson();
+
+    int resumed = 0;
+    std::string lastRefusal;
+    for (size_t tick : ticks) {
+        PlaySession first(s.course, SessionStart::Of(run));
+        if (run.tapFrame == 0) first.TapNow();
+        size_t i = 1;
+        std::optional<PlaySnapshot> snapshot;
+        for (; i < trace.size(); ++i) {
+            PlayFrame(first, run, i);
+            if (i < tick) continue;
+            if ((snapshot = first.Save(&lastRefusal))) break;
+        }
+        if (!snapshot) continue;
+        EXPECT_EQ(snapshot->frame(), static_cast<int>(i));
+        std::string why;
+        std::unique_ptr<PlaySession> again = PlaySession::Resume(s.course, *snapshot, &why);
+        EXPECT_TRUE(again) << why;
+        if (!again) continue;
+        ++resumed;
+        SCOPED_TRACE("resumed after frame " + std::to_string(i));
+        for (size_t j = i + 1; j < trace.size(); ++j) {
+            PlayFrame(*again, run, j);
+            // The first frame that differs is the one to look at.
+            const std::string seen = Observe(*again);
+            EXPECT_EQ(seen, trace[j]) << "frame " << j;
+            if (seen != trace[j]) break;
+        }
+        EXPECT_EQ(again->Outcome(), outcome) << again->Outcome().ToJson();
+        EXPECT_TRUE(again->run() && again->run()->pointer == whole.run()->pointer &&
+                    again->run()->frameDeltas == whole.run()->frameDeltas);
+        // The session the snapshot came from plays on untouched.
+        for (size_t j = i + 1; j < trace.size(); ++j) PlayFrame(first, run, j);
+        EXPECT_EQ(first.Outcome(), outcome);
+        // And the ended session, brought back in place, plays it again.
+        if (first.RestoreInPlace(*snapshot)) {
+            for (size_t j = i + 1; j < trace.size() && !first.ended(); ++j)
+                PlayFrame(first, run, j);
+            EXPECT_EQ(first.Outcome(), outcome);
+        }
+    }
+    if (refusal) *refusal = lastRefusal;
+    return resumed;
+}
+
+TEST(PlaySnapshot, APlainRunWithMovingPiecesResumesExactly) {
+    for (const char* id : {"142", "097", "005"}) {
+        const StoredRun s = Load(id, 0);
+        const size_t n = s.run.frames();
+        std::string refusal;
+        EXPECT_GE(CheckResumes(s, {1, 2, n / 5, n / 2, n - n / 5, n - 2}, &refusal), 5) << refusal;
+    }
+}
+
+// A fight's turrets keep shots in flight, which no snapshot carries yet:
+// saving says so, and the run is resumed only from frames where it can be.
+TEST(PlaySnapshot, AFightRunResumesExactlyWhereItCanBeSaved) {
+    for (int seed : {1, 3}) {
+        const StoredRun s = Load("065", seed);
+        const size_t n = s.run.frames();
+        std::string refusal;
+        CheckResumes(s, {2, n / 6, n / 3, n / 2, 2 * n / 3, n - 30}, &refusal);
+        EXPECT_NE(refusal.find("no snapshot carries"), std::string::npos) << refusal;
+    }
+}
+
+TEST(PlaySnapshot, ResumingOnAnotherCourseIsRefused) {
+    const StoredRun s = Load("142", 0);
+    PlaySession session(s.course, SessionStart::Of(s.run));
+    for (size_t i = 1; i < 30; ++i) PlayFrame(session, s.run, i);
+    std::optional<PlaySnapshot> snapshot = session.Save();
+    ASSERT_TRUE(snapshot);
+    std::string why;
+    EXPECT_EQ(PlaySession::Resume(Load("097", 0).course, *snapshot, &why), nullptr);
+    EXPECT_NE(why.find("another course"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace dg
