@@ -106,10 +106,14 @@ TEST(TwoGames, AClearSaveBesideARunningPlaythroughTakesNothingAway) {
     GameProcess first(Story(data, "20000"), dir.File("first.txt"));
     std::string line;
     ASSERT_TRUE(first.started() && first.ReadLine(line));
+    // The first one waits until the second one has opened the store: a
+    // playthrough ends itself, and could otherwise be gone before it starts.
+    first.Stop();
     std::vector<std::string> args = Story(data, "60000");
     args.push_back("--clear-save");
     GameProcess second(args, dir.File("second.txt"));
     ASSERT_TRUE(second.started() && second.ReadLine(line));
+    first.Continue();
     while (first.ReadLine(line)) {
     }
     const int status = first.Wait();
