@@ -10,7 +10,7 @@
 #include "autopilot/prover.h"
 #include "autopilot/proving_ground.h"
 #include "driving/standalone_content.h"
-#include "editor/run_player.h"
+#include "play/run_player.h"
 
 namespace dg {
 namespace {
