@@ -259,6 +259,11 @@ void BuildSummary(CourseEditorUI& ui, Node& root) {
     ui.summarySecondaryReplayImage = Icon(face, "Replay", "tool_replay", {}, 72, Style::INK);
     ui.summarySecondaryNextImage = Icon(face, "Next", "tool_next", {}, 72, Style::INK);
     ui.summarySecondaryNextImage->node().SetActive(false);
+    RectTransform* hint =
+        UI::CreateRect(s, "SummarySecondaryHint", {0.5f, 0}, {-270, 12}, {240, 34});
+    ui.summarySecondaryHint = hint->node().AddBehaviour<Label>("", 24.0f, true);
+    ui.summarySecondaryHint->color = WHITE;
+    ui.summarySecondaryHint->wrap = false;
 
     ButtonStyle main;
     main.size = {470, 120};
