@@ -399,9 +399,9 @@ void CourseEditor::LoadPlayLevel() {
     if (_cameraRef) {
         _cameraController->ToTrackMode();
         _cameraController->ResetPosition(w / 2);
-        _cameraController->CenterOn(
-            start + Vec2{0, CameraController::Y_OFFSET_WHEN_TRACKING_PLAYER}, w / (2 * Aspect()),
-            0);
+        const float halfHeight = w / (2 * Aspect());
+        _cameraController->CenterOn(start + Vec2{0, CameraController::TrackingOffset(halfHeight)},
+                                    halfHeight, 0);
     }
     _world->SpawnCar(start);
 }

@@ -326,6 +326,27 @@ TEST_F(CourseEditorTest, TheFailureSummarySaysWhereItsSecondaryButtonLeads) {
     }
 }
 
+// The car is in view from the pre-play on, also on a wide screen, where the
+// whole course width leaves the view less than the usual tracking offset.
+TEST_F(CourseEditorTest, TheCarStaysInViewInBothOrientations) {
+    const struct { int w, h; } screens[] = {{720, 1280}, {1080, 1920}, {1280, 720}, {1920, 1080}};
+    for (const auto& s : screens) {
+        Screen::Set(s.w, s.h);
+        Open(RoadCourse());
+        editor->ToPrePlay();
+        Settle();
+        editor->ToPlayMode();
+        for (int f = 0; f < 180; ++f) {
+            if (f > 0) Frame();
+            const Vec3 at = camera->WorldToScreen(editor->car()->node().WorldPosition());
+            ASSERT_GT(at.y, 0) << s.w << "x" << s.h << " frame " << f;
+            ASSERT_LT(at.y, s.h) << s.w << "x" << s.h << " frame " << f;
+        }
+        editor->Dispose();
+        editor.reset();
+    }
+}
+
 TEST_F(CourseEditorTest, WithoutALimitNoTimerShowsAndNoTimeOutHappens) {
     CourseModel m = RoadCourse();
     m.duration = 120;
