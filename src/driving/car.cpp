@@ -11,9 +11,12 @@
 #include "driving/disappear_tile.h"
 #include "driving/door.h"
 #include "driving/driving_sound.h"
+#include "driving/driving_templates.h"
 #include "driving/key.h"
 #include "driving/magnet.h"
 #include "driving/power_up.h"
+#include "driving/rotating_blade.h"
+#include "driving/thwomp.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/layers.h"
@@ -49,6 +52,16 @@ float AngleOf(Vec2 v) {
 
 bool Is(const Node& n, const char* tag) {
     return n.tag == tag;
+}
+
+// A deadly "wall" of a piece sits on a node of its own under the piece (the
+// templates' hazards); any other wall is the course's own.
+LossCause HazardCause(const Node& wall) {
+    const Node* piece = wall.parent();
+    if (wall.name != HAZARD_NODE || !piece) return LossCause::Crash;
+    if (piece->GetBehaviour<Thwomp>()) return LossCause::Crushed;
+    if (piece->GetBehaviour<RotatingBlade>()) return LossCause::Blade;
+    return LossCause::Mine;
 }
 
 }  // namespace
@@ -89,9 +102,10 @@ void Car::OnStart() {
     Initialize();
 }
 
-void Car::Lose() {
+void Car::Lose(LossCause cause) {
     if (_dead) return;
     _dead = true;
+    _lossCause = cause;
     if (body && body->isAlive()) node().RemoveBehaviour(body);
     body = nullptr;
     onDeath.Emit();
@@ -178,7 +192,7 @@ void Car::OnFrame() {
     for (int i = 0; i < 4 && offGround; ++i)
         if (Raycast(WheelPoint(i))) offGround = false;
     if (offGround || !InsideCourseArea(node().WorldPosition().xy())) {
-        Lose();
+        Lose(LossCause::OffRoad);
         return;
     }
 
@@ -344,7 +358,7 @@ void Car::ApplySurface(int wheel, Collider& surface, Vec3& force, int& iceCount,
     } else if (Grounded() && Is(s, LayerTags::ICE_TAG)) {
         ++iceCount;
     } else if (Is(s, LayerTags::WALL_TAG)) {
-        Lose();
+        Lose(HazardCause(s));
     } else if (Grounded() && Is(s, LayerTags::SLOW_I_TAG)) {
         slow = SLOW_I_RESISTANCE_FORCE_FACTOR;
     } else if (Grounded() && Is(s, LayerTags::SLOW_II_TAG)) {

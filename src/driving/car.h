@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driving/car_fetcher.h"
+#include "driving/loss_cause.h"
 #include "driving/power_up_type.h"
 #include "platform/behaviour.h"
 #include "platform/math.h"
@@ -86,7 +87,7 @@ class Car : public Behaviour {
 
     // Idempotent; also runs on start.
     void Initialize();
-    void Lose();
+    void Lose(LossCause cause = LossCause::Crash);
     void Win();
     // Draws the steering zone; unlike the overlay pass, also in tutorial mode.
     void ShowBox() const;
@@ -105,6 +106,8 @@ class Car : public Behaviour {
     // Read by others.
     float control() const { return _control; }
     bool dead() const { return _dead; }
+    // What ended the run, once the car has lost (None until then).
+    LossCause lossCause() const { return _lossCause; }
     Vec2 speed() const { return _speed; }
     bool drifting() const { return _drifting; }
     const std::vector<Ref<Key>>& keys() const { return _keys; }
@@ -160,6 +163,7 @@ class Car : public Behaviour {
     bool _invulnerable = false;
     float _invulnerableUntil = 0;
     bool _dead = false;
+    LossCause _lossCause = LossCause::None;
     int _particleCount = 0;
     int _frame = 0;
     float _powerUpFill = 0;

@@ -57,7 +57,7 @@ BoxCollider* Box(Node& n, Vec2 size, bool trigger) {
 // its own, seen by the wheel rays (layer "Terrain") but by neither laser
 // beams nor lines of sight, and stopping no shot.
 Node* Hazard(Node& parent, Vec2 size, Vec3 at = {}) {
-    Node* h = parent.CreateChild("hazard", at);
+    Node* h = parent.CreateChild(HAZARD_NODE, at);
     h->tag = LayerTags::WALL_TAG;
     h->layer = Layers::Get(LayerTags::TERRAIN_LAYER);
     Box(*h, size, true);

@@ -22,5 +22,7 @@ void RegisterDrivingLayers();
 
 // The physics layer of bullets and missiles.
 constexpr const char* PROJECTILE_LAYER = "Projectile";
+// The node of a mine, crusher or blade whose "wall" kills the car.
+constexpr const char* HAZARD_NODE = "hazard";
 
 }  // namespace dg::driving

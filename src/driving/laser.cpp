@@ -90,7 +90,7 @@ void Laser::RedrawAndResolve(float width, Color color) {
         return;
     }
     Redraw(width, color);  // drawn on through the car to the wall behind it
-    if (!car->Invulnerable()) car->Lose();
+    if (!car->Invulnerable()) car->Lose(LossCause::Laser);
 }
 
 void Laser::OnFrame() {

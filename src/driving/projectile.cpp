@@ -20,7 +20,8 @@ void Projectile::OnFrame() {
 void Projectile::OnCollisionBegin(const Collision& collision) {
     if (_spent || !collision.collider) return;
     if (Car* car = collision.collider->node().GetBehaviourInParent<Car>()) {
-        if (!car->Invulnerable()) car->Lose();
+        if (!car->Invulnerable())
+            car->Lose(node().GetBehaviour<Missile>() ? LossCause::Missile : LossCause::Bullet);
         return;
     }
     _spent = true;

@@ -221,7 +221,7 @@ void CameraController::OnLateFrame() {
             driving::Car* car = _carFetcher.Get();
             // Nothing to follow: the view stays exactly where it is this tick.
             if (!car) return;
-            Place({_baseX, car->node().WorldPosition().y + Y_OFFSET_WHEN_TRACKING_PLAYER});
+            Place({_baseX, car->node().WorldPosition().y + TrackingOffset(cam->orthographicSize)});
         }
     }
     KeepInBounds();

@@ -26,11 +26,18 @@ class Car;
 class CameraController : public Behaviour {
   public:
     static constexpr float Y_OFFSET_WHEN_TRACKING_PLAYER = 25.0f;  // view centre ahead of the car
-    static constexpr float SUMMARY_ROTATION_ANGLE = 15.0f;         // degrees
-    static constexpr float MOUSE_SCROLL_SPEED = 1.2f;              // zoom factor per scrolled frame
-    static constexpr float GLIDE_TIME = 0.5f;                      // seconds
-    static constexpr float DEPTH = -10.0f;                         // the camera's z while placed
-    static constexpr float MIN_ORTHOGRAPHIC_SIZE = 0.1f;           // zooming in stops here
+    // The offset for a view `halfHeight` world units tall above its centre:
+    // 25 where that leaves the car well in view (portrait), else half the
+    // half-height, so that a wide screen keeps the car in its lower quarter.
+    static float TrackingOffset(float halfHeight) {
+        return halfHeight * 0.5f < Y_OFFSET_WHEN_TRACKING_PLAYER ? halfHeight * 0.5f
+                                                                 : Y_OFFSET_WHEN_TRACKING_PLAYER;
+    }
+    static constexpr float SUMMARY_ROTATION_ANGLE = 15.0f;  // degrees
+    static constexpr float MOUSE_SCROLL_SPEED = 1.2f;       // zoom factor per scrolled frame
+    static constexpr float GLIDE_TIME = 0.5f;               // seconds
+    static constexpr float DEPTH = -10.0f;                  // the camera's z while placed
+    static constexpr float MIN_ORTHOGRAPHIC_SIZE = 0.1f;    // zooming in stops here
 
     CameraController() { _hooks = kFrameHook | kLateHook; }
 

@@ -399,9 +399,9 @@ void CourseEditor::LoadPlayLevel() {
     if (_cameraRef) {
         _cameraController->ToTrackMode();
         _cameraController->ResetPosition(w / 2);
-        _cameraController->CenterOn(
-            start + Vec2{0, CameraController::Y_OFFSET_WHEN_TRACKING_PLAYER}, w / (2 * Aspect()),
-            0);
+        const float halfHeight = w / (2 * Aspect());
+        _cameraController->CenterOn(start + Vec2{0, CameraController::TrackingOffset(halfHeight)},
+                                    halfHeight, 0);
     }
     _world->SpawnCar(start);
 }
@@ -461,6 +461,7 @@ void CourseEditor::_FinishSuccess() {
         if (_ui->ratingSection)
             _ui->ratingSection->SetActive(_delegate && _delegate->EnableRating());
         _ui->SwitchToSummaryMode(false);
+        _ui->SetSecondaryHint("", "Play again");
         _ui->ShowMessage("Success", timerText, MESSAGE_DELAY);
     }
     _FocusOnCar(false);
@@ -472,9 +473,14 @@ void CourseEditor::ToFailure(bool outOfTime) {
     _state = FAILURE;
     _world->End(false);
     std::string timerText = outOfTime ? "Out of time\n" : "";
+    // A crash says what hit the car, on the line a time-out uses.
+    const driving::Car* crashed = car();
+    if (!outOfTime && crashed && *driving::LossCauseText(crashed->lossCause()))
+        timerText = std::string(driving::LossCauseText(crashed->lossCause())) + "\n";
     if (_isFight) timerText += std::to_string(_world->bossHP()) + " HP left";
     if (_ui) {
         _ui->SwitchToSummaryMode(true);
+        ShowWhereContinueLeads();
         _ui->ShowMessage("Fail", timerText, MESSAGE_DELAY);
     }
     if (_cameraRef) {
@@ -482,6 +488,21 @@ void CourseEditor::ToFailure(bool outOfTime) {
         _cameraController->DisableDrag();
     }
     _FocusOnCar(true);
+}
+
+void CourseEditor::ShowWhereContinueLeads() {
+    struct Exit {
+        const char* sprite;
+        const char* hint;
+    };
+    // Indexed by RunExit.
+    static constexpr Exit kExits[] = {{"tool_next", "Next course"},
+                                      {"icon_edit", "Back to editing"},
+                                      {"icon_story", "Back to the map"},
+                                      {"icon_online", "Back to the list"}};
+    const RunExit to = _delegate ? _delegate->ContinueLeadsTo() : RunExit::Next;
+    const Exit& e = kExits[static_cast<int>(to)];
+    _ui->SetSecondaryHint(e.sprite, e.hint);
 }
 
 void CourseEditor::_FocusOnCar(bool fail) {

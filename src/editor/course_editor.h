@@ -37,6 +37,10 @@ class Car;
 }
 
 // What a host answers for the editor it runs. Hosts differ only in these.
+// Where the failure summary's secondary button (the host's continue) leads,
+// so that its icon and hint can say so.
+enum class RunExit { Next, Editor, Map, List };
+
 class ICourseEditorDelegate {
   public:
     virtual ~ICourseEditorDelegate() = default;
@@ -56,6 +60,8 @@ class ICourseEditorDelegate {
     // play-only host is told here, to show its load-error popup.
     virtual bool EnableEditing() { return true; }
     virtual void HandleUnplayableCourse() {}
+    // Where HandleContinueAfterRun takes the player.
+    virtual RunExit ContinueLeadsTo() { return RunExit::Next; }
 };
 
 // Every course that is edited or played runs inside one of these: it owns
@@ -102,6 +108,8 @@ class CourseEditor {
     void ToSuccess();
     void FinishSuccess();
     void ToFailure(bool outOfTime);
+    // The failure summary's secondary button shows where the host's continue goes.
+    void ShowWhereContinueLeads();
     void Dispose();
 
     CourseModel CopyCourse() const;

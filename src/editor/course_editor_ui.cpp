@@ -143,6 +143,11 @@ void CourseEditorUI::SwitchToSummaryMode(bool mainIsRetry) {
     if (summarySecondaryReplayImage) summarySecondaryReplayImage->node().SetActive(!mainIsRetry);
 }
 
+void CourseEditorUI::SetSecondaryHint(const std::string& sprite, const std::string& hint) {
+    if (summarySecondaryHint) summarySecondaryHint->text = hint;
+    if (summarySecondaryNextImage && !sprite.empty()) summarySecondaryNextImage->sprite = sprite;
+}
+
 // --- Palette and tool states ---
 
 void CourseEditorUI::SwitchToEntity(int entityId) {

@@ -82,6 +82,7 @@ class CourseEditorUI : public Behaviour {
     Image* summarySecondaryReplayImage = nullptr;
     Image* summarySecondaryNextImage = nullptr;
     Label* summaryMainButtonText = nullptr;
+    Label* summarySecondaryHint = nullptr;  // under the secondary button: where it leads
 
     // Message box.
     RectTransform* messageRect = nullptr;
@@ -129,6 +130,9 @@ class CourseEditorUI : public Behaviour {
     void SwitchToPlayMode(bool isFight);
     void SwitchToNothing();
     void SwitchToSummaryMode(bool mainIsRetry);
+    // The secondary button's picture and the hint under it; no sprite keeps
+    // the replay or next picture the summary mode chose.
+    void SetSecondaryHint(const std::string& sprite, const std::string& hint);
 
     // Palette and tool states.
     void SwitchToEntity(int entityId);

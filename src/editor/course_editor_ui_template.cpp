@@ -259,6 +259,14 @@ void BuildSummary(CourseEditorUI& ui, Node& root) {
     ui.summarySecondaryReplayImage = Icon(face, "Replay", "tool_replay", {}, 72, Style::INK);
     ui.summarySecondaryNextImage = Icon(face, "Next", "tool_next", {}, 72, Style::INK);
     ui.summarySecondaryNextImage->node().SetActive(false);
+    RectTransform* hint =
+        UI::CreateRect(s, "SummarySecondaryHint", {0.5f, 0}, {-345 + 130, 172}, {260, 32});
+    // Above the button, from its left edge: on a narrow screen the button
+    // sits at the edge, and a centred hint would run off it.
+    ui.summarySecondaryHint = hint->node().AddBehaviour<Label>("", 24.0f, true);
+    ui.summarySecondaryHint->alignment = Alignment::MiddleLeft;
+    ui.summarySecondaryHint->color = WHITE;
+    ui.summarySecondaryHint->wrap = false;
 
     ButtonStyle main;
     main.size = {470, 120};

@@ -22,6 +22,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
+#include "play/start_tap.h"
 #include "presentation/popup_ui.h"
 #include "presentation/press_button.h"
 
@@ -95,13 +96,11 @@ bool PointerOverUI() {
     return CameraController::IsPointerOverUIObject();
 }
 
+// A finger on the screen presses as the mouse does, also where a mouse is present.
 Vec2 PointerPosition(bool& has) {
-    if (Input::mousePresent()) {
-        has = true;
-        return Input::mousePosition();
-    }
-    has = Input::touchCount() > 0;
-    return has ? Input::GetTouch(0).position : Vec2{};
+    const PrimaryPointer p = Input::primaryPointer();
+    has = p.present;
+    return p.position;
 }
 
 }  // namespace
@@ -191,14 +190,11 @@ const char* CourseEditor::ToolName() const {
 // --- Pointer ---
 
 bool CourseEditor::PointerHeld() const {
-    if (Input::mousePresent()) return Input::GetMouseButton(kMouseLeft);
-    return Input::touchCount() > 0 && Input::GetTouch(0).phase != TouchPhase::Ended &&
-           Input::GetTouch(0).phase != TouchPhase::Canceled;
+    return Input::primaryPointer().held;
 }
 
 bool CourseEditor::PointerDown() const {
-    if (Input::mousePresent()) return Input::GetMouseButtonDown(kMouseLeft);
-    return Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began;
+    return Input::primaryPointer().down;
 }
 
 bool CourseEditor::PointerCell(int& x, int& y) const {
@@ -236,8 +232,7 @@ void CourseEditor::InputHandling() {
     if (_disposed) return;
     switch (_state) {
         case PRE_PLAY:
-            if (PointerHeld() || Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return))
-                ToPlayMode();
+            if (StartTapInput()) ToPlayMode();
             return;
         case PLAY_MODE: {
             const float left = TimeLeft();

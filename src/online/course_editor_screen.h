@@ -59,6 +59,7 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
     void HandleContinueAfterRun() override;
     void HandleRetryAfterRun() override;
     bool SkipCelebration() override { return false; }
+    RunExit ContinueLeadsTo() override { return RunExit::Editor; }
     void HandleSubmit() override;
     void HandleExit() override;
     bool EnableSubmitAndExit() override { return static_cast<bool>(submitCourse); }

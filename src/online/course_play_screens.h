@@ -26,6 +26,7 @@ class PlayerCoursePlayScreen : public ScreenController, public ICourseEditorDele
     void HandleContinueAfterRun() override { Exit(); }
     void HandleRetryAfterRun() override;
     bool SkipCelebration() override { return false; }
+    RunExit ContinueLeadsTo() override { return RunExit::List; }
     void HandleSubmit() override {}
     void HandleExit() override {}
     bool EnableSubmitAndExit() override { return false; }

@@ -53,6 +53,7 @@ class ReportManager : public Behaviour, public ICourseEditorDelegate {
     void HandleContinueAfterRun() override { CloseEditor(); }
     void HandleRetryAfterRun() override;
     bool SkipCelebration() override { return false; }
+    RunExit ContinueLeadsTo() override { return RunExit::List; }
     void HandleSubmit() override {}
     void HandleExit() override { CloseEditor(); }
     bool EnableSubmitAndExit() override { return true; }

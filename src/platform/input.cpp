@@ -29,6 +29,80 @@ const char* const kNames[] = {
     "7",       "8",      "9",         "F1",    "F2",     "F3",        "F4",     "F5",     "F6",
     "F7",      "F8",     "F9",        "F10",   "F11",    "F12",       "Control"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count));
+using Pending = PendingPointerEvent;
+
+Touch* FindTouch(InputState& g, int fingerId) {
+    for (auto& t : g.touches)
+        if (t.fingerId == fingerId) return &t;
+    return nullptr;
+}
+
+// Whether applying `e` now would hide an edge this frame already shows.
+bool Collides(InputState& g, const Pending& e) {
+    switch (e.kind) {
+        case Pending::Kind::MousePosition:
+            return false;
+        case Pending::Kind::MouseButton:
+            return g.mouseHeld[e.id] != e.flag && (g.mouseDown[e.id] || g.mouseUp[e.id]);
+        case Pending::Kind::TouchBegin: {
+            const Touch* t = FindTouch(g, e.id);
+            return t && (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled);
+        }
+        case Pending::Kind::TouchMove:
+            return false;
+        case Pending::Kind::TouchEnd: {
+            const Touch* t = FindTouch(g, e.id);
+            return t && t->phase == TouchPhase::Began;
+        }
+    }
+    return false;
+}
+
+void Apply(InputState& g, const Pending& e) {
+    switch (e.kind) {
+        case Pending::Kind::MousePosition:
+            g.mouse = e.position;
+            break;
+        case Pending::Kind::MouseButton:
+            if (g.mouseHeld[e.id] == e.flag) break;
+            g.mouseHeld[e.id] = e.flag;
+            (e.flag ? g.mouseDown : g.mouseUp)[e.id] = true;
+            break;
+        case Pending::Kind::TouchBegin:
+            if (Touch* t = FindTouch(g, e.id))
+                *t = {e.id, e.position, {}, TouchPhase::Began};
+            else
+                g.touches.push_back({e.id, e.position, {}, TouchPhase::Began});
+            break;
+        case Pending::Kind::TouchMove:
+            if (Touch* t = FindTouch(g, e.id)) {
+                t->deltaPosition += e.position - t->position;
+                t->position = e.position;
+                if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+            }
+            break;
+        case Pending::Kind::TouchEnd:
+            if (Touch* t = FindTouch(g, e.id))
+                t->phase = e.flag ? TouchPhase::Canceled : TouchPhase::Ended;
+            break;
+    }
+}
+
+// Events keep their order: once one waits, every later one waits behind it.
+void Feed(const Pending& e) {
+    InputState& g = State();
+    if (!g.pending.empty() || Collides(g, e))
+        g.pending.push_back(e);
+    else
+        Apply(g, e);
+}
+
+// The waiting events that this new frame can show, oldest first.
+void Release(InputState& g) {
+    size_t n = 0;
+    for (; n < g.pending.size() && !Collides(g, g.pending[n]); ++n) Apply(g, g.pending[n]);
+    g.pending.erase(g.pending.begin(), g.pending.begin() + static_cast<std::ptrdiff_t>(n));
+}
 }  // namespace
 
 Key KeyFromName(const std::string& name) {
@@ -97,6 +171,26 @@ const std::vector<Touch>& Input::touches() {
     InputState& g = State();
     return g.touches;
 }
+PrimaryPointer Input::primaryPointer() {
+    InputState& g = State();
+    PrimaryPointer p;
+    if (!g.touches.empty()) {
+        const Touch& t = g.touches.front();
+        p.present = p.touch = true;
+        p.position = t.position;
+        p.down = t.phase == TouchPhase::Began;
+        p.up = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        p.held = !p.up;
+    } else if (g.mousePresent) {
+        p.present = true;
+        p.position = g.mouse;
+        p.held = g.mouseHeld[kMouseLeft];
+        p.down = g.mouseDown[kMouseLeft];
+        p.up = g.mouseUp[kMouseLeft];
+    }
+    return p;
+}
+
 const std::string& Input::inputString() {
     InputState& g = State();
     return g.text;
@@ -122,6 +216,7 @@ void Input::BeginFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
     }
+    Release(g);
 }
 
 void Input::SetKey(Key k, bool down) {
@@ -137,15 +232,12 @@ void Input::SetMousePresent(bool present) {
     g.mousePresent = present;
 }
 void Input::SetMousePosition(Vec2 p) {
-    InputState& g = State();
-    g.mouse = p;
+    Feed({Pending::Kind::MousePosition, 0, p, false});
 }
 
 void Input::SetMouseButton(int b, bool down) {
-    InputState& g = State();
-    if (!ValidButton(b) || g.mouseHeld[b] == down) return;
-    g.mouseHeld[b] = down;
-    (down ? g.mouseDown : g.mouseUp)[b] = true;
+    if (!ValidButton(b)) return;
+    Feed({Pending::Kind::MouseButton, b, {}, down});
 }
 
 void Input::AddScroll(Vec2 delta) {
@@ -154,29 +246,15 @@ void Input::AddScroll(Vec2 delta) {
 }
 
 void Input::TouchBegin(int fingerId, Vec2 p) {
-    InputState& g = State();
-    for (auto& t : g.touches)
-        if (t.fingerId == fingerId) {
-            t = {fingerId, p, {}, TouchPhase::Began};
-            return;
-        }
-    g.touches.push_back({fingerId, p, {}, TouchPhase::Began});
+    Feed({Pending::Kind::TouchBegin, fingerId, p, false});
 }
 
 void Input::TouchMove(int fingerId, Vec2 p) {
-    InputState& g = State();
-    for (auto& t : g.touches)
-        if (t.fingerId == fingerId) {
-            t.deltaPosition += p - t.position;
-            t.position = p;
-            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
-        }
+    Feed({Pending::Kind::TouchMove, fingerId, p, false});
 }
 
 void Input::TouchEnd(int fingerId, bool canceled) {
-    InputState& g = State();
-    for (auto& t : g.touches)
-        if (t.fingerId == fingerId) t.phase = canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+    Feed({Pending::Kind::TouchEnd, fingerId, {}, canceled});
 }
 
 void Input::AddText(const std::string& text) {

@@ -28,6 +28,8 @@ class Input {
     static Touch GetTouch(int index);
     static const std::vector<Touch>& touches();
 
+    static PrimaryPointer primaryPointer();
+
     static const std::string& inputString();  // text typed this frame
 
     // The device: phones and tablets steer by touch.

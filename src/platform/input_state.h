@@ -7,6 +7,17 @@
 
 namespace dg {
 
+// A pointer event held back for a later frame: it would have undone an edge
+// this frame already shows (a press and its release in one frame), so each
+// frame sees at most one change per button and finger, and none is lost.
+struct PendingPointerEvent {
+    enum class Kind { MousePosition, MouseButton, TouchBegin, TouchMove, TouchEnd };
+    Kind kind = Kind::MousePosition;
+    int id = 0;  // the button or the finger
+    Vec2 position;
+    bool flag = false;  // MouseButton: down; TouchEnd: canceled
+};
+
 // The input of the frame now running: one per simulation context, fed by a
 // backend or by a recorded run.
 struct InputState {
@@ -18,6 +29,7 @@ struct InputState {
     std::vector<Touch> touches;
     std::string text;
     bool phone = false;
+    std::vector<PendingPointerEvent> pending;  // oldest first
 };
 
 }  // namespace dg

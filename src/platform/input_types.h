@@ -83,6 +83,15 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// The pointer that presses things: the first finger while any finger is on
+// the screen, else the mouse with its left button.
+struct PrimaryPointer {
+    bool present = false;  // a mouse, or a finger (down, or lifting this frame)
+    bool touch = false;
+    bool held = false, down = false, up = false;
+    Vec2 position;  // pixels, origin at the bottom left, y up
+};
+
 enum MouseButton { kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2 };
 
 }  // namespace dg

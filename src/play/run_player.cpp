@@ -13,6 +13,7 @@
 #include "platform/node.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
+#include "play/start_tap.h"
 
 namespace dg {
 
@@ -30,12 +31,6 @@ class SessionRoutine : public Behaviour {
   public:
     SessionRoutine() { _hooks = 0; }
 };
-
-bool PointerHeld() {
-    if (Input::mousePresent()) return Input::GetMouseButton(kMouseLeft);
-    return Input::touchCount() > 0 && Input::GetTouch(0).phase != TouchPhase::Ended &&
-           Input::GetTouch(0).phase != TouchPhase::Canceled;
-}
 
 }  // namespace
 
@@ -122,8 +117,7 @@ void PlaySession::Judge() {
     _world->BeginFrame();
     switch (_world->phase()) {
         case PlayWorld::Phase::Waiting:
-            if (PointerHeld() || Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return))
-                _world->Tap();
+            if (StartTapInput()) _world->Tap();
             break;
         case PlayWorld::Phase::Running:
             switch (_world->Judge()) {

@@ -18,6 +18,7 @@ class CourseAssetEditor : public AuthoringHost {
     void HandleContinueAfterRun() override;
     void HandleRetryAfterRun() override;
     bool SkipCelebration() override { return false; }
+    RunExit ContinueLeadsTo() override { return RunExit::Editor; }
     void HandleSubmit() override {}
     void HandleExit() override {}
     bool EnableSubmitAndExit() override { return false; }

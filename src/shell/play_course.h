@@ -32,6 +32,7 @@ class PlayCourse : public AuthoringHost {
     // is skipped.
     bool EnableEditing() override { return save; }
     void HandleUnplayableCourse() override;
+    RunExit ContinueLeadsTo() override { return save ? RunExit::Editor : RunExit::Next; }
 
     nlohmann::json DumpState() const override;
 

@@ -55,6 +55,7 @@ class StoryCourseScreen : public ScreenController, public PlayOnlyHost {
     void HandleContinueAfterRun() override;
     void HandleRetryAfterRun() override;
     bool SkipCelebration() override { return false; }
+    RunExit ContinueLeadsTo() override { return RunExit::Map; }
     void HandleUnplayableCourse() override;
 
     const std::string& courseId() const { return _courseId; }

@@ -202,13 +202,17 @@ TEST_F(CameraControllerTest, TrackingKeepsTheViewAboveTheCarInTheMiddleColumn) {
     controller->ResetPosition(40);
     EXPECT_FALSE(controller->dragEnabled());
     driving::Car* car = AddCar({0, 0});
+    // A view 11 units above its centre keeps the car in it: half of that ahead.
+    const float ahead = CameraController::TrackingOffset(11);
+    EXPECT_EQ(ahead, 5.5f);
+    EXPECT_EQ(CameraController::TrackingOffset(71), 25) << "a portrait view keeps 25";
     struct Case {
         Vec2 car;
         Vec2 expect;
     } cases[] = {
-        {{40, 10}, {40, 35}},
-        {{3, 120}, {40, 145}},
-        {{77, 60}, {40, 85}},
+        {{40, 10}, {40, 10 + ahead}},
+        {{3, 120}, {40, 120 + ahead}},
+        {{77, 60}, {40, 60 + ahead}},
         {{20, 390}, {40, 400 - 11}},  // the bounds still hold at the top
     };
     for (const Case& c : cases) {
@@ -283,7 +287,7 @@ TEST_F(CameraControllerTest, TrackingTakesOverOnceTheGlideEnds) {
     Run(0.2);
     EXPECT_LT(position().y, 10);  // still gliding from 0 toward 10
     Run(0.4);
-    EXPECT_NEAR(position().y, 325, 1e-3);
+    EXPECT_NEAR(position().y, 300 + CameraController::TrackingOffset(12), 1e-3);
     EXPECT_EQ(camera->orthographicSize, 12);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/game_clock.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
 #include "presentation/press_button.h"
@@ -253,6 +254,97 @@ TEST_F(CourseEditorTest, ASuccessShowsTheTimeLeftAndAFailureSaysWhy) {
     EXPECT_EQ(editor->ui()->summaryMainButtonText->text, "Tap to retry");
     EXPECT_FALSE(editor->LastRunIsSuccess());
     EXPECT_TRUE(editor->HasSucceededOnce());
+}
+
+// A crash into a hazard says what hit the car on the line under "Fail"; a
+// plain wall says nothing more.
+TEST_F(CourseEditorTest, ACrashSaysWhatHitTheCar) {
+    struct Case {
+        const char* name;
+        int piece;  // on the road ahead of the start, 0 for none
+        int x, y;
+        bool road;
+        const char* line;
+        bool parked = false;  // the car waits on the start for the shot
+    };
+    const Case cases[] = {
+        {"no road", 0, 0, 0, false, "Fell off the road\n"},
+        {"a wall", Entities::WALL, 40, 20, true, ""},
+        {"a mine", Entities::MINE, 40, 20, true, "Blown up by a mine\n"},
+        {"a crusher", Entities::THWOMP, 40, 20, true, "Crushed\n"},
+        {"a blade", Entities::ROTATING_BLADE_LEFT, 40, 20, true, "Cut by a blade\n"},
+        {"a seeking laser", Entities::SEEKING_LASER_TURRET, 44, 20, true, "Burnt by a laser\n"},
+        {"a seeking turret", Entities::SEEKING_BULLET_TURRET, 44, 12, true, "Hit by a bullet\n",
+         true},
+        {"a missile turret facing down", Entities::MISSILE_TURRET + 4, 40, 30, true,
+         "Hit by a missile\n", true},
+    };
+    for (const Case& c : cases) {
+        CourseModel m = c.road ? RoadCourse() : CourseModel::CreateEmpty();
+        if (c.piece) (*m.aboveLayer->ids)(c.x, c.y) = c.piece;
+        m.duration = 60;
+        Open(m);
+        Input::SetMousePosition({360, 640});  // the car drives straight on
+        editor->ToPrePlay();
+        Frame();
+        editor->ToPlayMode();
+        if (c.parked) editor->car()->SetEnabled(false);
+        for (int i = 0; i < 60 * 20 && editor->state() == State::PLAY_MODE; ++i) Frame();
+        Run(0.6);
+        EXPECT_EQ(editor->state(), State::FAILURE) << c.name;
+        EXPECT_EQ(Message(), "Fail") << c.name;
+        EXPECT_EQ(TimerText(), c.line) << c.name;
+        editor->Dispose();
+        editor.reset();
+    }
+}
+
+// After a failure the secondary button leads where the host's continue
+// goes, and its picture and hint say so; after a success it plays again.
+TEST_F(CourseEditorTest, TheFailureSummarySaysWhereItsSecondaryButtonLeads) {
+    const struct {
+        RunExit exit;
+        const char* sprite;
+        const char* hint;
+    } cases[] = {{RunExit::Next, "tool_next", "Next course"},
+                 {RunExit::Editor, "icon_edit", "Back to editing"},
+                 {RunExit::Map, "icon_story", "Back to the map"},
+                 {RunExit::List, "icon_online", "Back to the list"}};
+    for (const auto& c : cases) {
+        host.exit = c.exit;
+        Open(RoadCourse());
+        Reach(State::PLAY_MODE);
+        editor->ToFailure(false);
+        EXPECT_EQ(editor->ui()->summarySecondaryHint->text, c.hint);
+        EXPECT_EQ(editor->ui()->summarySecondaryNextImage->sprite, c.sprite);
+        editor->ToPrePlay();
+        editor->ToPlayMode();
+        editor->ToSuccess();
+        EXPECT_EQ(editor->ui()->summarySecondaryHint->text, "Play again");
+        editor->Dispose();
+        editor.reset();
+    }
+}
+
+// The car is in view from the pre-play on, also on a wide screen, where the
+// whole course width leaves the view less than the usual tracking offset.
+TEST_F(CourseEditorTest, TheCarStaysInViewInBothOrientations) {
+    const struct { int w, h; } screens[] = {{720, 1280}, {1080, 1920}, {1280, 720}, {1920, 1080}};
+    for (const auto& s : screens) {
+        Screen::Set(s.w, s.h);
+        Open(RoadCourse());
+        editor->ToPrePlay();
+        Settle();
+        editor->ToPlayMode();
+        for (int f = 0; f < 180; ++f) {
+            if (f > 0) Frame();
+            const Vec3 at = camera->WorldToScreen(editor->car()->node().WorldPosition());
+            ASSERT_GT(at.y, 0) << s.w << "x" << s.h << " frame " << f;
+            ASSERT_LT(at.y, s.h) << s.w << "x" << s.h << " frame " << f;
+        }
+        editor->Dispose();
+        editor.reset();
+    }
 }
 
 TEST_F(CourseEditorTest, WithoutALimitNoTimerShowsAndNoTimeOutHappens) {

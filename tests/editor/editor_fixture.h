@@ -59,6 +59,8 @@ class FakeHost : public ICourseEditorDelegate {
     bool ShowEditTutorial() override { return tutorial; }
     bool EnableEditing() override { return editing; }
     void HandleUnplayableCourse() override { ++unplayable; }
+    RunExit exit = RunExit::Next;
+    RunExit ContinueLeadsTo() override { return exit; }
 };
 
 // The game's world and driving content, a portrait screen with a canvas and

@@ -205,6 +205,50 @@ TEST_F(RecordedRunTest, ARunPlayedByTouchReplaysTheSame) {
     EXPECT_EQ(replay.carHeading, editor->car()->node().localRotation);
 }
 
+// A quick tap (its press and release in one frame) starts a run, also by a
+// finger on a desktop that has a mouse; the replay starts in the same frame
+// and ends the same.
+TEST_F(RecordedRunTest, AQuickTapThatStartsARunStartsItsReplayToo) {
+    enum class Tap { QuickClick, QuickTouch, HeldTouch };
+    const std::pair<const char*, Tap> cases[] = {{"a quick click", Tap::QuickClick},
+                                                 {"a quick touch", Tap::QuickTouch},
+                                                 {"a touch held", Tap::HeldTouch}};
+    for (const auto& [name, tap] : cases) {
+        Input::SetMousePresent(true);
+        Open(StraightRoad());
+        editor->ToPrePlay();
+        Frames(3);
+        const PointerSample p = SteeringPointer(0, false, Screen::width());
+        const Vec2 at{p.x, p.y};
+        Input::SetMousePosition(at);
+        if (tap == Tap::QuickClick) {
+            Input::SetMouseButton(kMouseLeft, true);
+            Input::SetMouseButton(kMouseLeft, false);
+        } else {
+            Input::TouchBegin(0, at);
+            if (tap == Tap::QuickTouch) Input::TouchEnd(0);
+        }
+        Frame();
+        EXPECT_EQ(editor->state(), CourseEditor::PLAY_MODE) << name;
+        if (tap == Tap::HeldTouch) {
+            Frames(10);
+            Input::TouchEnd(0);
+        }
+        for (int f = 0; f < 4000 && editor->state() == CourseEditor::PLAY_MODE; ++f) Frame();
+        ASSERT_TRUE(editor->LastRunIsSuccess()) << name;
+        const dg::Run run = *editor->LastRun();
+        RunOutcome replay = PlayRun(CloneUtility::DeepClone(editor->save()), run);
+        EXPECT_TRUE(replay.won) << name << replay.ToJson() << replay.error;
+        EXPECT_EQ(replay.waitFrames, static_cast<int>(run.tapFrame)) << name;
+        EXPECT_EQ(replay.timeLeft, editor->runTimeLeft()) << name;
+        EXPECT_EQ(replay.carPosition.x, editor->car()->node().WorldPosition().x) << name;
+        EXPECT_EQ(replay.carPosition.y, editor->car()->node().WorldPosition().y) << name;
+        editor->Dispose();
+        editor.reset();
+        Input::Reset();
+    }
+}
+
 // Every build for play draws a fresh seed, so a fight's bands still come
 // in another order on each retry; the seed goes with the run.
 TEST_F(RecordedRunTest, EveryRetryDrawsAnotherSeed) {
