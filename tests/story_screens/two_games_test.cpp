@@ -69,6 +69,8 @@ TEST(TwoGames, TheSecondGameNeitherOverwritesNorLosesTheFirstOnesProgress) {
     ASSERT_TRUE(story.started());
     std::string line;
     ASSERT_TRUE(story.ReadLine(line)) << "the first game never started";
+    // The playthrough ends itself: it waits until the second game is up.
+    story.Stop();
 
     GameProcess idle({"--headless", "--data-dir", data, "--frames", "3000", "--dump-at", "0"},
                      dir.File("idle.txt"));
@@ -76,6 +78,7 @@ TEST(TwoGames, TheSecondGameNeitherOverwritesNorLosesTheFirstOnesProgress) {
     ASSERT_TRUE(idle.ReadLine(line)) << "the second game never started";
     // It has loaded its state: it waits until the first one is done.
     idle.Stop();
+    story.Continue();
     while (story.ReadLine(line)) {
     }
     int status = story.Wait();
