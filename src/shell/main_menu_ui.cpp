@@ -123,10 +123,10 @@ Template MainMenuUI::Template_() {
             for (size_t i = 0; i < ui->medalTexts.size(); ++i) {
                 const float x = -130.0f + 130.0f * static_cast<float>(i);
                 Image* medal = UI::CreateImage(medals->node(), "Medal", "icon_star",
-                                               MEDAL_COLORS[i], {x - 26, 0}, {40, 40});
+                                               MEDAL_COLORS[i], {x - 34, 0}, {40, 40});
                 medal->preserveAspect = true;
                 RectTransform* count =
-                    UI::CreateRect(medals->node(), "Count", {0.5f, 0.5f}, {x + 22, 0}, {70, 56});
+                    UI::CreateRect(medals->node(), "Count", {0.5f, 0.5f}, {x + 30, 0}, {70, 56});
                 Label* text = count->node().AddBehaviour<Label>("0", 32, true);
                 text->alignment = Alignment::MiddleLeft;
                 text->tabularFigures = true;

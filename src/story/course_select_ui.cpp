@@ -92,7 +92,7 @@ Template CourseSelectUI::Template_() {
             ui->courseInfoText->color = Style::INK_SOFT;
             RectTransform* ruleRect =
                 UI::CreateRect(panel->node(), "MedalRule", {0.5f, 0.5f}, {0, -66}, {590, 40});
-            ui->medalRuleText = ruleRect->node().AddBehaviour<Label>("", 22);
+            ui->medalRuleText = ruleRect->node().AddBehaviour<Label>("", 20);
             ui->medalRuleText->alignment = Alignment::MiddleLeft;
             ui->medalRuleText->wrap = false;
             ui->medalRuleText->tabularFigures = true;

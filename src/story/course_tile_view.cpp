@@ -188,17 +188,15 @@ void CourseTileView::Setup(const CourseTile& tile, std::function<void(const std:
             medalMark->node().SetActive(medal != Medal::NONE);
             medalMark->color = MedalColor(medal);
         }
-        if (timeText && medal != Medal::NONE && Medals::BestTime(_id)) {
-            timeText->text =
-                CourseEditor::FormatDurationLeft(static_cast<float>(*Medals::BestTime(_id)));
+        // A timed course keeps showing its best time left; others their medal's best time.
+        std::optional<float> left =
+            progress == CourseProgressType::CLEARED && !boss ? BestTimes::Get(_id) : std::nullopt;
+        std::optional<double> best = medal != Medal::NONE ? Medals::BestTime(_id) : std::nullopt;
+        if (timeText && (left || best)) {
+            timeText->text = left ? BestTimes::Format(*left)
+                                  : CourseEditor::FormatDurationLeft(static_cast<float>(*best));
             timeText->node().SetActive(true);
             if (!boss) idText->node().localPosition.y = 14;
-        } else if (timeText && progress == CourseProgressType::CLEARED && !boss) {
-            if (auto best = BestTimes::Get(_id)) {
-                timeText->text = BestTimes::Format(*best);
-                timeText->node().SetActive(true);
-                idText->node().localPosition.y = 14;
-            }
         }
     } else {
         button->node().SetActive(false);
