@@ -528,6 +528,7 @@ void Car::CreateParticle(Node& on, Vec2 worldPoint) {
     sprite->color = Color{0, 0, 0, 1};
     sprite->SetSortingLayer("OverTerrain");
     ++_particleCount;
+    onSkidMark.Emit(worldPoint);
 }
 
 void Car::OnOverlay() {

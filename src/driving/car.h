@@ -68,6 +68,8 @@ class Car : public Behaviour {
     static constexpr int MAX_PARTICLES = 10000;
 
     Signal<> onDeath, onWin;
+    // Where a skid mark was just left: a ghost's marks are drawn in another world.
+    Signal<Vec2> onSkidMark;
 
     static DriftStat groundStat, flyStat;
     // front-right, front-left, rear-right, rear-left; every wheel loop runs in this order.

@@ -19,6 +19,7 @@
 #include "shell/tutorial_screen.h"
 #include "story/course_select_menu_screen.h"
 #include "story/courses.h"
+#include "story/medals.h"
 #include "story/save.h"
 #include "story/state_manager.h"
 
@@ -49,6 +50,13 @@ void MainMenuScreen::Start(std::any data) {
         ui->bossText->text =
             std::to_string(s->courseProgress.GetBossCountCleared()) + "/" + std::to_string(bosses);
     }
+    const Medals::Counts medals = Medals::Count();
+    const int counts[3] = {medals.gold, medals.silver, medals.bronze};
+    for (size_t i = 0; i < ui->medalTexts.size(); ++i)
+        if (ui->medalTexts[i]) ui->medalTexts[i]->text = std::to_string(counts[i]);
+    // Shown from the first medal on, so a new player's menu stays as it was.
+    if (ui->medalsGroup)
+        ui->medalsGroup->SetActive(medals.gold + medals.silver + medals.bronze > 0);
     ui->progressText->node().SetActive(revealed);
     ui->bossText->node().SetActive(revealed);
     if (ui->progressGroup) ui->progressGroup->SetActive(revealed);

@@ -22,6 +22,9 @@ constexpr Color TITLE_SHADOW = Color::Hex(0x1B2340, 0.28f);
 // Ink pills behind the small white texts: light enough on a phone, where
 // they sit over sea; on a wide window clouds pass behind them too.
 constexpr Color PILL = Color::Hex(0x1B2340, 0.3f);
+// Gold, silver, bronze.
+constexpr Color MEDAL_COLORS[3] = {Color::Hex(0xFFD166), Color::Hex(0xD9E2EC),
+                                   Color::Hex(0xE0892B)};
 constexpr Color WIDE_PILL = Color::Hex(0x1B2340, 0.78f);
 // On a wide window the headings get an ink rim, so that white on a white
 // cloud still reads.
@@ -110,6 +113,27 @@ Template MainMenuUI::Template_() {
             ui->progressText->wrap = false;  // "100% cleared" stays on one line
             ui->progressText->tabularFigures = true;
             ui->progressText->color = WHITE;
+
+            RectTransform* medals = UI::CreateRect(main, "Medals", {0.5f, 1}, {0, -484}, {400, 64});
+            auto* medalsShape = medals->node().AddBehaviour<RoundRectGraphic>();
+            medalsShape->radius = 32;
+            medalsShape->color = PILL;
+            ui->_pills.push_back(medalsShape);
+            ui->medalsGroup = &medals->node();
+            for (size_t i = 0; i < ui->medalTexts.size(); ++i) {
+                const float x = -130.0f + 130.0f * static_cast<float>(i);
+                Image* medal = UI::CreateImage(medals->node(), "Medal", "icon_star",
+                                               MEDAL_COLORS[i], {x - 34, 0}, {40, 40});
+                medal->preserveAspect = true;
+                RectTransform* count =
+                    UI::CreateRect(medals->node(), "Count", {0.5f, 0.5f}, {x + 30, 0}, {70, 56});
+                Label* text = count->node().AddBehaviour<Label>("0", 32, true);
+                text->alignment = Alignment::MiddleLeft;
+                text->tabularFigures = true;
+                text->wrap = false;
+                text->color = WHITE;
+                ui->medalTexts[i] = text;
+            }
 
             ui->storyButton =
                 BigButton(main, "StoryButton", "Story", "icon_story", Style::ACCENT, -20);

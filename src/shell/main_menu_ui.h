@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -27,6 +28,9 @@ class MainMenuUI : public Behaviour {
     Node* audioBar = nullptr;
     Label* progressText = nullptr;
     Label* bossText = nullptr;
+    // Gold, silver and bronze medals won on story courses.
+    Node* medalsGroup = nullptr;
+    std::array<Label*, 3> medalTexts{};
     Node* progressGroup = nullptr;  // the two texts' pill
     // Online page.
     RectTransform* onlineRect = nullptr;

@@ -1,4 +1,10 @@
 #include "story/course_select_menu_screen.h"
+#include "editor/course_editor.h"
+#include "platform/ui/label.h"
+#include "presentation/press_button.h"
+#include "story/author_runs.h"
+#include "story/ghost_setting.h"
+#include "story/medals.h"
 
 #include <algorithm>
 
@@ -42,6 +48,17 @@ void CourseSelectMenuScreen::Start(std::any) {
     ui->onDrag.ConnectForever([this] { HandleMovement(); });
     ui->backButton->onClick.Add([this] { HandleBackClick(); });
     ui->startButton->onClick.Add([this] { HandleStartClick(); });
+    if (PressButton* ghosts = ui->ghostButton) {
+        auto caption = [ghosts] {
+            if (ghosts->text)
+                ghosts->text->text = GhostSetting::Enabled() ? "Ghosts on" : "Ghosts off";
+        };
+        caption();
+        ghosts->onClick.Add([caption] {
+            GhostSetting::SetEnabled(!GhostSetting::Enabled());
+            caption();
+        });
+    }
     ui->onArrow = [this](int dx, int dy) { HandleArrow(dx, dy); };
     ui->onEnter = [this] { HandleStartClick(); };
 
@@ -169,7 +186,15 @@ void CourseSelectMenuScreen::Select(const CourseTile& tile) {
     } else {
         info = tile.isFinal ? "Beat every boss first" : "Clear a course next to it first";
     }
+    const Medal medal = Medals::Get(_selectedCourseId);
+    if (medal != Medal::NONE) {
+        info = std::string(MedalName(medal)) + " medal";
+        if (auto best = Medals::BestTime(_selectedCourseId))
+            info += ", best " + CourseEditor::FormatDurationLeft(static_cast<float>(*best));
+    }
     ui->courseInfoText->text = info;
+    if (ui->medalRuleText)
+        ui->medalRuleText->text = Medals::RuleText(AuthorRuns::Time(_selectedCourseId));
     const bool canRun = s->courseProgress.CanCompleteCourse(_selectedCourseId);
     ui->startButton->SetColor(canRun ? ui->enableRunColor : ui->disableRunColor);
     MoveTo(_selectedCourseId, true);

@@ -76,27 +76,41 @@ Template CourseSelectUI::Template_() {
 
             // The selected course: its name and the start button.
             RectTransform* panel =
-                Pill(root, "Description", {0.5f, 0}, {0, 130}, {640, 176}, Style::PAPER, 32);
+                Pill(root, "Description", {0.5f, 0}, {0, 150}, {640, 216}, Style::PAPER, 32);
             ui->descriptionGO = &panel->node();
             RectTransform* nameRect =
-                UI::CreateRect(panel->node(), "Name", {0.5f, 0.5f}, {-110, 22}, {380, 60});
+                UI::CreateRect(panel->node(), "Name", {0.5f, 0.5f}, {-110, 50}, {380, 60});
             ui->courseNameText = nameRect->node().AddBehaviour<Label>("", 40, true);
             ui->courseNameText->alignment = Alignment::MiddleLeft;
             ui->courseNameText->wrap = false;
             ui->courseNameText->color = Style::INK;
             RectTransform* infoRect =
-                UI::CreateRect(panel->node(), "Info", {0.5f, 0.5f}, {-110, -32}, {380, 44});
+                UI::CreateRect(panel->node(), "Info", {0.5f, 0.5f}, {-110, 0}, {380, 44});
             ui->courseInfoText = infoRect->node().AddBehaviour<Label>("", 28);
             ui->courseInfoText->alignment = Alignment::MiddleLeft;
             ui->courseInfoText->wrap = false;
             ui->courseInfoText->color = Style::INK_SOFT;
+            RectTransform* ruleRect =
+                UI::CreateRect(panel->node(), "MedalRule", {0.5f, 0.5f}, {0, -66}, {590, 40});
+            ui->medalRuleText = ruleRect->node().AddBehaviour<Label>("", 20);
+            ui->medalRuleText->alignment = Alignment::MiddleLeft;
+            ui->medalRuleText->wrap = false;
+            ui->medalRuleText->tabularFigures = true;
+            ui->medalRuleText->color = Style::INK_SOFT;
+            ButtonStyle ghosts;
+            ghosts.size = {200, 60};
+            ghosts.caption = "Ghosts on";
+            ghosts.fontSize = 26;
+            ghosts.color = Style::PAPER;
+            ui->ghostButton =
+                CreatePressButton(panel->node(), "GhostButton", {1, 1}, {-124, 44}, ghosts);
             ButtonStyle start;
             start.size = {200, 112};
             start.caption = "Play";
             start.fontSize = 44;
             start.color = ui->enableRunColor;
             ui->startButton =
-                CreatePressButton(panel->node(), "StartButton", {1, 0.5f}, {-124, 0}, start);
+                CreatePressButton(panel->node(), "StartButton", {1, 0.5f}, {-124, 12}, start);
         }};
 }
 

@@ -41,6 +41,9 @@ class CourseSelectUI : public Behaviour {
     Label* courseNameText = nullptr;
     Label* courseInfoText = nullptr;
     PressButton* startButton = nullptr;
+    // The medal rule with this course's times, and the ghosts' switch.
+    Label* medalRuleText = nullptr;
+    PressButton* ghostButton = nullptr;
 
     CourseSelectUI() { _hooks = kFrameHook; }
 

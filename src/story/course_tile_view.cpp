@@ -1,4 +1,6 @@
 #include "story/course_tile_view.h"
+#include "editor/course_editor.h"
+#include "story/medals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,20 @@ Label* Text(Node& parent, const std::string& name, Vec2 position, Vec2 size, flo
     label->tabularFigures = true;
     label->color = Style::INK;
     return label;
+}
+
+Color MedalColor(Medal medal) {
+    switch (medal) {
+        case Medal::GOLD:
+            return Color::Hex(0xFFD166);
+        case Medal::SILVER:
+            return Color::Hex(0xD9E2EC);
+        case Medal::BRONZE:
+            return Color::Hex(0xE0892B);
+        case Medal::NONE:
+            break;
+    }
+    return Color{1, 1, 1, 0};
 }
 
 const Colors& Palette() {
@@ -101,6 +117,9 @@ Template CourseTileView::Template_() {
             view->puzzleCountText->color = Style::PAPER;
             view->timeText = Text(face, "Time", {0, -30}, {FACE.x, 28}, 20);
             view->timeText->color = Style::INK_SOFT;
+            view->medalMark =
+                Mark(face, "Medal", "icon_star", MedalColor(Medal::GOLD), {-32, 28}, 30);
+            view->medalMark->node().SetActive(false);
         }};
 }
 
@@ -164,12 +183,20 @@ void CourseTileView::Setup(const CourseTile& tile, std::function<void(const std:
         const bool counter = tile.isFinal && boss && revealed && beaten < bossCount;
         puzzleCountText->node().SetActive(counter);
         if (counter) puzzleCountText->text = PuzzleCountTextNoColor(beaten, bossCount);
-        if (timeText && progress == CourseProgressType::CLEARED && !boss) {
-            if (auto best = BestTimes::Get(_id)) {
-                timeText->text = BestTimes::Format(*best);
-                timeText->node().SetActive(true);
-                idText->node().localPosition.y = 14;
-            }
+        const Medal medal = Medals::Get(_id);
+        if (medalMark) {
+            medalMark->node().SetActive(medal != Medal::NONE);
+            medalMark->color = MedalColor(medal);
+        }
+        // A timed course keeps showing its best time left; others their medal's best time.
+        std::optional<float> left =
+            progress == CourseProgressType::CLEARED && !boss ? BestTimes::Get(_id) : std::nullopt;
+        std::optional<double> best = medal != Medal::NONE ? Medals::BestTime(_id) : std::nullopt;
+        if (timeText && (left || best)) {
+            timeText->text = left ? BestTimes::Format(*left)
+                                  : CourseEditor::FormatDurationLeft(static_cast<float>(*best));
+            timeText->node().SetActive(true);
+            if (!boss) idText->node().localPosition.y = 14;
         }
     } else {
         button->node().SetActive(false);

@@ -31,6 +31,7 @@ class CourseTileView : public Behaviour {
     Label* puzzleCountText = nullptr;
     // The best time left on a cleared course; hidden when none is known.
     Label* timeText = nullptr;
+    Image* medalMark = nullptr;  // the medal won here, in its colour
     // The final course's mark, and the pulse that invites to a course that
     // can be played next.
     Node* finalIcon = nullptr;

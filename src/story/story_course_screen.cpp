@@ -2,19 +2,28 @@
 
 #include "course/course_asset.h"
 #include "course/entities.h"
+#include "editor/course_editor_ui.h"
 #include "platform/log.h"
+#include "platform/node.h"
+#include "platform/random.h"
+#include "play/run_time.h"
 #include "presentation/menu_background.h"
 #include "presentation/music_selection_manager.h"
 #include "presentation/popup_ui.h"
 #include "screens/overlay_ui.h"
 #include "screens/screens.h"
 #include "services/context.h"
+#include "story/author_runs.h"
+#include "story/best_runs.h"
 #include "story/best_times.h"
 #include "story/course_select_menu_screen.h"
 #include "story/courses.h"
 #include "story/ending_cinematic_screen.h"
+#include "story/ghost_setting.h"
+#include "story/medals.h"
 #include "story/save.h"
 #include "story/state_manager.h"
+#include "story/story_ghosts.h"
 
 namespace dg {
 
@@ -71,7 +80,13 @@ void StoryCourseScreen::Start(std::any data) {
         _editor->ToPrePlay();
         ShowStoryLoadError();
     } else {
-        _editor->ToPrePlay();
+        _race = Ref<GhostRace>(
+            GhostRace::Attach(*_editor, _editor->ui() ? &_editor->ui()->node() : nullptr));
+        if (GhostRace* race = _race.get()) {
+            race->onWin = [this](const Run& won) { return KeepWin(won); };
+            race->onRaceBest = [this] { HandleRetryAfterRun(); };
+        }
+        PrepareRun();
     }
     MenuBackground::Hide();
     MusicSelectionManager::SignalPlayCourse(tile ? tile->course : nullptr, tile && tile->isFinal);
@@ -80,8 +95,32 @@ void StoryCourseScreen::Start(std::any data) {
 }
 
 Routine StoryCourseScreen::End() {
+    if (GhostRace* race = _race.get()) race->node().Destroy();
     if (_editor) _editor->Dispose();
     co_return;
+}
+
+void StoryCourseScreen::PrepareRun() {
+    GhostRace* race = _race.get();
+    // The stored-run playthrough drives the author's own runs: nothing to race.
+    const bool racing = race && !autoPlay && GhostSetting::Enabled();
+    StoryGhostPlan plan;
+    if (racing)
+        plan = PlanStoryGhosts(_editor->isFight(), BestRuns::Load(BestRuns::STORY, _courseId),
+                               AuthorRuns::Of(_courseId), Random::Global().NextU32());
+    if (plan.seed) _editor->SetNextRunSeed(*plan.seed);
+    if (race) race->SetGhosts(std::move(plan.ghosts));
+    _editor->ToPrePlay();
+    if (!plan.title.empty() && _editor->state() == CourseEditor::PRE_PLAY && _editor->ui())
+        _editor->ui()->ShowMessage(plan.title, plan.detail, 0);
+}
+
+bool StoryCourseScreen::KeepWin(const Run& won) {
+    Medals::Record(_courseId, RunElapsed(won), AuthorRuns::Time(_courseId));
+    std::string error;
+    const bool best = BestRuns::Keep(BestRuns::STORY, _courseId, won, error);
+    if (!error.empty()) Log::Warning("the best run was not kept: " + error);
+    return best;
 }
 
 void StoryCourseScreen::HandleUnplayableCourse() {
@@ -102,7 +141,10 @@ void StoryCourseScreen::HandleContinueAfterRun() {
 void StoryCourseScreen::HandleRetryAfterRun() {
     if (_leaving || !_editor) return;
     KeepBestTime();
-    _editor->ToPrePlay();
+    if (_loadFailed)
+        _editor->ToPrePlay();
+    else
+        PrepareRun();
     if (!_loadFailed && autoPlay && _editor->state() == CourseEditor::PRE_PLAY)
         autoPlay(*_editor, _courseId);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/course_editor.h"
+#include "editor/ghost_race.h"
 #include "platform/routine.h"
 #include "screens/screen_controller.h"
 
@@ -62,11 +63,19 @@ class StoryCourseScreen : public ScreenController, public PlayOnlyHost {
     CourseEditor* editor() const { return _editor.get(); }
     bool loadFailed() const { return _loadFailed; }
 
+    GhostRace* ghostRace() const { return _race.get(); }
+
   private:
     void KeepBestTime();
+    // To the pre-play state with the ghosts of this course, their band order
+    // and the card that names them.
+    void PrepareRun();
+    // A won run: its medal, and the best run when it is one.
+    bool KeepWin(const Run& won);
 
     std::string _courseId;
     std::unique_ptr<CourseEditor> _editor;
+    Ref<GhostRace> _race;
     bool _loadFailed = false;
     bool _leaving = false;
 };
