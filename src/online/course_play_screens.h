@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/course_editor.h"
+#include "online/leaderboard_models.h"
 #include "online/models.h"
 #include "platform/ref.h"
 #include "screens/screen_controller.h"
@@ -60,6 +61,9 @@ class OnlineCoursePlayScreen : public PlayerCoursePlayScreen {
     std::string TypeName() const override { return "OnlineCoursePlayScreen"; }
 
     int courseId() const { return _courseId; }
+    // What the server made of the run sent when the player left (none when
+    // no run was sent or the server keeps no boards).
+    const std::optional<RunVerdictModel>& verdict() const { return _verdict; }
 
   protected:
     void OnStarted() override;
@@ -67,6 +71,7 @@ class OnlineCoursePlayScreen : public PlayerCoursePlayScreen {
   private:
     int _courseId = -1;
     bool _clearedBefore = false;
+    std::optional<RunVerdictModel> _verdict;
 };
 
 class PersonalCoursePlayScreen : public PlayerCoursePlayScreen {
