@@ -1,6 +1,9 @@
 #include "online/course_play_screens.h"
 
+#include "course/base64.h"
 #include "course/entities.h"
+#include "course/run_file.h"
+#include "online/leaderboard_calls.h"
 #include "online/online_course_list_screen.h"
 #include "online/personal_course_list_screen.h"
 #include "online/server_calls.h"
@@ -99,8 +102,15 @@ Routine OnlineCoursePlayScreen::End() {
     if (_editor && _courseId >= 0 && !_loadFailed) {
         RatingModel rating = _editor->CopyRating();
         bool cleared = _editor->HasSucceededOnce() || _clearedBefore;
-        co_await ServerCalls::SubmitRun(_courseId, rating.like, rating.dislike, rating.report,
-                                        cleared);
+        // A clear made now carries its run, for the server to check and rank.
+        const Run* won = _editor->HasSucceededOnce() ? _editor->LastWinningRun() : nullptr;
+        if (won)
+            co_await LeaderboardCalls::SubmitClear(_courseId, rating.like, rating.dislike,
+                                                   rating.report, Base64Encode(EncodeRun(*won)),
+                                                   nullptr, &_verdict);
+        else
+            co_await ServerCalls::SubmitRun(_courseId, rating.like, rating.dislike, rating.report,
+                                            cleared);
     }
     DisposeEditor();
 }

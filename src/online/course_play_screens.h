@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/course_editor.h"
+#include "online/leaderboard_models.h"
 #include "online/models.h"
 #include "platform/ref.h"
 #include "screens/screen_controller.h"
@@ -61,6 +62,9 @@ class OnlineCoursePlayScreen : public PlayerCoursePlayScreen {
     std::string TypeName() const override { return "OnlineCoursePlayScreen"; }
 
     int courseId() const { return _courseId; }
+    // What the server made of the run sent when the player left (none when
+    // no run was sent or the server keeps no boards).
+    const std::optional<RunVerdictModel>& verdict() const { return _verdict; }
 
   protected:
     void OnStarted() override;
@@ -68,6 +72,7 @@ class OnlineCoursePlayScreen : public PlayerCoursePlayScreen {
   private:
     int _courseId = -1;
     bool _clearedBefore = false;
+    std::optional<RunVerdictModel> _verdict;
 };
 
 class PersonalCoursePlayScreen : public PlayerCoursePlayScreen {

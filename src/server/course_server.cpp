@@ -8,6 +8,7 @@
 #include "course/course_limits.h"
 #include "platform/server/crypto.h"
 #include "server/json_writer.h"
+#include "server/refusal.h"
 #include "server/requests.h"
 #include "server/validation.h"
 
@@ -18,14 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxPage = 50, kMaxOffset = 1000;
 constexpr auto kIdentityLife = std::chrono::seconds(60);
-
-void Refuse(HttpResponse& r, int status, const char* code, const std::string& message) {
-    r.status = status;
-    JsonWriter w;
-    w.Open().String("error", code).String("message", message).Close();
-    r.body = w.Take();
-    r.logError = code;
-}
 
 void Empty(HttpResponse& r) {
     r.status = 200;
@@ -77,20 +70,23 @@ bool OpenPath(const std::string& path) {
     return path == "/queries" || path == "/healthz" || path == "/players";
 }
 bool KnownPath(const std::string& path) {
-    static const char* const paths[] = {
-        "/players",       "/players/username",    "/courses", "/courses/run", "/course/delete",
-        "/player/delete", "/course/unreportable", "/course",  "/queries",     "/healthz"};
+    static const char* const paths[] = {"/players",
+                                        "/players/username",
+                                        "/courses",
+                                        "/courses/run",
+                                        "/course/delete",
+                                        "/player/delete",
+                                        "/course/unreportable",
+                                        "/course",
+                                        "/queries",
+                                        "/healthz",
+                                        "/course/leaderboard",
+                                        "/course/run"};
     return std::any_of(std::begin(paths), std::end(paths),
                        [&](const char* p) { return path == p; });
 }
 
 }  // namespace
-
-struct CourseServer::Caller {
-    std::optional<PlayerRow> player;
-    std::string deviceHash;
-    std::string moderator;
-};
 
 std::string CourseServer::LogName(const std::string& deviceHash) {
     return "dev:" + ToHex(deviceHash.substr(0, 4));
@@ -202,9 +198,9 @@ bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response
         Refuse(response, 411, "length_required", "The request must state its length.");
         return true;
     }
-    size_t limit = request.method() == "POST" && request.path() == "/courses"
-                       ? _options.maxCourseBody
-                       : _options.maxBody;
+    size_t limit = _options.maxBody;
+    if (request.method() == "POST" && request.path() == "/courses") limit = _options.maxCourseBody;
+    if (request.method() == "POST" && request.path() == "/courses/run") limit = _options.maxRunBody;
     if (request.ContentLength().value_or(0) > limit) {
         Refuse(response, 413, "too_large", "The request is too large.");
         return true;
@@ -263,6 +259,8 @@ void CourseServer::Install(HttpServer& http) {
     http.Get("/courses", route(&CourseServer::GetCourses));
     http.Get("/queries", route(&CourseServer::GetQueries));
     http.Get("/healthz", route(&CourseServer::GetHealth));
+    http.Get("/course/leaderboard", route(&CourseServer::GetLeaderboard));
+    http.Get("/course/run", route(&CourseServer::GetLeaderboardRun));
 }
 
 void CourseServer::GetPlayers(const HttpRequest& request, HttpResponse& response) {
@@ -365,9 +363,13 @@ void CourseServer::PostRun(const HttpRequest& request, HttpResponse& response) {
         return Refuse(response, 403, "not_your_player", "You can only send your own runs.");
     if (body->like && body->dislike)
         return Refuse(response, 400, "bad_request", "A run cannot both like and dislike.");
-    _store.putRun(body->courseId, body->playerId,
-                  {body->like, body->dislike, body->report, body->cleared});
-    Empty(response);
+    StoreStatus recorded = _store.putRun(body->courseId, body->playerId,
+                                         {body->like, body->dislike, body->report, body->cleared});
+    // The clear is recorded whatever the run's check says.
+    if (body->cleared && !body->run.empty() && recorded == StoreStatus::OK)
+        response.body = CheckBestRun(body->courseId, body->playerId, body->run);
+    else
+        Empty(response);
 }
 
 void CourseServer::PostDeleteCourse(const HttpRequest& request, HttpResponse& response) {

@@ -26,6 +26,9 @@ struct CourseServerOptions {
     bool rateLimits = true;
     size_t maxCourseBody = 1024 * 1024;
     size_t maxBody = 4 * 1024;
+    // A clear may carry its winning run: a run file of the longest replay,
+    // in base64, fits with room to spare.
+    size_t maxRunBody = 512 * 1024;
     // Replays the author's run sent with an upload (null: uploads are
     // never verified).
     RunVerifier* verifier = nullptr;
@@ -57,7 +60,11 @@ class CourseServer {
     std::string ClientAddress(const HttpRequest& request) const;
 
   private:
-    struct Caller;
+    struct Caller {
+        std::optional<PlayerRow> player;
+        std::string deviceHash;
+        std::string moderator;
+    };
     bool EarlyCheck(const HttpRequest& request, HttpResponse& response, bool beforeContinue);
     // Who sent the request; false with `response` set to the refusal.
     bool Identify(const HttpRequest& request, HttpResponse& response, Caller& caller,
@@ -76,6 +83,11 @@ class CourseServer {
     void GetCourses(const HttpRequest&, HttpResponse&);
     void GetQueries(const HttpRequest&, HttpResponse&);
     void GetHealth(const HttpRequest&, HttpResponse&);
+    void GetLeaderboard(const HttpRequest&, HttpResponse&);
+    void GetLeaderboardRun(const HttpRequest&, HttpResponse&);
+    // Replays a clear's run and keeps its time; the answer's body, always
+    // sent with 200 so that clients that read no leaderboard keep working.
+    std::string CheckBestRun(int32_t courseId, int32_t playerId, const std::string& runBase64);
 
     Store& _store;
     CourseServerOptions _options;

@@ -92,7 +92,8 @@ std::optional<RunRequest> ReadRunRequest(std::string_view body, std::string& err
         !GetBool(*object, "like", out.like, error) ||
         !GetBool(*object, "dislike", out.dislike, error) ||
         !GetBool(*object, "report", out.report, error) ||
-        !GetBool(*object, "cleared", out.cleared, error))
+        !GetBool(*object, "cleared", out.cleared, error) ||
+        !GetString(*object, "run", out.run, error))
         return std::nullopt;
     return out;
 }

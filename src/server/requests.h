@@ -27,6 +27,7 @@ struct RunRequest {
     int32_t courseId = 0;
     int32_t playerId = 0;
     bool like = false, dislike = false, report = false, cleared = false;
+    std::string run;  // the winning run for the leaderboard, when the client sends one
 };
 
 struct CourseIdRequest {

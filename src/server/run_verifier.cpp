@@ -50,7 +50,8 @@ void RunVerifier::Work() {
 }
 
 RunVerifier::Verdict RunVerifier::Verify(const CourseModel& course, const std::string& runBase64,
-                                         std::string& message) {
+                                         std::string& message, RunOutcome* outcomeOut,
+                                         std::vector<uint8_t>* runBytes) {
     std::string error;
     auto bytes = Base64Decode(runBase64, &error);
     std::optional<Run> run;
@@ -85,6 +86,8 @@ RunVerifier::Verdict RunVerifier::Verify(const CourseModel& course, const std::s
         return Verdict::BUSY;
     }
     RunOutcome played = outcome.get();
+    if (outcomeOut) *outcomeOut = played;
+    if (runBytes) *runBytes = std::move(*bytes);
     if (!played.played) {
         message = "The course's run does not belong to this course: " + played.error + ".";
         return Verdict::REFUSED;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "course/course_model.h"
+#include "play/run_player.h"
 
 namespace dg {
 
@@ -30,7 +31,9 @@ class RunVerifier {
 
     // Plays `runBase64` (base64 of a run file) on `course`. REFUSED and
     // BUSY come with a message a player can read.
-    Verdict Verify(const CourseModel& course, const std::string& runBase64, std::string& message);
+    // `played`, when given, receives how a replayed run ended and the run itself.
+    Verdict Verify(const CourseModel& course, const std::string& runBase64, std::string& message,
+                   RunOutcome* played = nullptr, std::vector<uint8_t>* runBytes = nullptr);
 
     // The longest run replayed: a course's time limit is at most 120 s, and
     // a run may wait before its tap; anything longer is no clear.

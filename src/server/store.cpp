@@ -81,6 +81,27 @@ std::vector<std::string> Migrations(const SqlDialect& d) {
             " action TEXT NOT NULL,"
             " course_id INTEGER,"
             " player_id INTEGER);",
+        // Checked best times: one per player and course, with the run that
+        // set it; and the course each UTC day picked, so that every instance
+        // shows the same one all day.
+        "CREATE TABLE leaderboard ("
+        " course_id INTEGER NOT NULL REFERENCES courses(id),"
+        " player_id INTEGER NOT NULL REFERENCES players(id),"
+        " elapsed_ms INTEGER NOT NULL,"
+        " time_left_ms INTEGER NOT NULL,"
+        " run_sha256 " +
+            d.blobType +
+            " NOT NULL,"
+            " run " +
+            d.blobType +
+            " NOT NULL,"
+            " recorded_at BIGINT NOT NULL,"
+            " PRIMARY KEY (course_id, player_id));"
+            "CREATE INDEX leaderboard_rank ON leaderboard (course_id, elapsed_ms, recorded_at,"
+            " player_id);"
+            "CREATE INDEX leaderboard_run ON leaderboard (run_sha256);"
+            "CREATE INDEX leaderboard_player ON leaderboard (player_id);"
+            "CREATE TABLE daily_courses (day BIGINT PRIMARY KEY, course_id INTEGER NOT NULL);",
     };
 }
 
@@ -301,6 +322,7 @@ const std::vector<std::string>& Store::QueryNames() {
         std::vector<std::string> out;
         for (const QuerySql& q : kQueries)
             if (q.isPublic) out.push_back(q.name);
+        out.push_back(DAILY_QUERY);  // last, so that the first tab stays Newest
         return out;
     }();
     return names;
@@ -363,6 +385,12 @@ StoreStatus Store::banPlayer(int32_t playerId, const std::string& moderator) {
             WriteCounts(c, courseId, Add(head->counts, RunCounts(flags), -1));
         }
         c.Prepare("DELETE FROM runs WHERE player_id = ?").BindInt(0, playerId).Run();
+        c.Prepare(
+             "DELETE FROM leaderboard WHERE player_id = ? OR course_id IN"
+             " (SELECT id FROM courses WHERE owner_id = ?)")
+            .BindInt(0, playerId)
+            .BindInt(1, playerId)
+            .Run();
         Log(c, moderator, "player/delete", 0, playerId);
         return StoreStatus::OK;
     });
@@ -419,6 +447,8 @@ PutCourseResult Store::putCourse(const PutCourse& in) {
                 .BindBlob(0, in.stream)
                 .BindInt(1, in.id)
                 .Run();
+            // Times set on the old bytes are no times on the new ones.
+            c.Prepare("DELETE FROM leaderboard WHERE course_id = ?").BindInt(0, in.id).Run();
             if (!in.moderator.empty() && owner != in.actorId)
                 Log(c, in.moderator, "course/replace", in.id, owner);
             return {StoreStatus::OK, in.id, true};
@@ -460,6 +490,7 @@ StoreStatus Store::deleteCourse(int32_t courseId, int32_t actorId, const std::st
         if (head->owner != actorId && moderator.empty()) return StoreStatus::FORBIDDEN;
         if (head->state >= 2) return StoreStatus::OK;
         c.Prepare("UPDATE courses SET state = 2 WHERE id = ?").BindInt(0, courseId).Run();
+        c.Prepare("DELETE FROM leaderboard WHERE course_id = ?").BindInt(0, courseId).Run();
         if (head->owner != actorId) Log(c, moderator, "course/delete", courseId, head->owner);
         return StoreStatus::OK;
     });
@@ -552,6 +583,7 @@ std::optional<CourseListing> Store::listing(int32_t courseId) {
 }
 
 std::vector<CourseSummary> Store::list(const ListQuery& q) {
+    if (q.query == DAILY_QUERY) return DailyPage(q);
     const QuerySql* found = nullptr;
     for (const QuerySql& sql : kQueries)
         if (q.query == sql.name) found = &sql;
@@ -652,6 +684,20 @@ int Store::orphans() {
             " (SELECT COUNT(*) FROM course_data d WHERE NOT EXISTS"
             " (SELECT 1 FROM courses c WHERE c.id = d.course_id))");
         return s.Step() ? s.Int(0) : 0;
+    });
+}
+
+void Store::WriteWith(const std::function<void(SqlConnection&)>& work) {
+    Write([&](SqlConnection& c) {
+        work(c);
+        return 0;
+    });
+}
+
+void Store::ReadWith(const std::function<void(SqlConnection&)>& work) {
+    Read([&](SqlConnection& c) {
+        work(c);
+        return 0;
     });
 }
 

@@ -5,6 +5,7 @@
 // 503); every other outcome is a StoreStatus.
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -86,6 +87,42 @@ struct ListQuery {
     int count = 15;
     bool moderator = false;
     bool verifiedOnly = false;  // public lists show only verified courses
+    int64_t day = -1;           // the UTC day the "Daily" query picks for (-1: today)
+};
+
+// One player's best checked time on one course.
+struct LeaderboardEntry {
+    int rank = 0;  // 1 is the fastest
+    int32_t playerId = 0;
+    std::string username;
+    int32_t elapsedMs = 0;
+    int32_t timeLeftMs = 0;  // what the course's clock showed at the finish
+};
+
+struct BestRun {
+    int32_t courseId = 0;
+    int32_t playerId = 0;
+    std::string courseSha256;  // the course bytes the run was replayed on
+    int32_t elapsedMs = 0;
+    int32_t timeLeftMs = 0;
+    std::string run;  // the run file as sent
+};
+
+enum class BestRunStatus {
+    NEW_BEST,
+    NOT_BETTER,      // the player's stored time is as fast or faster
+    DUPLICATE,       // another player's entry has these very bytes
+    COURSE_CHANGED,  // the course was replaced or deleted while the run played
+};
+
+struct BestRunResult {
+    BestRunStatus status = BestRunStatus::NEW_BEST;
+    std::optional<LeaderboardEntry> entry;  // the player's entry after the call
+};
+
+struct Leaderboard {
+    std::vector<LeaderboardEntry> top;
+    std::optional<LeaderboardEntry> own;  // the asker's entry, wherever it ranks
 };
 
 struct StoreOptions {
@@ -168,6 +205,15 @@ class Store {
     int recount();
     // Courses without a stream or streams without a course (both should be 0).
     int orphans();
+    // Keeps the run when it beats the player's stored time on the course.
+    BestRunResult putBestRun(const BestRun& run);
+    // The fastest `count` entries of a course that is not deleted, and the
+    // viewer's own (viewer 0: nobody's).
+    Leaderboard leaderboard(int32_t courseId, int32_t viewerId, int count);
+    // The entry at `rank` (from 1) with its run file.
+    std::optional<std::pair<LeaderboardEntry, std::string>> leaderboardRun(int32_t courseId,
+                                                                           int rank);
+    static constexpr const char* DAILY_QUERY = "Daily";
     // What the moderators did, oldest first: "action course player moderator".
     std::vector<std::string> moderationLog();
 
@@ -177,6 +223,10 @@ class Store {
     template <class F>
     auto Read(F&& work);
     void Migrate();
+    // One transaction around `work`, for the calls written in other files.
+    void WriteWith(const std::function<void(SqlConnection&)>& work);
+    void ReadWith(const std::function<void(SqlConnection&)>& work);
+    std::vector<CourseSummary> DailyPage(const ListQuery& query);
 
     SqlPool _writers;
     std::unique_ptr<SqlPool> _readers;

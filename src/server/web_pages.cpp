@@ -3,6 +3,7 @@
 #include "course/share_code.h"
 #include "server/course_card.h"
 #include "server/html.h"
+#include "server/web_leaderboard.h"
 
 namespace dg {
 
@@ -59,7 +60,8 @@ std::string Meta(const char* attribute, const std::string& name, const std::stri
 
 }  // namespace
 
-std::string CoursePageHtml(const CourseSummary& c, const std::string& origin) {
+std::string CoursePageHtml(const CourseSummary& c, const std::string& origin,
+                           const std::vector<LeaderboardEntry>& top) {
     const std::string code = ShareCode::Encode(c.id);
     const std::string page = origin + "/c/" + code, picture = page + ".png";
     const std::string description = "A Driftgrid course by " + Author(c) + ": " +
@@ -92,7 +94,8 @@ std::string CoursePageHtml(const CourseSummary& c, const std::string& origin) {
         "</strong></p>\n<a class=\"button play\" href=\"driftgrid://course/" + code +
         "\">Play in Driftgrid</a>\n<p class=\"hint\">The button opens the course in the game "
         "if it is installed. You can also type the code on the game's online screen.</p>\n"
-        "</div>\n</article>\n<p class=\"back\"><a href=\"/\">More courses</a></p>\n";
+        "</div>\n</article>\n" +
+        LeaderboardHtml(top) + "<p class=\"back\"><a href=\"/\">More courses</a></p>\n";
     return Page(c.name + " · Driftgrid", tags, main);
 }
 

@@ -17,7 +17,9 @@ struct GalleryView {
 
 // `origin` is the site's own "scheme://host" for the preview tags (empty:
 // they name paths only).
-std::string CoursePageHtml(const CourseSummary& course, const std::string& origin);
+// `top`: the course's fastest checked clears.
+std::string CoursePageHtml(const CourseSummary& course, const std::string& origin,
+                           const std::vector<LeaderboardEntry>& top = {});
 std::string GalleryHtml(const GalleryView& view, const std::string& origin);
 std::string NotFoundHtml();
 // A short page for refusals other than 404 ("Too many requests").

@@ -171,7 +171,8 @@ void WebSite::CoursePage(const HttpRequest& request, const std::string& code,
     std::optional<CourseListing> course = id ? _store.listing(*id) : std::nullopt;
     if (!course || !course->listed || (_options.verifiedOnly && !course->summary.verified))
         return NotFound(response);
-    Html(response, 200, CoursePageHtml(course->summary, Origin(request)));
+    Html(response, 200,
+         CoursePageHtml(course->summary, Origin(request), _store.leaderboard(*id, 0, 10).top));
 }
 
 void WebSite::Picture(const HttpRequest& request, const std::string& code,

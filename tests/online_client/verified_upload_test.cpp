@@ -4,6 +4,7 @@
 
 #include "course/base64.h"
 #include "course/run_file.h"
+#include "online/leaderboard_calls.h"
 #include "online/server_calls.h"
 #include "online_client/list_fixture.h"
 #include "play/run_player.h"
@@ -72,6 +73,60 @@ TEST_F(VerifiedUploadTest, OnlyTheUploadWithAWinningRunIsListedForEveryone) {
     }
     EXPECT_EQ(Names("Newest"), (std::vector<std::string>{"With its win"}));
     EXPECT_EQ(Names("Yours"), (std::vector<std::string>{"Without a run", "With its win"}));
+}
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+// Leaving a cleared course sends its run; the server ranks it and hands it
+// back for racing.
+TEST_F(VerifiedUploadTest, AClearsRunIsRankedAndCanBeFetchedToRace) {
+    const CourseModel road = testing::StraightRoad(100);
+    bool ok = false;
+    ASSERT_TRUE(Call(ServerCalls::SubmitCourse(-1, "Road", road, &ok, RecordRun(road, 0.0f))));
+    ASSERT_TRUE(ok);
+    BecomePlayer("racer-device-1");
+    auto player = PlayerStore::Get();
+    ASSERT_TRUE(Call(player->Execute()));
+    ASSERT_TRUE(player->Result());
+    auto page = ServerCalls::GetCourses("Newest", player->Result()->id, 0, 15);
+    ASSERT_TRUE(Call(page->Execute()));
+    ASSERT_EQ(page->Result()->courses.size(), 1u);
+    const int courseId = page->Result()->courses[0].course.id;
+
+    const std::string run = RecordRun(road, 0.0f);
+    std::optional<RunVerdictModel> verdict;
+    ASSERT_TRUE(
+        Call(LeaderboardCalls::SubmitClear(courseId, true, false, false, run, &ok, &verdict)));
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(verdict);
+    EXPECT_TRUE(verdict->accepted) << verdict->message;
+    ASSERT_TRUE(verdict->entry);
+    EXPECT_EQ(verdict->entry->rank, 1);
+
+    auto board = LeaderboardCalls::GetLeaderboard(player->Result()->id, courseId);
+    ASSERT_TRUE(Call(board->Execute()));
+    ASSERT_TRUE(board->Result());
+    ASSERT_EQ(board->Result()->entries.size(), 1u);
+    EXPECT_EQ(board->Result()->entries[0].timeMs, verdict->timeMs);
+    ASSERT_TRUE(board->Result()->own);
+    EXPECT_EQ(board->Result()->own->playerId, player->Result()->id);
+
+    auto top = LeaderboardCalls::GetRun(courseId, 1);
+    ASSERT_TRUE(Call(top->Execute()));
+    ASSERT_TRUE(top->Result());
+    EXPECT_EQ(top->Result()->run, run);
+    EXPECT_EQ(top->Result()->entry.playerId, player->Result()->id);
+
+    // The clear and the like went in with the run.
+    auto course = ServerCalls::GetCourse(player->Result()->id, courseId);
+    ASSERT_TRUE(Call(course->Execute()));
+    EXPECT_TRUE(course->Result()->run.cleared);
+    EXPECT_TRUE(course->Result()->run.like);
+    EXPECT_EQ(panicCount, 0);
 }
 
 }  // namespace

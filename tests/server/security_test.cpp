@@ -239,11 +239,11 @@ TEST_F(Security, RefusalsLeaveTheDatabaseUnchanged) {
          Upload(-1, 2, std::string(1100000, 'A')),
          413,
          "too_large"},
-        {"a run past 4 KiB",
+        {"a run past 512 KiB",
          "POST",
          "/courses/run",
          {kAttacker},
-         R"({"courseId":1,"playerId":2,"pad":")" + std::string(5000, 'x') + "\"}",
+         R"({"courseId":1,"playerId":2,"run":")" + std::string(513 * 1024, 'x') + "\"}",
          413,
          "too_large"},
     };

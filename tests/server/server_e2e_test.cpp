@@ -76,7 +76,7 @@ class ServerE2e : public ::testing::Test {
 
 TEST_F(ServerE2e, EveryEndpointAnswersWithItsExactJson) {
     EXPECT_EQ(server->Get("/queries").body,
-              R"({"queryTypes":["Newest","Popular","Best","Hardest","Easiest"]})");
+              R"({"queryTypes":["Newest","Popular","Best","Hardest","Easiest","Daily"]})");
     EXPECT_EQ(server->Get("/healthz").body, R"({"status":"ok"})");
 
     HttpReply player = server->Get("/players?deviceId=device-1001");
