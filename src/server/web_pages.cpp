@@ -99,6 +99,21 @@ std::string CoursePageHtml(const CourseSummary& c, const std::string& origin,
     return Page(c.name + " · Driftgrid", tags, main);
 }
 
+namespace {
+
+// One course as a card of the gallery: its picture, name, author and counts.
+std::string GalleryCard(const CourseSummary& c) {
+    const std::string code = ShareCode::Encode(c.id);
+    return "<li class=\"card\"><a href=\"/c/" + code + "\"><img src=\"/c/" + code +
+           ".png\" width=\"" + std::to_string(kCardWidth) + "\" height=\"" +
+           std::to_string(kCardHeight) + "\" loading=\"lazy\" alt=\"\"><span class=\"name\">" +
+           HtmlEscape(c.name) + "</span></a><span class=\"by\">by " + HtmlEscape(Author(c)) +
+           (c.verified ? "</span><span class=\"verified\">verified</span>" : "</span>") + Stats(c) +
+           "</li>\n";
+}
+
+}  // namespace
+
 std::string GalleryHtml(const GalleryView& view, const std::string& origin) {
     auto link = [&](const std::string& list, int page) {
         return "/?list=" + list + (page > 1 ? "&amp;page=" + std::to_string(page) : "");
@@ -107,22 +122,17 @@ std::string GalleryHtml(const GalleryView& view, const std::string& origin) {
         return "<a href=\"" + link(list, 1) + "\"" +
                (view.list == list ? " aria-current=\"page\"" : "") + ">" + label + "</a>";
     };
-    std::string main = "<h1 class=\"title\">Player courses</h1>\n<nav class=\"tabs\">" +
-                       tab("newest", "Newest") + tab("popular", "Popular") + "</nav>\n";
+    std::string main = "<h1 class=\"title\">Player courses</h1>\n";
+    if (view.daily)
+        main += "<section class=\"daily\"><h2>Today's course</h2>\n<ul class=\"gallery\">\n" +
+                GalleryCard(*view.daily) + "</ul></section>\n";
+    main +=
+        "<nav class=\"tabs\">" + tab("newest", "Newest") + tab("popular", "Popular") + "</nav>\n";
     if (view.rows.empty()) {
         main += "<p class=\"card empty\">No courses here yet.</p>\n";
     } else {
         main += "<ul class=\"gallery\">\n";
-        for (const CourseSummary& c : view.rows) {
-            const std::string code = ShareCode::Encode(c.id);
-            main += "<li class=\"card\"><a href=\"/c/" + code + "\"><img src=\"/c/" + code +
-                    ".png\" width=\"" + std::to_string(kCardWidth) + "\" height=\"" +
-                    std::to_string(kCardHeight) +
-                    "\" loading=\"lazy\" alt=\"\"><span class=\"name\">" + HtmlEscape(c.name) +
-                    "</span></a><span class=\"by\">by " + HtmlEscape(Author(c)) +
-                    (c.verified ? "</span><span class=\"verified\">verified</span>" : "</span>") +
-                    Stats(c) + "</li>\n";
-        }
+        for (const CourseSummary& c : view.rows) main += GalleryCard(c);
         main += "</ul>\n";
     }
     main += "<nav class=\"pages\">";

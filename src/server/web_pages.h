@@ -1,6 +1,7 @@
 #pragma once
 // The public pages' HTML: a course's page, the gallery and the page for
 // what is not there. Every name in them is escaped.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct GalleryView {
     int page = 1;       // from 1
     bool more = false;  // a next page exists
     std::vector<CourseSummary> rows;
+    // Today's course, shown above the lists on their first page.
+    std::optional<CourseSummary> daily;
 };
 
 // `origin` is the site's own "scheme://host" for the preview tags (empty:

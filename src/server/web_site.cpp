@@ -252,6 +252,14 @@ void WebSite::Gallery(const HttpRequest& request, HttpResponse& response) {
     view.rows = _pages.Rows(q);
     view.more = static_cast<int>(view.rows.size()) > kGalleryRows && view.page < kLastGalleryPage;
     if (view.more) view.rows.resize(kGalleryRows);
+    if (view.page == 1) {
+        ListQuery daily;
+        daily.query = Store::DAILY_QUERY;
+        daily.count = 1;
+        daily.verifiedOnly = _options.verifiedOnly;
+        std::vector<CourseSummary> today = _pages.Rows(daily);
+        if (!today.empty()) view.daily = today.front();
+    }
     Html(response, 200, GalleryHtml(view, Origin(request)));
 }
 

@@ -312,6 +312,10 @@ TEST_F(WebPages, TheGalleryPagesNewestAndPopular) {
               std::string::npos);
     EXPECT_NE(server->Get("/?list=newest&page=3").body.find("No courses here yet"),
               std::string::npos);
+    // Today's course heads the first page of either list, and only the first.
+    EXPECT_NE(first.body.find("Today's course"), std::string::npos);
+    EXPECT_NE(server->Get("/?list=popular").body.find("Today's course"), std::string::npos);
+    EXPECT_EQ(second.body.find("Today's course"), std::string::npos);
 }
 
 TEST_F(WebPages, ScreenshotsAndStaticFilesComeFromTheWebFolder) {
