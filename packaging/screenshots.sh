@@ -3,8 +3,8 @@
 # with --fixed-dt 1/60, so the same build draws the same pictures:
 #   menu.png    the main menu (1280x720)
 #   map.png     the story map (1280x720)
-#   course.png  a story course in play, its stored winning run at the wheel
-#               (720x1280, the screen the runs were recorded on)
+#   course.png  the first story course, the car just off the start
+#               (720x1280, the phone screen the courses are made for)
 # Usage: screenshots.sh GAME ASSETS OUTDIR
 set -euo pipefail
 game="$1" assets="$2" out="$3"
@@ -44,12 +44,13 @@ windowed 1280x720 --data-dir "$work/menu" --auto-complete --script "$work/menu.s
     --frames 202 >"$work/menu.json" 2>"$work/menu.err"
 expect_screen "$work/menu.json" CourseSelectMenuScreen map.png
 
-# A course in play: the story's autoplay drives the first course by its
-# stored run. The tutorial before it is played headless (fast), and the
-# windowed game goes on from the saved progress.
-"$game" --headless --offline --data-dir "$work/story" --clear-save --autoplay-story \
-    --size 720x1280 --frames 1450 >/dev/null 2>"$work/tutorial.err"
-printf '600 screenshot %s\n601 dump\n' "$out/course.png" >"$work/course.script"
-windowed 720x1280 --data-dir "$work/story" --autoplay-story --script "$work/course.script" \
-    --frames 602 >"$work/course.json" 2>"$work/course.err"
-expect_screen "$work/course.json" StoryCourseScreen course.png
+# The first course of the story, played: a tap starts the car.
+first="$(awk -F'\t' 'NR == 2 { print $18 }' "$assets/story/courses.tsv")"
+zcat "$assets/story/$first" >"$work/first.course"
+printf '40 click 360 900\n160 screenshot %s\n161 dump\n' "$out/course.png" >"$work/course.script"
+windowed 720x1280 --data-dir "$work/course" --play "$work/first.course" \
+    --script "$work/course.script" --frames 162 >"$work/course.json" 2>"$work/course.err"
+# Driving: the stop button is up.
+python3 -c 'import json,sys; state = json.loads(sys.stdin.read().splitlines()[-1])
+sys.exit(not any(b["caption"] == "StopButton" for b in state["buttons"]))' <"$work/course.json" ||
+    { echo "screenshots.sh: the car is not driving in course.png" >&2; exit 1; }
