@@ -45,7 +45,15 @@ if command -v systemd-analyze >/dev/null; then
     # machine has none in /usr/bin); the man page it names is in the tree.
     sed "s|/usr/bin/driftgrid-server|$tree/usr/bin/driftgrid-server|" \
         "$tree/lib/systemd/system/driftgrid-server.service" >"$tree/driftgrid-server.service"
-    systemd-analyze verify --man=no "$tree/driftgrid-server.service"
+    # It warns about a directive it cannot read and still exits 0: any word
+    # from it fails the check.
+    said="$(systemd-analyze verify --man=no "$tree/driftgrid-server.service" 2>&1)" || true
+    if [ -n "$said" ]; then
+        echo "check.sh: systemd-analyze verify: $said" >&2
+        exit 1
+    fi
+    systemd-analyze security --offline=yes "$tree/driftgrid-server.service" 2>/dev/null |
+        grep 'Overall exposure' | sed 's/^/  unit: /' || true
 else
     echo "  (no systemd-analyze here: the unit is not verified)"
 fi

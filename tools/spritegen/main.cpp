@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
             WritePng(args[2], RenderSprite(def));
             return 0;
         }
+        if (!size.empty()) return options.Fail("--size goes with render only");
         if (args.size() >= 2 && args[0] == "manifest") {
             WriteManifest(args[1], {args.begin() + 2, args.end()});
             return 0;
