@@ -151,6 +151,16 @@ hermetic_ctest build -LE shuffled
 stage "test, shuffled and repeated"
 hermetic_ctest build -L shuffled
 
+# The Debian packages from build/, checked with lintian, desktop-file-validate,
+# appstreamcli and systemd-analyze, then installed into a fresh debootstrap
+# root where the game plays a stored run and the server answers as its
+# unit starts it. Outside the private namespace of the test stages:
+# debootstrap and apt fetch from the Debian mirror, which that namespace
+# (loopback only) cannot reach. The test keeps the game and the server in a
+# network namespace of its own.
+stage packages
+"$root/packaging/check.sh" build
+
 # The sanitizer tree needs only the tests and the programs they run; the
 # tools and benchmarks are built and checked in build/ above.
 stage "sanitizer build"

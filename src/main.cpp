@@ -5,6 +5,7 @@
 
 #include "platform/app_runner.h"
 #include "platform/application.h"
+#include "platform/build_info.h"
 #include "platform/checked_file.h"
 #include "platform/headless_backend.h"
 #include "platform/log.h"
@@ -40,7 +41,7 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("driftgrid %s\n", Application::version());
+        std::printf("%s\n", VersionLine("driftgrid").c_str());
         return 0;
     }
     if (!options.dataDir.empty()) Paths::SetDataDir(options.dataDir);

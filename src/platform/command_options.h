@@ -9,9 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#ifndef DRIFTGRID_VERSION
-#error "DRIFTGRID_VERSION must be defined by the build"
-#endif
+#include "platform/build_info.h"
 
 namespace dg {
 
@@ -45,7 +43,7 @@ class CommandOptions {
                 return 0;
             }
             if (arg == "--version") {
-                std::printf("%s %s\n", _program.c_str(), DRIFTGRID_VERSION);
+                std::printf("%s\n", VersionLine(_program).c_str());
                 return 0;
             }
             if (arg.size() < 2 || arg[0] != '-') {
@@ -74,6 +72,17 @@ class CommandOptions {
         return kUsage;
     }
     const std::string& program() const { return _program; }
+
+    // Whether `name` (such as "--port") is one of this program's options, and
+    // whether it takes a value (else it is a flag).
+    bool Knows(const std::string& name, bool* takesValue = nullptr) const {
+        for (const Option& o : _options)
+            if (o.name == name) {
+                if (takesValue) *takesValue = o.value != nullptr;
+                return true;
+            }
+        return false;
+    }
 
   private:
     struct Option {

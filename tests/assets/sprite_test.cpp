@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -112,6 +113,40 @@ shadow dy=4 blur=4 opacity=0.5
     const uint8_t* corner = img.At(0, 0);
     EXPECT_EQ(corner[3], 0);
     EXPECT_LT(corner[0], 120);  // dark like the shadow beside it, not white
+}
+
+// One source, painted small and large: the same picture, each pixel of the
+// small one the average of the large one's block of pixels.
+TEST(SpriteRender, ScaledToPaintsTheSameDrawingAtAnotherSize) {
+    SpriteDef def = ParseSprite(R"(
+size 32 32
+slice 8 8 8 8
+pad 2 2 2 4
+rrect x=4 y=4 w=24 h=20 r=6 fill=#3FA7D6 rim_dy=3
+circle cx=16 cy=14 r=5 fill=#FFC93C
+shadow dy=2 blur=3 opacity=0.4
+)",
+                                "t", ".");
+    SpriteDef big = ScaledTo(def, 128, 128);
+    EXPECT_EQ(big.width, 128);
+    EXPECT_EQ(big.height, 128);
+    EXPECT_EQ(big.slice[0], 32);
+    EXPECT_EQ(big.pad[3], 16);
+    Image small = RenderSprite(def), large = RenderSprite(big);
+    ASSERT_EQ(large.width, 128);
+    int worst = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            // Compare coverage only: colour under a transparent pixel is free.
+            int sum = 0;
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 4; ++dx) sum += Alpha(large, x * 4 + dx, y * 4 + dy);
+            worst = std::max(worst, std::abs(sum / 16 - Alpha(small, x, y)));
+        }
+    EXPECT_LT(worst, 40) << "the large painting is another picture";
+    EXPECT_EQ(RenderSprite(ScaledTo(def, 32, 32)).rgba, small.rgba);
+    EXPECT_THROW(ScaledTo(def, 64, 32), asset_text::SourceError);
+    EXPECT_THROW(ScaledTo(def, 0, 0), asset_text::SourceError);
 }
 
 TEST(SpriteRender, TurnAndRepeatRotateAboutTheCentre) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/build_info.h"
 #include "shell/command_line.h"
 
 namespace dg {
@@ -162,7 +163,7 @@ TEST_F(ProgramTest, EveryProgramAnswersHelpAndVersionAndRefusesUnknownOptions) {
         EXPECT_NE(help.out.find("sage: " + name), std::string::npos) << name << help.out;
         Result version = Run(path, "--version");
         EXPECT_EQ(version.exitCode, 0) << name;
-        EXPECT_EQ(version.out, name + " " DRIFTGRID_VERSION "\n");
+        EXPECT_EQ(version.out, name + " " DRIFTGRID_VERSION " (commit " + BuildCommit() + ")\n");
         Result unknown = Run(path, "--no-such-option");
         EXPECT_EQ(unknown.exitCode, 2) << name;
         EXPECT_NE(unknown.err.find("--no-such-option"), std::string::npos) << name << unknown.err;
@@ -173,6 +174,21 @@ TEST_F(ProgramTest, EveryProgramAnswersHelpAndVersionAndRefusesUnknownOptions) {
         left += entry.path().filename() != "out.txt" && entry.path().filename() != "err.txt" &&
                 entry.path().filename() != "data";
     EXPECT_EQ(left, 0);
+}
+
+// The commit --version names is the one the sources were checked out at.
+TEST_F(ProgramTest, VersionNamesTheGitCommit) {
+    std::string head = (dir / "head.txt").string();
+    std::string cmd =
+        "git -C '" DRIFTGRID_SOURCE_DIR "' rev-parse --short=12 HEAD > '" + head + "' 2> /dev/null";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "the sources are not a git checkout";
+    std::string commit = Read("head.txt");
+    commit.erase(commit.find_last_not_of("\n") + 1);
+    ASSERT_EQ(commit.size(), 12u) << commit;
+    std::string built = BuildCommit();
+    EXPECT_EQ(built.substr(0, 12), commit)
+        << "built from " << built << ", checked out at " << commit;
+    EXPECT_TRUE(built.size() == 12 || built.substr(12) == "-dirty") << built;
 }
 
 TEST_F(ProgramTest, HeadlessRunsWithoutFramesEndAndSaySo) {

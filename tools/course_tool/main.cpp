@@ -310,7 +310,7 @@ int Run(int argc, char** argv) {
         return kOk;
     }
     if (name == "--version") {
-        std::cout << "driftgrid-course " << DRIFTGRID_VERSION << "\n";
+        std::cout << dg::VersionLine("driftgrid-course") << "\n";
         return kOk;
     }
     for (const Command& command : kCommands)

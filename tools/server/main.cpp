@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/server/http_server.h"
 #include "server/access_log.h"
+#include "server/config_file.h"
 #include "server/course_server.h"
 #include "server/database.h"
 #include "server/run_verifier.h"
@@ -26,6 +27,8 @@ const char* kUsage =
     "Usage: driftgrid-server [options] [recount]\n"
     "Serves the game's player courses over HTTP.\n"
     "\n"
+    "  --config FILE          read options from FILE, one \"option = value\" a line (the\n"
+    "                         long options below without their --); the command line wins\n"
     "  --host ADDRESS         address to listen on (default 127.0.0.1; TLS ends at a proxy)\n"
     "  --port N               port to listen on, 0 for any free port (default 5000)\n"
     "  --port-file FILE       write the port listened on to FILE once ready\n"
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
         .Value("--web", webDir)
         .Value("--public-url", publicUrl);
     std::vector<std::string> words;
-    int parsed = options.Parse(argc, argv, 1, &words);
+    int parsed = dg::ParseWithConfigFile(options, argc, argv, &words);
     if (parsed != dg::CommandOptions::kContinue) return parsed;
 
     long long portNumber = 0, threadCount = 0, drain = 0, checkWorkerCount = 0;

@@ -11,10 +11,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: spritegen render SOURCE.txt OUTPUT.png\n"
+    "usage: spritegen render SOURCE.txt OUTPUT.png [--size WxH]\n"
     "       spritegen manifest OUTPUT SOURCE...\n"
     "       spritegen sheet OUTPUT.png SOURCE...\n"
-    "       spritegen --help | --version\n";
+    "       spritegen --help | --version\n"
+    "--size paints the sprite at another size of the same shape (an application\n"
+    "icon at 48x48 and at 512x512 from one source).\n";
 
 // One line per sprite: what a loader needs to cut, stretch and place it.
 void WriteManifest(const std::string& output, const std::vector<std::string>& sources) {
@@ -44,14 +46,24 @@ void WriteManifest(const std::string& output, const std::vector<std::string>& so
 int main(int argc, char** argv) {
     using namespace dg::sprite;
     std::vector<std::string> args;
+    std::string size;
     dg::CommandOptions options("spritegen", kUsage);
+    options.Value("--size", size);
     if (int code = options.Parse(argc, argv, 1, &args); code != dg::CommandOptions::kContinue)
         return code;
     try {
         if (args.size() == 3 && args[0] == "render") {
-            WritePng(args[2], RenderSprite(ParseSpriteFile(args[1])));
+            SpriteDef def = ParseSpriteFile(args[1]);
+            if (!size.empty()) {
+                int width = 0, height = 0;
+                if (!dg::ParseSize(size, width, height))
+                    return options.Fail("--size takes WIDTHxHEIGHT, such as 48x48");
+                def = ScaledTo(def, width, height);
+            }
+            WritePng(args[2], RenderSprite(def));
             return 0;
         }
+        if (!size.empty()) return options.Fail("--size goes with render only");
         if (args.size() >= 2 && args[0] == "manifest") {
             WriteManifest(args[1], {args.begin() + 2, args.end()});
             return 0;

@@ -1,6 +1,7 @@
 #include "sprite_source.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "source_text.h"
@@ -222,6 +223,22 @@ SpriteDef ParseSpriteFile(const std::string& path) {
     } catch (const SourceError& e) {
         throw SourceError(0, path + ": " + e.what());
     }
+}
+
+SpriteDef ScaledTo(SpriteDef def, int width, int height) {
+    if (width <= 0 || height <= 0) throw SourceError(0, "the size must be positive");
+    // Both sides by one factor, so that a circle stays round.
+    if (static_cast<long long>(width) * def.height != static_cast<long long>(height) * def.width)
+        throw SourceError(0, "a " + std::to_string(def.width) + "x" + std::to_string(def.height) +
+                                 " sprite cannot be painted at " + std::to_string(width) + "x" +
+                                 std::to_string(height));
+    double factor = static_cast<double>(width) / def.width;
+    def.pixels_per_unit *= factor;
+    for (auto* border : {&def.slice, &def.pad})
+        for (int& v : *border) v = static_cast<int>(std::lround(v * factor));
+    def.width = width;
+    def.height = height;
+    return def;
 }
 
 }  // namespace dg::sprite

@@ -64,4 +64,9 @@ SpriteDef ParseSprite(std::string_view text, std::string name, const std::string
 SpriteDef ParseSpriteFile(const std::string& path);
 Rgba ParseColor(std::string_view text, int line);
 
+// The same drawing painted at another pixel size (a square icon at 48 or 512
+// px): units, slices and margins scale with the width. Throws
+// asset_text::SourceError when the size is not positive or changes the shape.
+SpriteDef ScaledTo(SpriteDef def, int width, int height);
+
 }  // namespace dg::sprite
