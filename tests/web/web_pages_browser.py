@@ -222,7 +222,7 @@ def markup_stays_text(driver, server, ids):
           "markup became elements")
     driver.get(server.url + "/")
     check(driver.execute_script("return window.pwned === undefined;"), "markup ran in the gallery")
-    check("<script>window.pwned=1</script>Loop" in driver.find_element(By.CSS_SELECTOR, ".gallery").text,
+    check("<script>window.pwned=1</script>Loop" in driver.find_element(By.CSS_SELECTOR, "nav.tabs ~ ul.gallery").text,
           "the gallery shows the name as text")
 
 
