@@ -92,7 +92,7 @@ class EditorScreenTest : public testing::GameFixture {
     }
     SettingsStore& store() const { return SettingsStore::Main(); }
     bool DraftStored() {
-        screen()->draft()->Flush();
+        if (screen()) screen()->draft()->Flush();
         return store().HasKey("EDITOR_DRAFT");
     }
     // The draft in the store, also once the screen is gone.
@@ -483,7 +483,7 @@ TEST_F(SubmitTest, SubmittingSendsTheTrimmedNameAndTheTestedCourseThenDropsTheDr
     ToNaming();
     SubmitUI* ui = screen()->submitUI();
     ASSERT_NE(ui, nullptr);
-    ASSERT_TRUE(store().HasKey("EDITOR_DRAFT"));  // the tested course, written when naming began
+    ASSERT_TRUE(DraftStored());  // the tested course, written when naming began
     ui->nameField->SetText("  Sandbar sprint  ");
     Frame();
     ui->submitButton->onClick.Invoke();
@@ -507,7 +507,7 @@ TEST_F(SubmitTest, ARefusedSubmissionKeepsTheDraft) {
     screen()->submitUI()->submitButton->onClick.Invoke();
     Run(3);
     ASSERT_EQ(submitted.size(), 1u);
-    EXPECT_TRUE(store().HasKey("EDITOR_DRAFT"));
+    EXPECT_TRUE(DraftStored());
 }
 
 TEST_F(SubmitTest, EscapeOnTheNamingScreenAsksToLeave) {
@@ -518,7 +518,7 @@ TEST_F(SubmitTest, EscapeOnTheNamingScreenAsksToLeave) {
     Popup()->HandleRightClick();
     Run(2.5);
     EXPECT_TRUE(submitted.empty());
-    EXPECT_TRUE(store().HasKey("EDITOR_DRAFT"));
+    EXPECT_TRUE(DraftStored());
 }
 
 }  // namespace
