@@ -1,19 +1,26 @@
 #include "online/course_play_screens.h"
 
+#include <cmath>
+
 #include "course/base64.h"
 #include "course/entities.h"
 #include "course/run_file.h"
+#include "editor/course_editor_ui.h"
 #include "online/leaderboard_calls.h"
 #include "online/online_course_list_screen.h"
 #include "online/personal_course_list_screen.h"
 #include "online/server_calls.h"
 #include "platform/behaviour.h"
+#include "platform/log.h"
 #include "platform/node.h"
 #include "platform/scene.h"
+#include "play/run_time.h"
 #include "presentation/menu_background.h"
 #include "presentation/music_selection_manager.h"
 #include "presentation/popup_ui.h"
 #include "screens/screens.h"
+#include "story/best_runs.h"
+#include "story/ghost_setting.h"
 
 namespace dg {
 
@@ -54,7 +61,7 @@ void PlayerCoursePlayScreen::Start(std::any data) {
     OnStarted();
     RatingModel rating = _summary ? _summary->GetRating() : RatingModel{};
     _editor = std::make_unique<CourseEditor>(this, *course, BackgroundModel{}, &rating);
-    _editor->ToPrePlay();
+    OnEditorReady();
     MenuBackground::Hide();
     if (_loadFailed) ShowLoadError();
 }
@@ -94,6 +101,66 @@ void OnlineCoursePlayScreen::OnStarted() {
     MusicSelectionManager::SignalPlayOnline();
 }
 
+void OnlineCoursePlayScreen::Start(std::any data) {
+    if (auto* race = std::any_cast<OnlineRaceArgs>(&data)) {
+        _rival = std::move(race->rival);
+        data = std::move(race->summary);
+    }
+    PlayerCoursePlayScreen::Start(std::move(data));
+}
+
+void OnlineCoursePlayScreen::OnEditorReady() {
+    Node* ui = _editor->ui() ? &_editor->ui()->node() : nullptr;
+    if (!_loadFailed && _courseId >= 0) {
+        _race = Ref<GhostRace>(GhostRace::Attach(*_editor, ui));
+        if (GhostRace* race = _race.get()) {
+            race->onWin = [this](const Run& won) { return KeepWin(won); };
+            race->onRaceBest = [this] {
+                _rival.reset();
+                HandleRetryAfterRun();
+            };
+        }
+        if (ui) {
+            _board = Ref<OnlineSummaryBoard>(OnlineSummaryBoard::Attach(*_editor, *ui, _courseId));
+            _board->onRaceBest = [this](Run run, const std::string& username) {
+                _rival = RivalRun{username, std::move(run)};
+                HandleRetryAfterRun();
+            };
+        }
+    }
+    PrepareRun();
+}
+
+void OnlineCoursePlayScreen::PrepareRun() {
+    StoryGhostPlan plan;
+    if (_race.get() && GhostSetting::Enabled())
+        plan =
+            PlanOnlineGhosts(_editor->isFight(),
+                             BestRuns::Load(BestRuns::ONLINE, std::to_string(_courseId)), _rival);
+    if (plan.seed) _editor->SetNextRunSeed(*plan.seed);
+    if (GhostRace* race = _race.get()) race->SetGhosts(std::move(plan.ghosts));
+    _editor->ToPrePlay();
+    if (!plan.title.empty() && _editor->state() == CourseEditor::PRE_PLAY && _editor->ui())
+        _editor->ui()->ShowMessage(plan.title, plan.detail, 0);
+}
+
+bool OnlineCoursePlayScreen::KeepWin(const Run& won) {
+    if (OnlineSummaryBoard* board = _board.get())
+        board->RunWon(static_cast<int>(std::lround(RunElapsed(won) * 1000)));
+    std::string error;
+    const bool best = BestRuns::Keep(BestRuns::ONLINE, std::to_string(_courseId), won, error);
+    if (!error.empty()) Log::Warning("the best run was not kept: " + error);
+    return best;
+}
+
+void OnlineCoursePlayScreen::HandleRetryAfterRun() {
+    if (!_editor) return;
+    if (_race.get())
+        PrepareRun();
+    else
+        _editor->ToPrePlay();
+}
+
 void OnlineCoursePlayScreen::Exit() {
     Screens::TransitionTo<OnlineCourseListScreen>();
 }
@@ -112,6 +179,7 @@ Routine OnlineCoursePlayScreen::End() {
             co_await ServerCalls::SubmitRun(_courseId, rating.like, rating.dislike, rating.report,
                                             cleared);
     }
+    if (GhostRace* race = _race.get()) race->node().Destroy();
     DisposeEditor();
 }
 

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "editor/course_editor.h"
+#include "editor/ghost_race.h"
 #include "online/leaderboard_models.h"
 #include "online/models.h"
+#include "online/online_ghosts.h"
+#include "online/online_summary_board.h"
 #include "platform/ref.h"
 #include "screens/screen_controller.h"
 
@@ -40,6 +43,8 @@ class PlayerCoursePlayScreen : public ScreenController, public ICourseEditorDele
 
   protected:
     virtual void OnStarted() {}
+    // The editor is made: to the pre-play state (hosts add their ghosts).
+    virtual void OnEditorReady() { _editor->ToPrePlay(); }
     void ShowLoadError();
     void DisposeEditor();
 
@@ -54,9 +59,18 @@ class PlayerCoursePlayScreen : public ScreenController, public ICourseEditorDele
     bool _errorShown = false;
 };
 
+// What "Race the best" opens a course with: its summary and the top run.
+struct OnlineRaceArgs {
+    CourseSummaryModel summary;
+    RivalRun rival;
+};
+
 class OnlineCoursePlayScreen : public PlayerCoursePlayScreen {
   public:
+    // A CourseSummaryModel, or OnlineRaceArgs to race a leaderboard run.
+    void Start(std::any data) override;
     void Exit() override;
+    void HandleRetryAfterRun() override;
     Routine End() override;
     bool EnableRating() override { return true; }
     std::string TypeName() const override { return "OnlineCoursePlayScreen"; }
@@ -65,11 +79,22 @@ class OnlineCoursePlayScreen : public PlayerCoursePlayScreen {
     // What the server made of the run sent when the player left (none when
     // no run was sent or the server keeps no boards).
     const std::optional<RunVerdictModel>& verdict() const { return _verdict; }
+    GhostRace* ghostRace() const { return _race.get(); }
+    OnlineSummaryBoard* summaryBoard() const { return _board.get(); }
 
   protected:
     void OnStarted() override;
+    void OnEditorReady() override;
 
   private:
+    // To the pre-play state with this course's ghosts and the card that
+    // names them.
+    void PrepareRun();
+    bool KeepWin(const Run& won);
+
+    Ref<GhostRace> _race;
+    Ref<OnlineSummaryBoard> _board;
+    std::optional<RivalRun> _rival;
     int _courseId = -1;
     bool _clearedBefore = false;
     std::optional<RunVerdictModel> _verdict;

@@ -41,6 +41,8 @@ const char* kUsage =
     "  --rate-limits on|off   per-address and per-player limits (default on)\n"
     "  --threads N            worker threads (default 64)\n"
     "  --check-workers N      uploaded runs replayed at once (default: one per core)\n"
+    "  --check-queue N        runs waiting for a free checker beyond those (default 64);\n"
+    "                         one more is answered busy\n"
     "  --public-lists WHICH   verified (default): public lists show only courses whose\n"
     "                         author's run won when the server replayed it; all: every\n"
     "                         course (for a local server)\n"
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
     std::string host = "127.0.0.1", port = "5000", portFile, database = "sqlite:courses.db",
                 moderatorFile, logFormat = "json", rateLimits = "on", threads = "64",
                 drainSeconds = "5", publicLists = "verified", trustedProxies, webDir, publicUrl,
-                checkWorkers = std::to_string(dg::RunVerifier::DefaultWorkers());
+                checkWorkers = std::to_string(dg::RunVerifier::DefaultWorkers()), checkQueue = "64";
     dg::CommandOptions options("driftgrid-server", kUsage);
     options.Value("--host", host)
         .Value("--port", port)
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
         .Value("--rate-limits", rateLimits)
         .Value("--threads", threads)
         .Value("--check-workers", checkWorkers)
+        .Value("--check-queue", checkQueue)
         .Value("--drain-seconds", drainSeconds)
         .Value("--public-lists", publicLists)
         .Value("--trusted-proxy", trustedProxies)
@@ -82,7 +85,8 @@ int main(int argc, char** argv) {
     int parsed = dg::ParseWithConfigFile(options, argc, argv, &words);
     if (parsed != dg::CommandOptions::kContinue) return parsed;
 
-    long long portNumber = 0, threadCount = 0, drain = 0, checkWorkerCount = 0;
+    long long portNumber = 0, threadCount = 0, drain = 0, checkWorkerCount = 0,
+              checkQueueLength = 0;
     dg::AccessLog::Format format;
     if (!dg::ParseWholeNumber(port, 0, 65535, portNumber))
         return options.Fail("--port must be a number from 0 to 65535");
@@ -90,6 +94,8 @@ int main(int argc, char** argv) {
         return options.Fail("--threads must be a number from 1 to 1024");
     if (!dg::ParseWholeNumber(checkWorkers, 1, 256, checkWorkerCount))
         return options.Fail("--check-workers must be a number from 1 to 256");
+    if (!dg::ParseWholeNumber(checkQueue, 0, 4096, checkQueueLength))
+        return options.Fail("--check-queue must be a number from 0 to 4096");
     if (!dg::ParseWholeNumber(drainSeconds, 0, 15, drain))
         return options.Fail("--drain-seconds must be a number from 0 to 15");
     if (!dg::ParseLogFormat(logFormat, format))
@@ -162,9 +168,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // A run waits at most this long for its replay, and a few at most queue
-    // beyond those being replayed.
-    dg::RunVerifier verifier(std::chrono::seconds(10), 4, static_cast<size_t>(checkWorkerCount));
+    // A run waits at most this long for its replay. A burst of clears (a
+    // daily course's players) queues behind the checkers: four of them check
+    // about 350 a second, so 64 waiting clear in a fifth of a second.
+    dg::RunVerifier verifier(std::chrono::seconds(10), static_cast<size_t>(checkQueueLength),
+                             static_cast<size_t>(checkWorkerCount));
     serverOptions.verifier = &verifier;
     if (!webDir.empty()) dg::Paths::SetWebDir(webDir);
     std::string warning;
