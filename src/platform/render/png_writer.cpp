@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "platform/checked_file.h"
@@ -10,6 +11,18 @@
 namespace dg {
 
 namespace {
+// stb's defaults try every row filter on every row and its strongest
+// compression: twice the time of one filter ("up") at level 4 for files 2 %
+// smaller. They are the library's globals, so they are set once, before the
+// first picture.
+void UseFastSettings() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        stbi_write_png_compression_level = 4;
+        stbi_write_force_png_filter = 2;
+    });
+}
+
 void Append(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data),
                                                static_cast<size_t>(size));
@@ -19,6 +32,7 @@ void Append(void* context, void* data, int size) {
 std::string EncodePng(const uint8_t* pixels, int width, int height, int channels) {
     std::string png;
     if (width <= 0 || height <= 0 || channels < 1 || channels > 4) return png;
+    UseFastSettings();
     if (!stbi_write_png_to_func(Append, &png, width, height, channels, pixels, width * channels))
         png.clear();
     return png;
