@@ -75,6 +75,7 @@ struct Searcher {
     const ProveOptions& options;
     Clock::time_point began;
     std::vector<TierEffort>& effort;
+    TierEffort* backingUp = nullptr;  // while backing up: where its runs count too
 
     std::unique_ptr<PlaySession> spare;  // the last beam attempt's
 
@@ -163,10 +164,12 @@ struct Searcher {
         // A world that still holds its pieces is the cheapest place to
         // restore the next state into.
         if (keepEnd) spare = std::move(session);
-        TierEffort& e = Effort(tier);
-        ++e.attempts;
-        e.simulatedSeconds += (a.frames - first + 1) * FRAME;
-        e.wallSeconds += Since(t0);
+        for (TierEffort* e : {&Effort(tier), backingUp}) {
+            if (!e) continue;
+            ++e->attempts;
+            e->simulatedSeconds += (a.frames - first + 1) * FRAME;
+            if (e != backingUp) e->wallSeconds += Since(t0);
+        }
         return a;
     }
 
@@ -306,7 +309,7 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         report.wallSeconds = Since(began);
         return report;
     }
-    Searcher searcher{course, options, began, report.effort, {}};
+    Searcher searcher{course, options, began, report.effort, nullptr, {}};
     const int seeds = course.isFight ? std::max(1, options.seeds) : 1;
     bool allFound = true;
     for (int s = 1; s <= seeds; ++s) {
@@ -376,9 +379,16 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         // Tier 3: other ways round, backing up from where the best attempt
         // failed, and last a beam.
         if (!proof.found && options.maxTier >= 3 && !bestRoute.empty()) {
-            TryDetours(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
-            if (!proof.found)
+            if (options.detours)
+                TryDetours(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
+            if (!proof.found) {
+                const Clock::time_point t3 = Clock::now();
+                searcher.backingUp = &report.backingUp;
                 BackUp(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
+                searcher.backingUp = nullptr;
+                // Its own wall time, with the snapshots it took.
+                report.backingUp.wallSeconds += Since(t3);
+            }
         }
         // Then a beam: every third of a second, each kept state tries the
         // follower and five held steering values; states that end in the
