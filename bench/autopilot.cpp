@@ -77,13 +77,13 @@ const bool registered = [] {
                                              false, true)
                     ->Iterations(1)
                     ->Unit(benchmark::kSecond);
-    // Tier 3's backing up on its own, from where pursuit's best attempt met the beam.
-    for (const proving::NamedCourse& c : proving::WinnableCourses())
-        if (c.name == "laser gate")
-            benchmark::RegisterBenchmark(("ProveByBackingUp/" + c.name).c_str(), ProveCourse, c,
-                                         true, false)
-                ->Iterations(1)
-                ->Unit(benchmark::kSecond);
+    // Tier 3's backing up, straight after pursuit, far from the start.
+    benchmark::RegisterBenchmark("ProveByBackingUp/late laser gate", ProveCourse,
+                                 proving::NamedCourse{"late laser gate",
+                                                      proving::LateLaserGateCourse()},
+                                 true, false)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);
     return true;
 }();
