@@ -78,10 +78,9 @@ const bool registered = [] {
                     ->Iterations(1)
                     ->Unit(benchmark::kSecond);
     // Tier 3's backing up, straight after pursuit, far from the start.
-    benchmark::RegisterBenchmark("ProveByBackingUp/late laser gate", ProveCourse,
-                                 proving::NamedCourse{"late laser gate",
-                                                      proving::LateLaserGateCourse()},
-                                 true, false)
+    benchmark::RegisterBenchmark(
+        "ProveByBackingUp/late laser gate", ProveCourse,
+        proving::NamedCourse{"late laser gate", proving::LateLaserGateCourse()}, true, false)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);

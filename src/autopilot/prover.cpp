@@ -58,6 +58,12 @@ struct Resume {
     float minClearance = 1e9f;
 };
 
+// Frames after which a run tries to save itself, and what it saved there.
+struct Checkpoints {
+    std::vector<int> after;  // ascending
+    std::vector<std::pair<int, Resume>> saved;
+};
+
 struct Attempt {
     RunOutcome outcome;
     Run run;
@@ -94,7 +100,7 @@ struct Searcher {
                   const std::vector<float>& clearance, int gridWidth,
                   const std::vector<float>* prefix, const Nudge& nudge, int tier,
                   int stopAfter = -1, std::optional<float> hold = {}, const Resume* from = nullptr,
-                  bool keepEnd = false) {
+                  bool keepEnd = false, Checkpoints* checkpoints = nullptr) {
         const Clock::time_point t0 = Clock::now();
         Attempt a;
         SessionStart start;
@@ -113,7 +119,11 @@ struct Searcher {
             first = from->snapshot.frame() + 1;
             follow.emplace(*from->follower);
             a.minClearance = from->minClearance;
-            if (prefix) a.controls = *prefix;
+            // The prefix may go on past the saved frame.
+            if (prefix)
+                a.controls.assign(
+                    prefix->begin(),
+                    prefix->begin() + std::min(prefix->size(), static_cast<size_t>(first - 1)));
             a.frames = first - 1;
         } else {
             session = std::make_unique<PlaySession>(course, start);
@@ -149,6 +159,12 @@ struct Searcher {
             a.controls.push_back(control);
             session->Frame(SteeringPointer(control, true, SCREEN_WIDTH), FRAME);
             a.frames = f;
+            if (checkpoints &&
+                std::binary_search(checkpoints->after.begin(), checkpoints->after.end(), f))
+                if (std::optional<PlaySnapshot> snapshot = session->Save())
+                    checkpoints->saved.emplace_back(
+                        f, Resume{std::move(*snapshot), std::make_shared<const Follower>(*follow),
+                                  a.minClearance});
         }
         a.progress = follow->progress();
         a.routeIndex = follow->index();
@@ -163,7 +179,7 @@ struct Searcher {
                                a.minClearance};
         // A world that still holds its pieces is the cheapest place to
         // restore the next state into.
-        if (keepEnd) spare = std::move(session);
+        if (keepEnd || from) spare = std::move(session);
         for (TierEffort* e : {&Effort(tier), backingUp}) {
             if (!e) continue;
             ++e->attempts;
@@ -214,6 +230,19 @@ void BackUp(Searcher& searcher, SeedProof& proof, Attempt best, const std::vecto
     };
     for (int round = 0; round < 40 && !proof.found && !searcher.OutOfTime(); ++round) {
         const int fail = best.frames;
+        // One replay of the best attempt saves the run just before each
+        // place to back up to (or a little earlier, where a frame cannot be
+        // saved); every try then goes on from there.
+        Checkpoints checkpoints;
+        int last = 0;
+        for (int back : {240, 180, 120, 60}) {
+            const int before = std::max(2, fail - back) - 1;
+            for (int f : {before - 30, before - 20, before - 10, before})
+                if (f >= 1 && f > last) checkpoints.after.push_back(last = f);
+        }
+        if (!checkpoints.after.empty())
+            searcher.Drive(proof.seed, route, pursuit, clearance, width, &best.controls, {}, 3,
+                           checkpoints.after.back(), {}, nullptr, false, &checkpoints);
         Attempt roundBest;
         bool any = false;
         for (int back : {60, 120, 180, 240})
@@ -225,8 +254,11 @@ void BackUp(Searcher& searcher, SeedProof& proof, Attempt best, const std::vecto
                         best.controls.begin(),
                         best.controls.begin() +
                             std::min<long>(from - 1, static_cast<long>(best.controls.size())));
+                    const Resume* resume = nullptr;
+                    for (const auto& [frame, saved] : checkpoints.saved)
+                        if (frame <= from - 1) resume = &saved;
                     Attempt a = searcher.Drive(proof.seed, route, pursuit, clearance, width,
-                                               &prefix, {from, hold, offset}, 3);
+                                               &prefix, {from, hold, offset}, 3, -1, {}, resume);
                     if (searcher.Confirm(a, proof, 3)) return;
                     if (!any || better(a, roundBest)) {
                         roundBest = std::move(a);
