@@ -221,8 +221,10 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
     // What went in the saved world goes here too.
     std::vector<Node*> gone;
     std::vector<std::pair<Node*, Behaviour*>> removed;
+    // Pieces made while playing are made again: in place, one may stand
+    // under an id that the snapshot's world gave to another piece.
     WalkScene(scene, [&](Node& n) {
-        if (!liveNodes.count(n.id())) {
+        if (!liveNodes.count(n.id()) || n.id() > _firstFrameNextId) {
             gone.push_back(&n);
             return false;
         }
