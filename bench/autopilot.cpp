@@ -1,7 +1,7 @@
 // The autopilot's effort on a fixed set of small courses: per tier, the runs
 // it simulated, the game seconds they cover and the wall time they took, and
 // in all. Plain courses are proved once, the fight for five band orders;
-// two courses also by tier 3's beam alone.
+// two courses also by tier 3's beam alone, and one by backing up alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,10 +15,12 @@
 namespace dg {
 namespace {
 
-void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, bool pursuit) {
+void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, bool pursuit,
+                 bool detours) {
     driving::EnsureStandaloneContent();
     ProveOptions options;
     options.pursuit = pursuit;
+    options.detours = detours;
     options.seeds = 5;
     options.budget = 300;
     ProveReport report;
@@ -33,6 +35,11 @@ void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, boo
         state.counters[t + "runs"] = e.attempts;
         state.counters[t + "sim_s"] = e.simulatedSeconds;
         state.counters[t + "wall_s"] = e.wallSeconds;
+    }
+    if (report.backingUp.attempts > 0) {
+        state.counters["backup_runs"] = report.backingUp.attempts;
+        state.counters["backup_sim_s"] = report.backingUp.simulatedSeconds;
+        state.counters["backup_wall_s"] = report.backingUp.wallSeconds;
     }
     state.counters["wall_s"] = report.wallSeconds;
     // The margins of what it found, the tightest over the seeds.
@@ -59,7 +66,7 @@ void PlayFrame(benchmark::State& state) {
 
 const bool registered = [] {
     for (const proving::NamedCourse& c : proving::WinnableCourses())
-        benchmark::RegisterBenchmark(("Prove/" + c.name).c_str(), ProveCourse, c, true)
+        benchmark::RegisterBenchmark(("Prove/" + c.name).c_str(), ProveCourse, c, true, true)
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     // Tier 3's beam on its own, where pursuit would have done the work.
@@ -67,9 +74,15 @@ const bool registered = [] {
         for (const proving::NamedCourse& c : proving::WinnableCourses())
             if (c.name == name)
                 benchmark::RegisterBenchmark(("ProveByBeam/" + c.name).c_str(), ProveCourse, c,
-                                             false)
+                                             false, true)
                     ->Iterations(1)
                     ->Unit(benchmark::kSecond);
+    // Tier 3's backing up, straight after pursuit, far from the start.
+    benchmark::RegisterBenchmark(
+        "ProveByBackingUp/late laser gate", ProveCourse,
+        proving::NamedCourse{"late laser gate", proving::LateLaserGateCourse()}, true, false)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);
     return true;
 }();

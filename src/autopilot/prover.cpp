@@ -58,6 +58,12 @@ struct Resume {
     float minClearance = 1e9f;
 };
 
+// Frames after which a run tries to save itself, and what it saved there.
+struct Checkpoints {
+    std::vector<int> after;  // ascending
+    std::vector<std::pair<int, Resume>> saved;
+};
+
 struct Attempt {
     RunOutcome outcome;
     Run run;
@@ -75,6 +81,7 @@ struct Searcher {
     const ProveOptions& options;
     Clock::time_point began;
     std::vector<TierEffort>& effort;
+    TierEffort* backingUp = nullptr;  // while backing up: where its runs count too
 
     std::unique_ptr<PlaySession> spare;  // the last beam attempt's
 
@@ -93,7 +100,7 @@ struct Searcher {
                   const std::vector<float>& clearance, int gridWidth,
                   const std::vector<float>* prefix, const Nudge& nudge, int tier,
                   int stopAfter = -1, std::optional<float> hold = {}, const Resume* from = nullptr,
-                  bool keepEnd = false) {
+                  bool keepEnd = false, Checkpoints* checkpoints = nullptr) {
         const Clock::time_point t0 = Clock::now();
         Attempt a;
         SessionStart start;
@@ -112,7 +119,11 @@ struct Searcher {
             first = from->snapshot.frame() + 1;
             follow.emplace(*from->follower);
             a.minClearance = from->minClearance;
-            if (prefix) a.controls = *prefix;
+            // The prefix may go on past the saved frame.
+            if (prefix)
+                a.controls.assign(
+                    prefix->begin(),
+                    prefix->begin() + std::min(prefix->size(), static_cast<size_t>(first - 1)));
             a.frames = first - 1;
         } else {
             session = std::make_unique<PlaySession>(course, start);
@@ -148,6 +159,12 @@ struct Searcher {
             a.controls.push_back(control);
             session->Frame(SteeringPointer(control, true, SCREEN_WIDTH), FRAME);
             a.frames = f;
+            if (checkpoints &&
+                std::binary_search(checkpoints->after.begin(), checkpoints->after.end(), f))
+                if (std::optional<PlaySnapshot> snapshot = session->Save())
+                    checkpoints->saved.emplace_back(
+                        f, Resume{std::move(*snapshot), std::make_shared<const Follower>(*follow),
+                                  a.minClearance});
         }
         a.progress = follow->progress();
         a.routeIndex = follow->index();
@@ -162,11 +179,13 @@ struct Searcher {
                                a.minClearance};
         // A world that still holds its pieces is the cheapest place to
         // restore the next state into.
-        if (keepEnd) spare = std::move(session);
-        TierEffort& e = Effort(tier);
-        ++e.attempts;
-        e.simulatedSeconds += (a.frames - first + 1) * FRAME;
-        e.wallSeconds += Since(t0);
+        if (keepEnd || from) spare = std::move(session);
+        for (TierEffort* e : {&Effort(tier), backingUp}) {
+            if (!e) continue;
+            ++e->attempts;
+            e->simulatedSeconds += (a.frames - first + 1) * FRAME;
+            if (e != backingUp) e->wallSeconds += Since(t0);
+        }
         return a;
     }
 
@@ -211,6 +230,19 @@ void BackUp(Searcher& searcher, SeedProof& proof, Attempt best, const std::vecto
     };
     for (int round = 0; round < 40 && !proof.found && !searcher.OutOfTime(); ++round) {
         const int fail = best.frames;
+        // One replay of the best attempt saves the run just before each
+        // place to back up to (or a little earlier, where a frame cannot be
+        // saved); every try then goes on from there.
+        Checkpoints checkpoints;
+        int last = 0;
+        for (int back : {240, 180, 120, 60}) {
+            const int before = std::max(2, fail - back) - 1;
+            for (int f : {before - 30, before - 20, before - 10, before})
+                if (f >= 1 && f > last) checkpoints.after.push_back(last = f);
+        }
+        if (!checkpoints.after.empty())
+            searcher.Drive(proof.seed, route, pursuit, clearance, width, &best.controls, {}, 3,
+                           checkpoints.after.back(), {}, nullptr, false, &checkpoints);
         Attempt roundBest;
         bool any = false;
         for (int back : {60, 120, 180, 240})
@@ -222,8 +254,11 @@ void BackUp(Searcher& searcher, SeedProof& proof, Attempt best, const std::vecto
                         best.controls.begin(),
                         best.controls.begin() +
                             std::min<long>(from - 1, static_cast<long>(best.controls.size())));
+                    const Resume* resume = nullptr;
+                    for (const auto& [frame, saved] : checkpoints.saved)
+                        if (frame <= from - 1) resume = &saved;
                     Attempt a = searcher.Drive(proof.seed, route, pursuit, clearance, width,
-                                               &prefix, {from, hold, offset}, 3);
+                                               &prefix, {from, hold, offset}, 3, -1, {}, resume);
                     if (searcher.Confirm(a, proof, 3)) return;
                     if (!any || better(a, roundBest)) {
                         roundBest = std::move(a);
@@ -306,7 +341,7 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         report.wallSeconds = Since(began);
         return report;
     }
-    Searcher searcher{course, options, began, report.effort, {}};
+    Searcher searcher{course, options, began, report.effort, nullptr, {}};
     const int seeds = course.isFight ? std::max(1, options.seeds) : 1;
     bool allFound = true;
     for (int s = 1; s <= seeds; ++s) {
@@ -376,9 +411,16 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         // Tier 3: other ways round, backing up from where the best attempt
         // failed, and last a beam.
         if (!proof.found && options.maxTier >= 3 && !bestRoute.empty()) {
-            TryDetours(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
-            if (!proof.found)
+            if (options.detours)
+                TryDetours(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
+            if (!proof.found) {
+                const Clock::time_point t3 = Clock::now();
+                searcher.backingUp = &report.backingUp;
                 BackUp(searcher, proof, best, bestRoute, bestPursuit, clearance, grid.width());
+                searcher.backingUp = nullptr;
+                // Its own wall time, with the snapshots it took.
+                report.backingUp.wallSeconds += Since(t3);
+            }
         }
         // Then a beam: every third of a second, each kept state tries the
         // follower and five held steering values; states that end in the

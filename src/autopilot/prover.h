@@ -15,6 +15,7 @@ struct ProveOptions {
     double budget = 60;   // wall-clock seconds for the whole search
     int maxTier = 3;      // the last tier to try
     bool pursuit = true;  // false: from tier 1 straight to tier 3's beam
+    bool detours = true;  // false: tier 3 backs up from pursuit's best at once
 };
 
 // The work one tier did.
@@ -42,6 +43,8 @@ struct ProveReport {
     bool fight = false;
     std::vector<SeedProof> seeds;
     std::vector<TierEffort> effort;  // per tier tried, in order
+    // Tier 3's backing up alone (its runs count in tier 3's effort too).
+    TierEffort backingUp{3, 0, 0, 0};
     double wallSeconds = 0;
 };
 

@@ -73,6 +73,17 @@ CourseModel LaserGateCourse() {
         .Done();
 }
 
+CourseModel LateLaserGateCourse() {
+    // Pursuit meets the beam some 14 s after the tap: every try of backing
+    // up plays that far again unless it goes on from a saved frame.
+    return CourseDraft()
+        .Road(20, 0, 59, 350)
+        .Above(17, 240, Entities::LASER_TURRET + 6)
+        .Start(36, 5)
+        .Finish(36, 340)
+        .Done();
+}
+
 CourseModel BounceGapCourse() {
     return CourseDraft()
         // Afloat from its first row on, a car at cruising speed lands some

@@ -34,6 +34,9 @@ CourseModel IceBendCourse();
 CourseModel DoorAndKeyCourse();
 // A laser across a wide road, just where driving straight on meets the beam.
 CourseModel LaserGateCourse();
+// A laser far up a long road, where pursuit dies and backing up does not
+// find a way past: it measures the backing up (not among the winnable).
+CourseModel LateLaserGateCourse();
 // A bounce pad before a gap that only a car afloat crosses.
 CourseModel BounceGapCourse();
 // The road stops; the finish lies beyond a gap no car crosses.

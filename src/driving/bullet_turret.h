@@ -6,6 +6,10 @@ namespace dg {
 class CourseBehaviour;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 class Car;
@@ -22,6 +26,8 @@ class BulletTurret : public Behaviour {
     void OnFrame() override;
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     float _fireAt = 0;
     CourseBehaviour* _behaviour = nullptr;
 };
@@ -39,6 +45,8 @@ class SeekingBulletTurret : public Behaviour {
     void OnFrame() override;
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     CarFetcher _fetcher;
     float _fireAt = 0;
     CourseBehaviour* _behaviour = nullptr;

@@ -11,6 +11,10 @@ class LineRenderer;
 class Node;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 // A beam from a turret: two seconds of narrowing warning, then 1.3 s in
@@ -31,6 +35,8 @@ class Laser : public Behaviour {
     LineRenderer* renderer() const { return _renderer; }
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     // The lethal beam: one ray against walls and the car both draws and judges.
     void RedrawAndResolve(float width, Color color);
     void Draw(Vec2 end, float width, Color color);
@@ -62,6 +68,8 @@ class LaserGun {
     Laser* sight() const { return _sight.get(); }
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     float _fireAt = 0;
     Ref<Laser> _laser;
     Ref<Laser> _sight;

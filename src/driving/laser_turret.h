@@ -8,6 +8,10 @@ namespace dg {
 class CourseBehaviour;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 class Car;
@@ -25,6 +29,8 @@ class LaserTurret : public Behaviour {
     const LaserGun& gun() const { return _gun; }
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     LaserGun _gun;
     CourseBehaviour* _behaviour = nullptr;
 };
@@ -46,6 +52,8 @@ class SeekingLaserTurret : public Behaviour {
     const LaserGun& gun() const { return _gun; }
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     void TurnToward(const Car& car);
 
     CarFetcher _fetcher;

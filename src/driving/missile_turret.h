@@ -8,6 +8,10 @@ class CourseBehaviour;
 class Node;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 class Car;
@@ -28,6 +32,8 @@ class MissileTurret : public Behaviour {
     Node* currentMissile() const { return _currentMissile.get(); }
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     CarFetcher _fetcher;
     Ref<Node> _currentMissile;
     bool _missileFired = false;

@@ -3,6 +3,10 @@
 
 #include "platform/behaviour.h"
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 // A blade that sweeps round its pivot at 81 degrees per second: counter-
@@ -17,6 +21,8 @@ class RotatingBlade : public Behaviour {
     void OnFrame() override;
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     void Restart();
 
     float _startAt = 0;

@@ -10,6 +10,10 @@ class RigidBody;
 class SpriteRenderer;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 class Car;
@@ -35,6 +39,8 @@ class Thwomp : public Behaviour {
     void OnFrame() override;
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     void Launch(Vec2 velocity, SpriteRenderer* mark);
     Routine FadeIn(SpriteRenderer* mark);
 

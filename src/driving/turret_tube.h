@@ -5,6 +5,10 @@ namespace dg {
 class ParticleSystem;
 }  // namespace dg
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 // A turret's barrel: it kicks back 0.5 on a shot and slides forward again over 0.7 s.
@@ -19,6 +23,8 @@ class TurretTube : public Behaviour {
     void OnFrame() override;
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     float _startY = 0, _recoilY = 0;
     float _startAt = -1, _endAt = 0;
 };

@@ -17,6 +17,7 @@
 #include "driving/thwomp.h"
 #include "driving/turret_tube.h"
 #include "platform/node.h"
+#include "platform/physics/rigid_body.h"
 
 namespace dg {
 
@@ -33,18 +34,31 @@ Node* NodeOf(uint64_t id, const PieceState::Ids& ids) {
 
 }  // namespace
 
-bool PieceState::Carried(const Behaviour& b) {
+std::string PieceState::Refusal(const Behaviour& b) {
     using namespace driving;
-    return !dynamic_cast<const Projectile*>(&b) && !dynamic_cast<const Missile*>(&b) &&
-           !dynamic_cast<const Laser*>(&b) && !dynamic_cast<const LaserTurret*>(&b) &&
-           !dynamic_cast<const SeekingLaserTurret*>(&b) && !dynamic_cast<const TurretTube*>(&b) &&
-           !dynamic_cast<const Thwomp*>(&b) && !dynamic_cast<const MissileTurret*>(&b) &&
-           !dynamic_cast<const BulletTurret*>(&b) &&
-           !dynamic_cast<const SeekingBulletTurret*>(&b) && !dynamic_cast<const RotatingBlade*>(&b);
+    if (dynamic_cast<const Projectile*>(&b) || dynamic_cast<const Missile*>(&b))
+        return "a shot in flight, which no snapshot carries";
+    if (const auto* t = dynamic_cast<const Thwomp*>(&b); t && t->_moving)
+        return "a launched crusher, which no snapshot carries";
+    return {};
 }
+
+namespace {
+
+template <class T>
+T* BehaviourOf(uint64_t id, const PieceState::Ids& ids) {
+    auto it = ids.behaviours.find(id);
+    return it == ids.behaviours.end() ? nullptr : dynamic_cast<T*>(it->second);
+}
+
+}  // namespace
 
 PieceState::Fields PieceState::Save(const Behaviour& b) {
     using namespace driving;
+    auto saveGun = [](const LaserGun& g) {
+        return GunState{g._fireAt, g._laser.get() ? g._laser->id() : 0,
+                        g._sight.get() ? g._sight->id() : 0, g._lastLaserActive};
+    };
     if (const auto* car = dynamic_cast<const Car*>(&b)) {
         CarState s;
         s.terrainMask = car->_terrainMask;
@@ -98,11 +112,34 @@ PieceState::Fields PieceState::Save(const Behaviour& b) {
     if (const auto* m = dynamic_cast<const FriendlyMissile*>(&b))
         return MissileState{m->_fired, m->_fireAt, m->_dead};
     if (const auto* k = dynamic_cast<const Key*>(&b)) return KeyState{k->value, k->speed};
+    if (const auto* r = dynamic_cast<const RigidBody*>(&b))
+        return BodyState{r->velocity(), r->angularVelocity()};
+    if (const auto* l = dynamic_cast<const Laser*>(&b))
+        return LaserState{l->_startAt,   l->_maintain,   IdOf(l->_origin.get()),
+                          l->_direction, l->_length,     l->_color,
+                          l->_traced,    l->_tracedFrame};
+    if (const auto* t = dynamic_cast<const LaserTurret*>(&b)) return saveGun(t->_gun);
+    if (const auto* t = dynamic_cast<const SeekingLaserTurret*>(&b)) return saveGun(t->_gun);
+    if (const auto* t = dynamic_cast<const BulletTurret*>(&b)) return ShooterState{t->_fireAt};
+    if (const auto* t = dynamic_cast<const SeekingBulletTurret*>(&b))
+        return ShooterState{t->_fireAt};
+    if (const auto* t = dynamic_cast<const MissileTurret*>(&b))
+        return ShooterState{t->_fireAt, IdOf(t->_currentMissile.get()), t->_missileFired};
+    if (const auto* t = dynamic_cast<const TurretTube*>(&b))
+        return TubeState{t->_startY, t->_recoilY, t->_startAt, t->_endAt};
+    if (const auto* r = dynamic_cast<const RotatingBlade*>(&b))
+        return BladeState{r->_startAt, r->_startAngle, r->_lastFrame};
     return {};
 }
 
 void PieceState::Load(Behaviour& b, const Fields& fields, const Ids& ids) {
     using namespace driving;
+    auto loadGun = [&ids](LaserGun& g, const GunState& s) {
+        g._fireAt = s.fireAt;
+        g._laser = Ref<Laser>(BehaviourOf<Laser>(s.laser, ids));
+        g._sight = Ref<Laser>(BehaviourOf<Laser>(s.sight, ids));
+        g._lastLaserActive = s.lastLaserActive;
+    };
     if (const auto* s = std::get_if<CarState>(&fields)) {
         auto& car = dynamic_cast<Car&>(b);
         car._terrainMask = s->terrainMask;
@@ -178,6 +215,47 @@ void PieceState::Load(Behaviour& b, const Fields& fields, const Ids& ids) {
         auto& k = dynamic_cast<Key&>(b);
         k.value = s->value;
         k.speed = s->speed;
+    } else if (const auto* s = std::get_if<BodyState>(&fields)) {
+        auto& r = dynamic_cast<RigidBody&>(b);
+        r.SetVelocity(s->velocity);
+        r.SetAngularVelocity(s->angularVelocity);
+    } else if (const auto* s = std::get_if<LaserState>(&fields)) {
+        auto& l = dynamic_cast<Laser&>(b);
+        l._startAt = s->startAt;
+        l._maintain = s->maintain;
+        l._origin = Ref<Node>(NodeOf(s->origin, ids));
+        l._direction = s->direction;
+        l._length = s->length;
+        l._color = s->color;
+        l._traced = s->traced;
+        l._tracedFrame = s->tracedFrame;
+    } else if (const auto* s = std::get_if<GunState>(&fields)) {
+        if (auto* t = dynamic_cast<LaserTurret*>(&b))
+            loadGun(t->_gun, *s);
+        else
+            loadGun(dynamic_cast<SeekingLaserTurret&>(b)._gun, *s);
+    } else if (const auto* s = std::get_if<ShooterState>(&fields)) {
+        if (auto* t = dynamic_cast<BulletTurret*>(&b)) {
+            t->_fireAt = s->fireAt;
+        } else if (auto* t = dynamic_cast<SeekingBulletTurret*>(&b)) {
+            t->_fireAt = s->fireAt;
+        } else {
+            auto& m = dynamic_cast<MissileTurret&>(b);
+            m._fireAt = s->fireAt;
+            m._currentMissile = Ref<Node>(NodeOf(s->currentMissile, ids));
+            m._missileFired = s->missileFired;
+        }
+    } else if (const auto* s = std::get_if<TubeState>(&fields)) {
+        auto& t = dynamic_cast<TurretTube&>(b);
+        t._startY = s->startY;
+        t._recoilY = s->recoilY;
+        t._startAt = s->startAt;
+        t._endAt = s->endAt;
+    } else if (const auto* s = std::get_if<BladeState>(&fields)) {
+        auto& r = dynamic_cast<RotatingBlade&>(b);
+        r._startAt = s->startAt;
+        r._startAngle = s->startAngle;
+        r._lastFrame = s->lastFrame;
     }
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -77,8 +78,41 @@ struct PieceState {
         int value = 0;
         Vec3 speed;
     };
+    struct BodyState {
+        Vec2 velocity;
+        float angularVelocity = 0;
+    };
+    // A beam; one the run made while playing is made again from this.
+    struct LaserState {
+        float startAt = 0;
+        bool maintain = false;
+        uint64_t origin = 0;  // node id
+        Vec2 direction;
+        float length = 0;
+        Color color;
+        float traced = 0;
+        int64_t tracedFrame = -1;
+    };
+    struct GunState {
+        float fireAt = 0;
+        uint64_t laser = 0, sight = 0;  // behaviour ids
+        bool lastLaserActive = false;
+    };
+    struct ShooterState {
+        float fireAt = 0;
+        uint64_t currentMissile = 0;  // node id
+        bool missileFired = false;
+    };
+    struct TubeState {
+        float startY = 0, recoilY = 0, startAt = -1, endAt = 0;
+    };
+    struct BladeState {
+        float startAt = 0, startAngle = 0;
+        int64_t lastFrame = -2;
+    };
     using Fields = std::variant<std::monostate, CarState, CourseState, PlatformState, ArmedState,
-                                TileState, MissileState, KeyState>;
+                                TileState, MissileState, KeyState, BodyState, LaserState, GunState,
+                                ShooterState, TubeState, BladeState>;
 
     // Where each id stands in the world being restored.
     struct Ids {
@@ -86,12 +120,17 @@ struct PieceState {
         std::unordered_map<uint64_t, Behaviour*> behaviours;
     };
 
-    // Whether a behaviour of this kind may be in a world that is saved:
-    // false for pieces whose state in flight (shots, beams, crushers,
-    // turrets' aim) no snapshot carries yet.
-    static bool Carried(const Behaviour& b);
+    // Whether a behaviour of this kind may be in a world that is saved
+    // (empty) or why not: shots in flight and launched crushers are not
+    // carried.
+    static std::string Refusal(const Behaviour& b);
     static Fields Save(const Behaviour& b);
     static void Load(Behaviour& b, const Fields& fields, const Ids& ids);
+    // Makes again, in a world being restored, a root piece the run made
+    // while playing, as its first behaviour's `fields` describe it, taking
+    // ids from the scene's next one on; null for a piece no snapshot
+    // knows how to make.
+    static Node* Remake(const Fields& fields, const Ids& ids);
 };
 
 }  // namespace dg

@@ -133,7 +133,6 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
         Refuse(why, "contact events wait for the next physics step");
         return std::nullopt;
     }
-    const Node* carNode = car() ? &car()->node() : nullptr;
     std::string refused;
     WalkScene(scene, [&](Node& n) {
         if (!refused.empty()) return false;
@@ -152,13 +151,8 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
         s.visual = Visual(n);
         d->nodes.push_back(s);
         for (const auto& b : n.behaviours()) {
-            if (!PieceState::Carried(*b)) {
-                refused = "a piece whose state no snapshot carries: " + n.name;
-                return false;
-            }
-            if (const auto* body = dynamic_cast<const RigidBody*>(b.get());
-                body && &n != carNode && body->participates() && body->velocity().SqrLength() > 0) {
-                refused = "a body in motion: " + n.name;
+            if (std::string why = PieceState::Refusal(*b); !why.empty()) {
+                refused = why + ": " + n.name;
                 return false;
             }
             d->behaviours.push_back(
@@ -227,8 +221,10 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
     // What went in the saved world goes here too.
     std::vector<Node*> gone;
     std::vector<std::pair<Node*, Behaviour*>> removed;
+    // Pieces made while playing are made again: in place, one may stand
+    // under an id that the snapshot's world gave to another piece.
     WalkScene(scene, [&](Node& n) {
-        if (!liveNodes.count(n.id())) {
+        if (!liveNodes.count(n.id()) || n.id() > _firstFrameNextId) {
             gone.push_back(&n);
             return false;
         }
@@ -246,15 +242,33 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         for (const auto& b : n.behaviours()) ids.behaviours[b->id()] = b.get();
         return true;
     });
+    std::unordered_map<uint64_t, const PieceState::Fields*> firstFields;
+    for (const auto& b : d.behaviours) firstFields.try_emplace(b.node, &b.fields);
     std::unordered_set<uint64_t> skipped;
+    bool remade = false;
     for (const auto& s : d.nodes) {
         auto it = ids.nodes.find(s.id);
+        if (it == ids.nodes.end() && s.visual) {
+            skipped.insert(s.id);
+            continue;
+        }
         if (it == ids.nodes.end()) {
-            if (s.visual) {
-                skipped.insert(s.id);
-                continue;
+            // Made while playing: made again, taking the ids it took then.
+            auto fields = firstFields.find(s.id);
+            Node* made = nullptr;
+            if (s.parent == 0 && fields != firstFields.end()) {
+                scene.SetNextId(s.id - 1);
+                made = PieceState::Remake(*fields->second, ids);
             }
-            return Refuse(why, "a piece made while playing is not in the build");
+            if (!made || made->id() != s.id)
+                return Refuse(why, "a piece made while playing cannot be made again");
+            Walk(*made, [&](Node& m) {
+                ids.nodes[m.id()] = &m;
+                for (const auto& b : m.behaviours()) ids.behaviours[b->id()] = b.get();
+                return true;
+            });
+            remade = true;
+            it = ids.nodes.find(s.id);
         }
         Node& n = *it->second;
         if ((n.parent() ? n.parent()->id() : 0) != s.parent)
@@ -270,6 +284,8 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         }
         if (n.activeSelf() != s.active) n.SetActive(s.active);
     }
+    // What was made again starts now, as it had started there.
+    if (remade) scene.RunPendingStarts();
     for (const auto& s : d.behaviours) {
         auto it = ids.behaviours.find(s.id);
         if (it == ids.behaviours.end()) {

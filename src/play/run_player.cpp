@@ -174,6 +174,7 @@ void PlaySession::Frame(const PointerSample& p, float delta) {
     if (_frames == 0) _first.emplace(p, delta);
     _world->Step(delta);
     ++_frames;
+    if (_frames == 1) _firstFrameNextId = _world->scene().nextId();
     if (tapped() && _tapAt < 0) _tapAt = _frames;
 }
 

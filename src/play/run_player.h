@@ -133,6 +133,8 @@ class PlaySession {
     // that every piece starts as it did.
     std::optional<std::pair<PointerSample, float>> _first;
     bool _tappedAtBuild = false;
+    // Ids past this one were taken while playing, after the first frame.
+    uint64_t _firstFrameNextId = 0;
     Signal<>::Token _deathToken, _winToken;
 };
 

@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "autopilot/prover.h"
+#include "autopilot/proving_ground.h"
 #include "content/campaign.h"
 #include "course/course.h"
 #include "course/course_stream.h"
 #include "course/entities.h"
 #include "course/run_file.h"
 #include "driving/car.h"
+#include "driving/standalone_content.h"
 #include "platform/game_clock.h"
 #include "platform/node.h"
 #include "play/run_player.h"
+#include "play/tick_trace.h"
 
 namespace dg {
 namespace {
@@ -74,12 +78,18 @@ int CheckResumes(const StoredRun& s, const std::vector<size_t>& ticks, std::stri
     PlaySession whole(s.course, SessionStart::Of(run));
     EXPECT_TRUE(whole.ready()) << whole.error();
     if (!whole.ready()) return 0;
+    // Every physics tick, and where each frame's ticks end in it.
+    TickTrace tickTrace;
+    whole.SetTrace(&tickTrace);
+    std::vector<size_t> ticksAfter{0};
     if (run.tapFrame == 0) whole.TapNow();
     std::vector<std::string> trace{""};
     for (size_t i = 1; i < run.frames() && !whole.ended(); ++i) {
         PlayFrame(whole, run, i);
         trace.push_back(Observe(whole));
+        ticksAfter.push_back(tickTrace.text().size());
     }
+    whole.SetTrace(nullptr);
     const RunOutcome outcome = whole.Outcome();
     EXPECT_TRUE(outcome.won) << outcome.ToJson();
 
@@ -103,6 +113,8 @@ int CheckResumes(const StoredRun& s, const std::vector<size_t>& ticks, std::stri
         if (!again) continue;
         ++resumed;
         SCOPED_TRACE("resumed after frame " + std::to_string(i));
+        TickTrace resumedTicks;
+        again->SetTrace(&resumedTicks);
         for (size_t j = i + 1; j < trace.size(); ++j) {
             PlayFrame(*again, run, j);
             // The first frame that differs is the one to look at.
@@ -110,6 +122,9 @@ int CheckResumes(const StoredRun& s, const std::vector<size_t>& ticks, std::stri
             EXPECT_EQ(seen, trace[j]) << "frame " << j;
             if (seen != trace[j]) break;
         }
+        again->SetTrace(nullptr);
+        EXPECT_TRUE(resumedTicks.text() == tickTrace.text().substr(ticksAfter[i]))
+            << "the tick traces part";
         EXPECT_EQ(again->Outcome(), outcome) << again->Outcome().ToJson();
         EXPECT_TRUE(again->run() && again->run()->pointer == whole.run()->pointer &&
                     again->run()->frameDeltas == whole.run()->frameDeltas);
@@ -136,16 +151,31 @@ TEST(PlaySnapshot, APlainRunWithMovingPiecesResumesExactly) {
     }
 }
 
-// A fight's turrets keep shots in flight, which no snapshot carries yet:
-// saving says so, and the run is resumed only from frames where it can be.
+// A fight's turrets and barrels, beams and blades are carried; shots in
+// flight are not: saving says so, and the run is resumed from the first
+// frame after each tick where it can be saved.
 TEST(PlaySnapshot, AFightRunResumesExactlyWhereItCanBeSaved) {
-    for (int seed : {1, 3}) {
-        const StoredRun s = Load("065", seed);
+    for (const auto& [id, seed] : {std::pair{"065", 3}, {"155", 1}}) {
+        const StoredRun s = Load(id, seed);
         const size_t n = s.run.frames();
         std::string refusal;
-        CheckResumes(s, {2, n / 6, n / 3, n / 2, 2 * n / 3, n - 30}, &refusal);
-        EXPECT_NE(refusal.find("no snapshot carries"), std::string::npos) << refusal;
+        EXPECT_GE(CheckResumes(s, {2, n / 6, n / 3, n / 2, 2 * n / 3, n - 30}, &refusal), 1)
+            << id << ": " << refusal;
     }
+}
+
+// A laser turret's beams, fired while playing, are made again on resuming.
+TEST(PlaySnapshot, ALaserCourseRunResumesExactly) {
+    driving::EnsureStandaloneContent();
+    StoredRun s;
+    s.id = "laser gate";
+    s.course = proving::LaserGateCourse();
+    const ProveReport report = Prove(s.course, ProveOptions{});
+    ASSERT_EQ(report.verdict, ProveReport::FOUND);
+    s.run = report.seeds.at(0).run;
+    const size_t n = s.run.frames();
+    std::string refusal;
+    EXPECT_GE(CheckResumes(s, {2, n / 5, n / 3, n / 2, n - n / 5, n - 2}, &refusal), 6) << refusal;
 }
 
 TEST(PlaySnapshot, ResumingOnAnotherCourseIsRefused) {
