@@ -10,7 +10,11 @@ namespace dg {
 
 Assets& PlayContent() {
     static Assets* assets = [] {
+        // The standalone content points this thread's table at its own when
+        // it is first built: a game that plays a world keeps its table.
+        Assets* caller = Assets::assets;
         driving::EnsureStandaloneContent();
+        if (caller) Assets::assets = caller;
         RegisterCourseLayers();
         auto* a = new Assets;  // lives as long as the process, like the game's table
         driving::RegisterDrivingTemplates(*Entities::entities, *a);
