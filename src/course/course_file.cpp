@@ -20,6 +20,23 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// Removes the byte order marks before the text; returns how many there were.
+int SkipByteOrderMarks(std::string_view& content) {
+    int marks = 0;
+    for (; content.starts_with(kByteOrderMark); ++marks)
+        content.remove_prefix(kByteOrderMark.size());
+    return marks;
+}
+
+// Base64 as `base64` writes it, in lines of 76, or with any other white space.
+std::string WithoutWhiteSpace(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
+    return out;
+}
+
 }  // namespace
 
 std::optional<CourseFormat> ParseCourseFormat(const std::string& name) {
@@ -32,8 +49,11 @@ std::optional<CourseFormat> ParseCourseFormat(const std::string& name) {
 CourseFormat CourseFileFormat(std::string_view content) {
     // A stream starts with a zero byte, which no text form does.
     if (!content.empty() && content[0] == '\0') return CourseFormat::BYTES;
-    if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
-    return Trimmed(content).starts_with('{') ? CourseFormat::JSON : CourseFormat::BASE64;
+    SkipByteOrderMarks(content);
+    // Any JSON value: a wrong one gets the JSON reader's own word on it.
+    std::string_view text = Trimmed(content);
+    return text.starts_with('{') || text.starts_with('[') ? CourseFormat::JSON
+                                                          : CourseFormat::BASE64;
 }
 
 std::optional<CourseModel> DecodeCourseFile(std::string_view content, const Entities* entities,
@@ -44,10 +64,25 @@ std::optional<CourseModel> DecodeCourseFile(std::string_view content, const Enti
         result = ReadCourseStream(
             std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
     } else {
-        if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
+        const char* form = format == CourseFormat::JSON ? "JSON course" : "base64 course text";
+        if (int marks = SkipByteOrderMarks(content); marks > 1) {
+            error = std::string("not a valid ") + form + ": it starts with " +
+                    std::to_string(marks) + " byte order marks, where one at most is allowed";
+            return std::nullopt;
+        }
         std::string_view text = Trimmed(content);
-        if (format == CourseFormat::JSON) return CourseFromJson(std::string(text), entities, error);
-        auto bytes = Base64Decode(text, &error);
+        if (format == CourseFormat::JSON) {
+            if (text.size() > kMaxJsonCourseBytes) {
+                error = "not a valid JSON course: it is larger than " +
+                        std::to_string(kMaxJsonCourseBytes / (1024 * 1024)) + " MB";
+                return std::nullopt;
+            }
+            auto course = CourseFromJson(std::string(text), entities, error);
+            if (!course) error = "not a valid JSON course: " + error;
+            return course;
+        }
+        std::string packed = WithoutWhiteSpace(text);
+        auto bytes = Base64Decode(packed, &error);
         if (!bytes) {
             error = "not a course stream, base64 text or JSON course: " + error;
             return std::nullopt;

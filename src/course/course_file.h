@@ -20,6 +20,9 @@ std::optional<CourseFormat> ParseCourseFormat(const std::string& name);
 
 // Larger files are refused unread: the largest course a grid allows is far smaller.
 constexpr size_t kMaxCourseFileBytes = 64 * 1024 * 1024;
+// Largest JSON course read. Its reader holds the whole document, about ten
+// times the text; a full 80 x 360 course with all four grids filled is 7 MB.
+constexpr size_t kMaxJsonCourseBytes = 16 * 1024 * 1024;
 
 // Which of the three forms `content` is written in, told apart as
 // DecodeCourseFile does (text that is neither JSON counts as base64).

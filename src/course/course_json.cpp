@@ -1,8 +1,11 @@
 #include "course/course_json.h"
 
 #include <cctype>
+#include <cstdio>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 #include "course/course_limits.h"
 #include "course/entities.h"
@@ -58,6 +61,22 @@ int IntField(const json& object, const char* name, int fallback) {
     return static_cast<int>(v);
 }
 
+// Text from the file as an error message may show it: control characters
+// (a NUL among them) as \u escapes, never raw on a terminal or in a log.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // Hand-written files are checked key by key: a misspelt key would otherwise
 // fall back to a default without a word.
 void CheckKeys(const json& object, std::initializer_list<const char*> known,
@@ -66,7 +85,7 @@ void CheckKeys(const json& object, std::initializer_list<const char*> known,
         bool found = false;
         for (const char* key : known) found = found || it.key() == key;
         if (found) continue;
-        std::string message = where + ": unknown key \"" + it.key() + "\"";
+        std::string message = where + ": unknown key \"" + Printable(it.key()) + "\"";
         for (const char* key : known) {
             std::string a = it.key(), b = key;
             for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -113,7 +132,7 @@ std::optional<Grid> GridFromJson(const json& object, int width, int height, cons
             if (!name.is_string()) throw JsonError{where + ": \"name\" must be a string"};
             const EntityInfo* entry = entities ? entities->Get(id) : nullptr;
             if (entities && (!entry || entry->name != name.get<std::string>()))
-                throw JsonError{where + ": \"name\" is \"" + name.get<std::string>() +
+                throw JsonError{where + ": \"name\" is \"" + Printable(name.get<std::string>()) +
                                 "\" but id " + std::to_string(id) + " is " +
                                 (entry ? "\"" + entry->name + "\"" : "no known entity")};
         }
@@ -178,9 +197,32 @@ std::string CourseToJson(const CourseModel& course, const Entities& entities) {
 
 std::optional<CourseModel> CourseFromJson(const std::string& text, const Entities* entities,
                                           std::string& error) {
-    json in = json::parse(text, nullptr, false);
-    if (in.is_discarded() || !in.is_object()) {
-        error = "the text is not a JSON object";
+    // A key given twice would silently keep one of the two values: refused,
+    // as a misspelt one is. One set of keys per object being read.
+    std::vector<std::set<std::string>> keys;
+    std::string duplicate;
+    json::parser_callback_t refuseDuplicates = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            keys.emplace_back();
+        } else if (event == json::parse_event_t::object_end) {
+            if (!keys.empty()) keys.pop_back();
+        } else if (event == json::parse_event_t::key && !keys.empty()) {
+            if (!keys.back().insert(parsed.get<std::string>()).second && duplicate.empty())
+                duplicate = parsed.get<std::string>();
+        }
+        return true;
+    };
+    json in = json::parse(text, refuseDuplicates, false);
+    if (in.is_discarded()) {
+        error = "the text is not JSON";
+        return std::nullopt;
+    }
+    if (!duplicate.empty()) {
+        error = "the key \"" + Printable(duplicate) + "\" is given twice in one object";
+        return std::nullopt;
+    }
+    if (!in.is_object()) {
+        error = "a course is a JSON object ({...}), not " + std::string(in.type_name());
         return std::nullopt;
     }
     try {

@@ -35,14 +35,17 @@ class Replay {
           _cells(_w, _h),
           _cover(static_cast<size_t>(_w) * _h, -1) {}
 
-    std::vector<LostObject> Run(const Grid& ids) {
+    Replay& Run(const Grid& ids) {
         for (int x = 0; x < _w; ++x)
             for (int y = 0; y < _h; ++y) {
                 int id = ids(x, y);
                 if (id != 0 && _entities.Exists(id)) Place(x, y, id);
             }
-        return std::move(_lost);
+        return *this;
     }
+
+    std::vector<LostObject> lost;
+    std::vector<DroppedTerrain> dropped;
 
   private:
     struct Object {
@@ -66,7 +69,7 @@ class Replay {
         if (o >= 0 && !_objects[o].removable) return false;
         if (o >= 0) {
             const Object& gone = _objects[static_cast<size_t>(o)];
-            _lost.push_back({gone.id, {gone.x, gone.y}, LostObject::Cause::COVERED, by});
+            lost.push_back({gone.id, {gone.x, gone.y}, LostObject::Cause::COVERED, by});
             _cells(gone.x, gone.y) = 0;
             for (int i = gone.x; i < gone.x + gone.w; ++i)
                 for (int j = gone.y; j < gone.y + gone.h; ++j) Cover(i, j) = -1;
@@ -78,7 +81,12 @@ class Replay {
     void Place(int x, int y, int id) {
         const EntityInfo* e = _entities.Get(id);
         if (e->Kind() == EntityKind::TERRAIN) {
-            if (InBound(x, y) && Clear(x, y, {x, y})) _cells(x, y) = id;
+            if (!InBound(x, y))
+                dropped.push_back({id, {x, y}, true});
+            else if (Clear(x, y, {x, y}))
+                _cells(x, y) = id;
+            else
+                dropped.push_back({id, {x, y}, false});
             return;
         }
         if (e->Kind() != EntityKind::PREFAB) return;
@@ -86,13 +94,13 @@ class Replay {
         ObjectFootprint(static_cast<const PrefabEntityInfo&>(*e), fw, fh);
         if (fw <= 0 || fh <= 0) return;
         if (x + fw > _w || y + fh > _h) {
-            _lost.push_back({id, {x, y}, LostObject::Cause::OUTSIDE, {x, y}});
+            lost.push_back({id, {x, y}, LostObject::Cause::OUTSIDE, {x, y}});
             return;
         }
         for (int i = x; i < x + fw; ++i)
             for (int j = y; j < y + fh; ++j)
                 if (!Clear(i, j, {x, y})) {
-                    _lost.push_back({id, {x, y}, LostObject::Cause::BLOCKED, {i, j}});
+                    lost.push_back({id, {x, y}, LostObject::Cause::BLOCKED, {i, j}});
                     return;
                 }
         _objects.push_back({id, x, y, fw, fh, e->editable});
@@ -107,7 +115,6 @@ class Replay {
     Grid _cells;
     std::vector<int> _cover;
     std::vector<Object> _objects;
-    std::vector<LostObject> _lost;
 };
 
 std::string Cell(Point p) {
@@ -117,7 +124,12 @@ std::string Cell(Point p) {
 }  // namespace
 
 std::vector<LostObject> FindLostObjects(const Grid& ids, const Entities& entities, bool clearEdge) {
-    return Replay(ids, entities, clearEdge).Run(ids);
+    return std::move(Replay(ids, entities, clearEdge).Run(ids).lost);
+}
+
+std::vector<DroppedTerrain> FindDroppedTerrain(const Grid& ids, const Entities& entities,
+                                               bool clearEdge) {
+    return std::move(Replay(ids, entities, clearEdge).Run(ids).dropped);
 }
 
 std::string DescribeLostObject(const LostObject& lost, const Entities& entities) {

@@ -35,6 +35,19 @@ struct LostObject {
 // course section's layers): terrain outside it is never painted.
 std::vector<LostObject> FindLostObjects(const Grid& ids, const Entities& entities, bool clearEdge);
 
+// A stored terrain cell that loading its layer does not keep: it lies outside
+// the painting margin, or on a cell the player cannot erase (a start or
+// finish and its footprint).
+struct DroppedTerrain {
+    int id = 0;
+    Point at;
+    bool outside = false;
+};
+
+// The terrain cells that rebuilding a stored layer grid drops, in stored order.
+std::vector<DroppedTerrain> FindDroppedTerrain(const Grid& ids, const Entities& entities,
+                                               bool clearEdge);
+
 // One line for a report: "yellow door (37) at (36, 96): covered by the cell at (38, 98)".
 std::string DescribeLostObject(const LostObject& lost, const Entities& entities);
 

@@ -216,10 +216,14 @@ std::optional<Run> DecodeRun(std::span<const uint8_t> bytes, std::string& error)
     }
     double seconds = 0;
     for (float d : run.frameDeltas) seconds += d;
-    if (seconds > kMaxRunSeconds) {
-        error = "the run lasts " + std::to_string(static_cast<long long>(seconds)) +
-                " s of game time; a run lasts at most " +
-                std::to_string(static_cast<long long>(kMaxRunSeconds)) + " s";
+    // Frame times are floats: an hour of 1/60 s frames adds up to a hair over
+    // 3,600 s, which is still an hour. The slack is far below one frame.
+    if (seconds > kMaxRunSeconds + kRunSecondsSlack) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "the run lasts %.2f s of game time; a run lasts at most %d s", seconds,
+                      static_cast<int>(kMaxRunSeconds));
+        error = text;
         return std::nullopt;
     }
     return run;

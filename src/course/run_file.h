@@ -57,6 +57,8 @@ constexpr size_t kMaxRunFrames = 60 * 60 * 60;
 // Nor more than an hour of game time (frames of up to 1 s would otherwise
 // ask a replay for days of simulation).
 constexpr double kMaxRunSeconds = 60 * 60;
+// What the sum of float frame times may pass it by (float rounding).
+constexpr double kRunSecondsSlack = 0.01;
 constexpr size_t kMaxRunFileBytes = 16 * 1024 * 1024;
 
 // A hash (64-bit FNV-1a) of the course's stream bytes: a run recorded on one

@@ -122,8 +122,9 @@ CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course
     _delegate = del;
     _save = CloneUtility::DeepClone(course);
     _rating = rating ? *rating : RatingModel{};
-    // A stored limit above the longest one means none.
-    _duration = std::min<int>(course.duration, CourseModel::MAX_DURATION);
+    // The file's limit as it stands (120 or more is none): opening a course
+    // never changes it; only the timer buttons do, within their range.
+    _duration = course.duration;
     _isFight = course.isFight;
 
     // 2. The palette's entries.
@@ -313,8 +314,6 @@ void CourseEditor::ToEditMode() {
 
     ClearLevel();
     _editedCourse = CourseSection::Create(nullptr, _save, false);
-    // Editing needs a limit the buttons can reach.
-    _duration = std::max<int>(_duration, CourseModel::MIN_DURATION);
 
     _selectedId = Entities::NORMAL_GROUND;
     HandleSelectOption(Entities::NORMAL_GROUND);

@@ -611,7 +611,7 @@ void CourseEditor::HandleInspectClick() {
 void CourseEditor::HandleTimerPlusClick() {
     if (_disposed || _state != EDITOR_MODE) return;
     const int step = _duration < CourseModel::MEDIUM_DURATION ? 1 : CourseModel::DURATION_STEP;
-    _duration = std::min(_duration + step, CourseModel::MAX_DURATION);
+    _duration = std::clamp(_duration + step, CourseModel::MIN_DURATION, CourseModel::MAX_DURATION);
     ResetTimerEditorDisplay();
     RecordEdit();
 }
@@ -619,7 +619,7 @@ void CourseEditor::HandleTimerPlusClick() {
 void CourseEditor::HandleTimerMinusClick() {
     if (_disposed || _state != EDITOR_MODE) return;
     const int step = _duration < CourseModel::MEDIUM_DURATION + 1 ? 1 : CourseModel::DURATION_STEP;
-    _duration = std::max(_duration - step, CourseModel::MIN_DURATION);
+    _duration = std::clamp(_duration - step, CourseModel::MIN_DURATION, CourseModel::MAX_DURATION);
     ResetTimerEditorDisplay();
     RecordEdit();
 }

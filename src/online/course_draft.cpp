@@ -6,6 +6,13 @@
 
 namespace dg {
 
+namespace {
+
+// Beside the draft's key: the name of a submission that got no answer.
+constexpr const char* NOT_SENT_SUFFIX = "_NOT_SENT";
+
+}  // namespace
+
 std::string CourseDraft::Key(int courseId) {
     return courseId < 0 ? "EDITOR_DRAFT" : "EDITOR_DRAFT_" + std::to_string(courseId);
 }
@@ -31,7 +38,17 @@ void CourseDraft::Write(CourseModel course) {
 }
 
 void CourseDraft::Clear() {
+    _store.DeleteKey(_key + NOT_SENT_SUFFIX);
     Queue(std::nullopt);
+}
+
+void CourseDraft::MarkNotSent(const std::string& name) {
+    _store.SetString(_key + NOT_SENT_SUFFIX, name);
+}
+
+std::optional<std::string> CourseDraft::NotSentName() const {
+    if (!_store.HasKey(_key + NOT_SENT_SUFFIX)) return std::nullopt;
+    return _store.GetString(_key + NOT_SENT_SUFFIX);
 }
 
 void CourseDraft::Queue(std::optional<CourseModel> course) {

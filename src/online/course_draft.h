@@ -34,8 +34,13 @@ class CourseDraft {
 
     // Queues `course` (its duration and fight flag included) for the store.
     void Write(CourseModel course);
-    // Queues the removal of the draft.
+    // Queues the removal of the draft (and of its "not sent yet" mark).
     void Clear();
+    // Marks the draft as a submission that did not reach the server, under
+    // the name it was submitted with; the editor says so when it offers it.
+    void MarkNotSent(const std::string& name);
+    // The name of a submission that was not sent yet, or nothing.
+    std::optional<std::string> NotSentName() const;
     // Returns once everything queued is in the store.
     void Flush();
 

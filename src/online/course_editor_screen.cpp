@@ -178,10 +178,15 @@ void CourseEditorScreen::OfferDraft() {
                      "); it is not offered");
         return;
     }
-    if (*draft == _opened) return;  // nothing to win back
+    const std::optional<std::string> notSent = _draft->NotSentName();
+    if (*draft == _opened && !notSent) return;  // nothing to win back
+    if (notSent) _name = *notSent;
     auto restored = std::make_shared<CourseModel>(std::move(*draft));
-    ShowPopup("Restore draft",
-              "You left a course unfinished. Pick it up where you left it, or start a new one?",
+    ShowPopup(notSent ? "Restore draft (not sent yet)" : "Restore draft",
+              notSent ? "Your course \"" + *notSent +
+                            "\" is not sent yet. Pick it up to submit it again, or start a new one?"
+                      : "You left a course unfinished. Pick it up where you left it, or start a "
+                        "new one?",
               "Discard", Guarded([this] {
                   if (_draft) _draft->Clear();
               }),
@@ -328,6 +333,12 @@ Routine CourseEditorScreen::End() {
         submission.winningRun = _winningRun;
         co_await submitCourse(submission);
         if (submission.accepted && _draft) _draft->Clear();
+        if (!submission.accepted && submission.offline && _draft) {
+            // Nothing is lost: the tested course waits, marked, for the next try.
+            _draft->Write(_course);
+            _draft->MarkNotSent(submission.name);
+            ShowPopup(NOT_SENT_TITLE, NOT_SENT_TEXT, "", nullptr, "Ok", nullptr);
+        }
     }
     // 2.
     if (_editor) {

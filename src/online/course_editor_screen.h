@@ -39,7 +39,12 @@ class CourseEditorScreen : public ScreenController, public ICourseEditorDelegate
         // the course verified.
         std::optional<Run> winningRun;
         bool accepted = false;  // set by the server call; the draft goes then
+        bool offline = false;   // no answer: the course stays a draft, not sent yet
     };
+    static constexpr const char* NOT_SENT_TITLE = "Not sent yet";
+    static constexpr const char* NOT_SENT_TEXT =
+        "We can't reach the server. Your course is kept as a draft, not sent yet: open the "
+        "editor and submit it again when you're back online.";
     // The server call, filled by the online layer; while it is empty nothing
     // is sent and the submit button stays hidden.
     static inline std::function<Routine(Submission&)> submitCourse;

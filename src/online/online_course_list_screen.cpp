@@ -3,6 +3,7 @@
 #include "course/share_code.h"
 #include "online/course_row_view.h"
 #include "online/online_routes.h"
+#include "online/pending_runs.h"
 #include "online/server_calls.h"
 #include "platform/node.h"
 #include "platform/ui/input_field.h"
@@ -59,6 +60,8 @@ Routine OnlineCourseListScreen::_InitialSetup() {
         _lock->Release();
         co_return;
     }
+    // The server answers: runs played while it could not be reached go now.
+    PendingRuns::SendInBackground();
     _queryTypes = queries->Result()->queryTypes;
     ui->SetupDropdown(_queryTypes.front(), _queryTypes);
     ResetProvider(_queryTypes.front());

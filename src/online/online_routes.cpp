@@ -20,7 +20,8 @@ Routine Submit(CourseEditorScreen::Submission& submission) {
     bool ok = false;
     const std::string run =
         submission.winningRun ? Base64Encode(EncodeRun(*submission.winningRun)) : std::string();
-    co_await ServerCalls::SubmitCourse(id, submission.name, submission.course, &ok, run);
+    co_await ServerCalls::SubmitCourse(id, submission.name, submission.course, &ok, run,
+                                       &submission.offline);
     // Only a confirmed submit lets the editor drop its draft.
     submission.accepted = ok;
 }

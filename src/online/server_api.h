@@ -53,8 +53,13 @@ struct ServerAPI {
         bool refusalsReturned = false;
         // Sends the moderator's token (the moderation tool's calls only).
         bool moderator = false;
+        // Off for work the player did not start (runs sent in the
+        // background): a failure ends the call and is only recorded.
+        bool panics = true;
         bool offline = false;
-        bool slow = false;  // the server was reached but did not answer in time
+        bool refused = false;      // a 4xx answer
+        bool serverError = false;  // a 5xx answer
+        bool slow = false;         // the server was reached but did not answer in time
         std::string refusal;
     };
 
@@ -127,6 +132,8 @@ struct ServerAPI {
         result.reset();
         call.offline = false;
         call.slow = false;
+        call.refused = false;
+        call.serverError = false;
         call.refusal.clear();
         double pause = FIRST_PAUSE;
         const double start = GameClock::TimePrecise();
@@ -140,10 +147,12 @@ struct ServerAPI {
                     result = request->response();
                     co_return;
                 case RequestOutcome::ServerError:
-                    Panic(SERVER_ERROR_MESSAGE);
+                    call.serverError = true;
+                    if (call.panics) Panic(SERVER_ERROR_MESSAGE);
                     co_return;
                 case RequestOutcome::Refused:
-                    if (call.refusalsReturned) {
+                    call.refused = true;
+                    if (call.refusalsReturned || !call.panics) {
                         call.refusal = request->message();
                         co_return;
                     }
@@ -167,7 +176,7 @@ struct ServerAPI {
             if (request->outcome() == RequestOutcome::RateLimited && request->retryAfter() >= 0)
                 wait = std::max(request->retryAfter(), FIRST_PAUSE);
             if (GameClock::TimePrecise() + wait - start > GIVE_UP_AFTER) {
-                Panic(lastMessage);
+                if (call.panics) Panic(lastMessage);
                 co_return;
             }
             co_await Seconds(wait);

@@ -1,5 +1,6 @@
 #include "online/server_calls.h"
 
+#include "online/pending_runs.h"
 #include "online/player_store.h"
 
 namespace dg {
@@ -16,11 +17,16 @@ Routine PostAndWait(const char* path, X data, bool* ok, ServerAPI::Call* call = 
     if (ok) *ok = post->Result().has_value();
 }
 
-// The player's id, or nothing after a failure.
-Routine CurrentPlayer(std::optional<PlayerModel>& player) {
+// The player's id, or nothing after a failure. With `offline`, a server
+// that cannot be reached ends the lookup at once and sets it.
+Routine CurrentPlayer(std::optional<PlayerModel>& player, bool* offline = nullptr) {
     auto promise = PlayerStore::Get();
+    const bool aware = promise->offlineAware;
+    if (offline) promise->offlineAware = true;
     co_await promise->Execute();
+    promise->offlineAware = aware;
     player = promise->Result();
+    if (offline) *offline = !player && promise->offline();
 }
 
 bool IsContinuation(unsigned char c) {
@@ -47,10 +53,11 @@ Routine ServerCalls::SetUsername(std::string username, bool* ok, std::string* re
 }
 
 Routine ServerCalls::SubmitCourse(int id, std::string name, CourseModel course, bool* ok,
-                                  std::string runBase64) {
+                                  std::string runBase64, bool* offline) {
     if (ok) *ok = false;
+    if (offline) *offline = false;
     std::optional<PlayerModel> player;
-    co_await CurrentPlayer(player);
+    co_await CurrentPlayer(player, offline);
     if (!player) co_return;
     CourseUploadModel model;
     model.course.id = id;
@@ -58,17 +65,39 @@ Routine ServerCalls::SubmitCourse(int id, std::string name, CourseModel course, 
     model.course.data = ServerCourseModel::ObjectToString(course);
     model.course.ownerId = player->id;
     model.run = std::move(runBase64);
-    co_await PostAndWait("/courses", std::move(model), ok);
+    // A dead server is said at once: the course stays a draft, not sent yet.
+    ServerAPI::Call call;
+    call.offlineAware = offline != nullptr;
+    co_await PostAndWait("/courses", std::move(model), ok, &call);
+    if (offline) *offline = call.offline;
 }
 
 Routine ServerCalls::SubmitRun(int courseId, bool like, bool dislike, bool report, bool cleared,
-                               bool* ok) {
+                               bool* ok, bool* queued) {
     if (ok) *ok = false;
+    if (queued) *queued = false;
+    // No answer waits in the pending queue instead of minutes of retries:
+    // the player goes on at once and the run is sent when the server is back.
+    auto queue = [&] {
+        PendingRuns().Add({courseId, like, dislike, report, cleared});
+        if (queued) *queued = true;
+    };
     std::optional<PlayerModel> player;
-    co_await CurrentPlayer(player);
-    if (!player) co_return;
+    bool offline = false;
+    co_await CurrentPlayer(player, &offline);
+    if (!player) {
+        if (offline) queue();
+        co_return;
+    }
     SubmitRunModel model{courseId, player->id, like, dislike, report, cleared};
-    co_await PostAndWait("/courses/run", std::move(model), ok);
+    ServerAPI::Call call;
+    call.offlineAware = true;
+    bool sent = false;
+    co_await PostAndWait("/courses/run", std::move(model), &sent, &call);
+    if (ok) *ok = sent;
+    if (call.offline) queue();
+    // The server answers again: what waited goes too.
+    if (sent) PendingRuns::SendInBackground();
 }
 
 Routine ServerCalls::DeleteCourse(int courseId, bool* ok, ServerAPI::Call* call) {

@@ -27,11 +27,14 @@ struct ServerCalls {
     static Routine SetUsername(std::string username, bool* ok = nullptr,
                                std::string* refusal = nullptr);
     // `runBase64`: the author's winning run on `course` (a run file in
-    // base64), or empty.
+    // base64), or empty. With `offline`, a server that cannot be reached
+    // ends the call at once and sets it, instead of minutes of retries.
     static Routine SubmitCourse(int id, std::string name, CourseModel course, bool* ok = nullptr,
-                                std::string runBase64 = {});
+                                std::string runBase64 = {}, bool* offline = nullptr);
+    // A run that gets no answer is not lost: it goes to PendingRuns at once
+    // (`queued` says so) and is sent when the server answers again.
     static Routine SubmitRun(int courseId, bool like, bool dislike, bool report, bool cleared,
-                             bool* ok = nullptr);
+                             bool* ok = nullptr, bool* queued = nullptr);
     // `call`, when given, sets how the post behaves (the moderation tool's
     // token, refusals returned) and receives how it ended.
     static Routine DeleteCourse(int courseId, bool* ok = nullptr, ServerAPI::Call* call = nullptr);

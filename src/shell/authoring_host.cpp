@@ -1,5 +1,7 @@
 #include "shell/authoring_host.h"
 
+#include "course/entities.h"
+#include "course/load_losses.h"
 #include "platform/app_events.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
@@ -25,7 +27,7 @@ void AuthoringHost::OnStart() {
     AndroidBackMapper::Map(this, [this] { HandleBack(); });
     if (Node* root = Assets::uiRoot()) {
         // High on the screen, clear of the panel's bars at either end.
-        RectTransform* rt = UI::CreateRect(*root, "SavedNote", {0.5f, 0.8f}, {}, {600, 90});
+        RectTransform* rt = UI::CreateRect(*root, "SavedNote", {0.5f, 0.8f}, {}, {900, 130});
         _noteNode = Ref<Node>(&rt->node());
         _noteLabel = UI::CreateLabel(rt->node(), "Text", "", 48);
         _noteLabel->bold = true;
@@ -56,6 +58,29 @@ void AuthoringHost::OpenEditor(CourseFileAsset& file, bool edit) {
     CloseEditor();
     _editor = std::make_unique<CourseEditor>(this, file.asset.Load(), file.asset.background);
     if (!edit) _editor->ToPrePlay();
+    _opened = _editor->CopyCourse();
+    TellDropped(file);
+}
+
+void AuthoringHost::TellDropped(CourseFileAsset& file) {
+    _dropped.clear();
+    if (!file.exists() || !Entities::entities) return;
+    _dropped = DescribeLoadLosses(file.asset.Load(), *Entities::entities);
+    if (_dropped.empty()) return;
+    for (const std::string& line : _dropped)
+        Log::Warning(file.path() + ": the editor cannot keep " + line);
+    // Told before anything is saved, and out of the way: a script or a
+    // player can go on editing, and a save writes the course without them.
+    if (Saves())
+        ShowNote("Saving drops cells the editor\ncan't keep: see the log", DROPPED_SECONDS);
+}
+
+bool AuthoringHost::SaveIfChanged() {
+    CourseFileAsset* file = CurrentFile();
+    if (!_editor || !file) return false;
+    const CourseModel course = _editor->CopyCourse();
+    if (file->exists() && SameCourse(course, _opened)) return false;
+    return SaveCurrent();
 }
 
 void AuthoringHost::CloseEditor() {
@@ -73,16 +98,17 @@ bool AuthoringHost::SaveCurrent() {
         return false;
     }
     ++_saves;
+    _opened = _editor->CopyCourse();  // what the file now holds
     Log::Info("Saved " + file->path());
     ShowNote("Saved");
     return true;
 }
 
-void AuthoringHost::ShowNote(const std::string& text) {
+void AuthoringHost::ShowNote(const std::string& text, float seconds) {
     Node* note = _noteNode.get();
     if (!note || !_noteLabel) return;
     _noteLabel->text = text;
-    _noteUntil = GameClock::Time() + NOTE_SECONDS;
+    _noteUntil = GameClock::Time() + seconds;
     note->SetAsLastSibling();  // over the panel
     note->SetActive(true);
 }
@@ -116,11 +142,10 @@ void AuthoringHost::HandleBack() {
 }
 
 void AuthoringHost::HandleQuit() {
-    // The editor's course is saved as the program ends, whatever ends it; a
-    // file that already holds it is left as it is (a hand-written one keeps
-    // its layout).
-    CourseFileAsset* file = CurrentFile();
-    if (Saves() && _editor && file && !file->Holds(_editor->CopyCourse())) SaveCurrent();
+    // The editor's course is saved as the program ends, whatever ends it,
+    // when the player changed it: a file only looked at keeps its layout, and
+    // the cells the editor could not keep.
+    if (Saves()) SaveIfChanged();
     CloseEditor();
 }
 
@@ -129,6 +154,7 @@ nlohmann::json AuthoringHost::DumpState() const {
     const CourseFileAsset* file = const_cast<AuthoringHost*>(this)->CurrentFile();
     j["file"] = file ? nlohmann::json(file->path()) : nlohmann::json(nullptr);
     j["saves"] = _saves;
+    j["dropped"] = _dropped;
     j["note"] = _noteNode && _noteNode->activeSelf() && _noteLabel ? _noteLabel->text : "";
     return j;
 }

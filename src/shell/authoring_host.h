@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,7 @@ class Node;
 class AuthoringHost : public Behaviour, public ICourseEditorDelegate {
   public:
     static constexpr float NOTE_SECONDS = 1.5f;
+    static constexpr float DROPPED_SECONDS = 6.0f;
 
     AuthoringHost() { _hooks = kFrameHook; }
     ~AuthoringHost() override;
@@ -35,6 +37,13 @@ class AuthoringHost : public Behaviour, public ICourseEditorDelegate {
     // Writes the course being edited into its file now; false (and logged)
     // when there is nothing to save or the file cannot be written.
     bool SaveCurrent();
+    // Saves the course unless it is what the editor opened or last saved (a
+    // course nobody edited is left as it is in its file); a new file is
+    // always written.
+    bool SaveIfChanged();
+    // What opening the current file dropped (cells the editor cannot keep),
+    // one line each, as the player was told.
+    const std::vector<std::string>& dropped() const { return _dropped; }
     // A save that failed, so that the program does not end as a success.
     bool saveFailed() const { return _saveFailed; }
     // What a script sees of the host: its mode, the file and the saves.
@@ -56,7 +65,7 @@ class AuthoringHost : public Behaviour, public ICourseEditorDelegate {
     // tap-to-play view.
     void OpenEditor(CourseFileAsset& file, bool edit);
     void CloseEditor();
-    void ShowNote(const std::string& text);
+    void ShowNote(const std::string& text, float seconds = NOTE_SECONDS);
 
     std::unique_ptr<CourseEditor> _editor;
     int _saves = 0;
@@ -64,7 +73,11 @@ class AuthoringHost : public Behaviour, public ICourseEditorDelegate {
   private:
     void HandleBack();
     void HandleQuit();
+    void TellDropped(CourseFileAsset& file);
 
+    // The course as the editor opened it, to tell an edit from a look.
+    CourseModel _opened;
+    std::vector<std::string> _dropped;
     Signal<>::Token _quitToken;
     Ref<Node> _noteNode;
     Label* _noteLabel = nullptr;

@@ -82,14 +82,16 @@ bool CourseFileAsset::Open(const std::string& path, bool missingIsNew, std::stri
     return true;
 }
 
+bool SameCourse(const CourseModel& a, const CourseModel& b) {
+    return a.isFight == b.isFight && a.duration == b.duration &&
+           SameGrid(Ids(a.groundLayer), Ids(b.groundLayer)) &&
+           SameGrid(Ids(a.aboveLayer), Ids(b.aboveLayer)) &&
+           SameGrid(Ids(a.railLayer), Ids(b.railLayer)) &&
+           SameGrid(Ids(a.railClamp), Ids(b.railClamp));
+}
+
 bool CourseFileAsset::Holds(const CourseModel& course) {
-    if (!_exists) return false;
-    const CourseModel& file = asset.Load();
-    return course.isFight == file.isFight && course.duration == file.duration &&
-           SameGrid(Ids(course.groundLayer), Ids(file.groundLayer)) &&
-           SameGrid(Ids(course.aboveLayer), Ids(file.aboveLayer)) &&
-           SameGrid(Ids(course.railLayer), Ids(file.railLayer)) &&
-           SameGrid(Ids(course.railClamp), Ids(file.railClamp));
+    return _exists && SameCourse(course, asset.Load());
 }
 
 bool CourseFileAsset::Write(const CourseModel& course, std::string& error) {

@@ -41,6 +41,10 @@ class CourseFileAsset {
     bool _exists = false;
 };
 
+// Whether two courses hold the same cells, fight flag and limit (the size a
+// layer caches does not count).
+bool SameCourse(const CourseModel& a, const CourseModel& b);
+
 // The form a new file of this name is written in.
 CourseFormat CourseFormatForName(const std::string& path);
 

@@ -22,7 +22,7 @@ void PlayCourse::PlayCurrent() {
 }
 
 void PlayCourse::PlayNext() {
-    if (save && _editor) SaveCurrent();
+    if (save) SaveIfChanged();
     ++_idx;
     PlayCurrent();
 }

@@ -169,7 +169,8 @@ TEST_F(CourseToolTest, TheViewerReadsEveryForm) {
 }
 
 // A stored door with a wall in its footprint loses the door when the game
-// builds the course; validate and info name it, once.
+// builds the course, and a wall in the margin is never painted; validate and
+// info warn of both, once, as the editor does.
 TEST_F(CourseToolTest, LostObjectsAreReportedOnce) {
     std::ofstream(dir / "lost.json")
         << R"({"groundLayer": {"cells": []}, "railLayer": {"cells": []},
@@ -178,7 +179,8 @@ TEST_F(CourseToolTest, LostObjectsAreReportedOnce) {
                   {"x": 1, "y": 5, "id": 124}, {"x": 1, "y": 6, "id": 124},
                   {"x": 1, "y": 7, "id": 124}, {"x": 1, "y": 8, "id": 124},
                   {"x": 1, "y": 9, "id": 125}]},
-              "aboveLayer": {"cells": [{"x": 36, "y": 96, "id": 37}, {"x": 38, "y": 98, "id": 36},
+              "aboveLayer": {"cells": [{"x": 0, "y": 50, "id": 36},
+                                       {"x": 36, "y": 96, "id": 37}, {"x": 38, "y": 98, "id": 36},
                                        {"x": 39, "y": 99, "id": 36}]}})";
     const std::string line = "yellow door (37) at (36, 96)";
     for (const char* command : {"validate ", "info "}) {
@@ -188,6 +190,11 @@ TEST_F(CourseToolTest, LostObjectsAreReportedOnce) {
         EXPECT_NE(at, std::string::npos) << command << out;
         EXPECT_EQ(out.find(line, at + 1), std::string::npos) << command << out;
         EXPECT_NE(out.find("clamps past the limit of 8: 1"), std::string::npos) << command << out;
+        EXPECT_NE(out.find("warning: "), std::string::npos) << command << out;
+        EXPECT_NE(out.find("above: 1 terrain cell outside the painting area (columns 2 to 77, "
+                           "rows 1 to 358), the first at (0, 50)"),
+                  std::string::npos)
+            << command << out;
     }
 }
 

@@ -325,7 +325,9 @@ struct StoredLimit {
 
 class StoredLimitTest : public PlacementTest, public ::testing::WithParamInterface<StoredLimit> {};
 
-TEST_P(StoredLimitTest, OutOfRangeLimitsAreClampedForEditing) {
+// A stored limit is the file's, as it stands; a press of a timer button
+// lands in the buttons' own range.
+TEST_P(StoredLimitTest, StoredLimitsAreKeptAndTheButtonsBringThemIntoRange) {
     const StoredLimit& c = GetParam();
     CourseModel m = EmptyCourse();
     m.duration = c.stored;
@@ -340,8 +342,8 @@ TEST_P(StoredLimitTest, OutOfRangeLimitsAreClampedForEditing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StoredLimitTest,
-                         ::testing::Values(StoredLimit{200, 120, 120, 110}, StoredLimit{0, 5, 6, 5},
-                                           StoredLimit{-7, 5, 6, 5}, StoredLimit{45, 45, 50, 40}));
+                         ::testing::Values(StoredLimit{200, 200, 120, 110}, StoredLimit{0, 0, 5, 5},
+                                           StoredLimit{-7, -7, 5, 5}, StoredLimit{45, 45, 50, 40}));
 
 struct Duration {
     float seconds;

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "online/course_play_screens.h"
+#include "online/pending_runs.h"
 #include "online/server_calls.h"
 #include "online_client/list_fixture.h"
 #include "platform/node.h"
@@ -241,22 +242,78 @@ TEST_F(RealServerTest, ARefusedDeleteShowsTheServersMessageOnce) {
     EXPECT_EQ(scene->FindAll<PopupUI>().size(), 1u);
 }
 
-TEST_F(RealServerTest, AServerKilledMidFlowLeavesTheListOfflineAndCallsEndInAPanic) {
+// A dead server costs the player no wait and no run: the list goes offline,
+// a run and a rating wait in the queue, a submitted course says at once that
+// it is not sent; once the server is started again, the queue is delivered.
+TEST_F(RealServerTest, ADeadServerIsOfflineAtOnceAndItsRunsWaitUntilItIsBack) {
     ASSERT_TRUE(Submit("Before", 70));
+    const int courseId = List(ServerCalls::OWNED_BY_CURRENT)->courses.at(0).course.id;
+    BecomePlayer("player-device");
+    const int me = [&] {
+        auto player = PlayerStore::Get();
+        Call(player->Execute());
+        return player->Result() ? player->Result()->id : -1;
+    }();
+    ASSERT_GE(me, 0);
     process.reset();  // SIGKILL
     auto* screen = Open<PersonalCourseListScreen>();
     ASSERT_TRUE(screen);
     ASSERT_TRUE(Settle(screen->lock()));
     EXPECT_TRUE(screen->ui()->offlineGO->activeSelf());
+
+    struct Send {
+        const char* what;
+        std::function<Routine(bool*, bool*)> call;
+    } sends[] = {
+        {"a cleared run with a like",
+         [&](bool* ok, bool* offline) {
+             return ServerCalls::SubmitRun(courseId, true, false, false, true, ok, offline);
+         }},
+        {"a report",
+         [&](bool* ok, bool* offline) {
+             return ServerCalls::SubmitRun(courseId, false, false, true, false, ok, offline);
+         }},
+        {"a course",
+         [&](bool* ok, bool* offline) {
+             return ServerCalls::SubmitCourse(-1, "Offline", CourseModel::CreateEmpty(), ok, {},
+                                              offline);
+         }},
+    };
+    for (const Send& send : sends) {
+        SCOPED_TRACE(send.what);
+        bool ok = true, offline = false;
+        const double start = GameClock::TimePrecise();
+        RoutineHandle handle = Context::StartRoutine(send.call(&ok, &offline));
+        ASSERT_TRUE(RunUntil([&] { return !handle.IsRunning(); }, 5));
+        EXPECT_LT(GameClock::TimePrecise() - start, 5.0);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(offline);
+    }
     EXPECT_EQ(panicCount, 0);
-    // A run sent now backs off and gives up after two minutes of game time.
-    bool ok = true;
-    RoutineHandle run =
-        Context::StartRoutine(ServerCalls::SubmitRun(1, false, false, false, true, &ok));
-    ASSERT_TRUE(RunUntil([&] { return !run.IsRunning(); }, 30));
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(panicCount, 1);
-    EXPECT_EQ(ServerAPI::panicMessage, ServerAPI::UNREACHABLE_MESSAGE);
+    const std::vector<PendingRun> waiting = PendingRuns().All();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0], (PendingRun{courseId, true, false, false, true}));
+    EXPECT_EQ(waiting[1], (PendingRun{courseId, false, false, true, false}));
+    // Still dead: a round sends nothing and keeps everything.
+    ASSERT_TRUE(Call(PendingRuns::Send()));
+    EXPECT_EQ(PendingRuns().size(), 2u);
+
+    // The same database on a new server: the queue goes, oldest first.
+    process = std::make_unique<testing::ServerProcess>(
+        dir, "sqlite:" + dir.File("courses.db"),
+        std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--public-lists",
+                                 "all"},
+        "restarted");
+    ASSERT_GT(process->port, 0) << testing::ReadWholeFile(process->errFile);
+    ServerInfo::info->baseUrl = "http://127.0.0.1:" + std::to_string(process->port) + "/";
+    ASSERT_TRUE(Call(PendingRuns::Send()));
+    EXPECT_EQ(PendingRuns().size(), 0u);
+    auto mine = ServerCalls::GetCourse(me, courseId);
+    ASSERT_TRUE(Call(mine->Execute()));
+    ASSERT_TRUE(mine->Result());
+    EXPECT_TRUE(mine->Result()->run.cleared);
+    EXPECT_TRUE(mine->Result()->run.report);
+    EXPECT_EQ(panicCount, 0);
 }
 
 }  // namespace

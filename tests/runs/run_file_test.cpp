@@ -123,6 +123,16 @@ TEST(RunFile, RefusesARunLongerThanAnHourOfGameTime) {
     run.frameDeltas.assign(3600, 1.0f);  // an hour exactly is still a run
     run.pointer.assign(3600, run.pointer[0]);
     EXPECT_TRUE(DecodeRun(EncodeRun(run), error)) << error;
+    // An hour of 1/60 s frames: the floats add up to a hair over 3,600 s.
+    run.frameDeltas.assign(216000, 1.0f / 60);
+    run.pointer.assign(216000, run.pointer[0]);
+    EXPECT_TRUE(DecodeRun(EncodeRun(run), error)) << error;
+    // A frame longer is over, and the message says by how much.
+    run.frameDeltas[100] = 0.05f;
+    EXPECT_FALSE(DecodeRun(EncodeRun(run), error));
+    EXPECT_NE(error.find("lasts 3600.03 s of game time; a run lasts at most 3600 s"),
+              std::string::npos)
+        << error;
 }
 
 TEST(RunFile, RefusesPointerSamplesNoScreenHas) {

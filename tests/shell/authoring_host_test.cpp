@@ -177,6 +177,57 @@ TEST_F(AuthoringHostTest, QuittingWritesTheFileOnlyWhenTheCourseChanged) {
     EXPECT_EQ(host.DumpState()["saves"], 0);
 }
 
+// A file the editor would not have written (a wall in the painting margin, a
+// limit the timer buttons never make): a look changes nothing in it, opening
+// it says what a save leaves out, and an edit keeps the file's limit.
+TEST_F(AuthoringHostTest, AFileIsWrittenOnlyAfterAnEditAndKeepsItsLimit) {
+    const struct {
+        int duration;
+        bool marginWall;
+    } cases[] = {{-5, false}, {3, true}, {30, true}, {200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duration);
+        CourseModel course = WithDuration(c.duration);
+        if (c.marginWall) (*course.aboveLayer->ids)(0, 50) = Entities::WALL;
+        (*course.aboveLayer->ids)(40, 50) = Entities::WALL;
+        const std::string text =
+            WriteText("c.json", EncodeCourseFile(course, CourseFormat::JSON, *Entities::entities));
+
+        CourseAssetEditor& look = Edit(dir.File("c.json"));
+        EXPECT_EQ(look.editor()->duration(), c.duration);
+        const nlohmann::json dropped = look.DumpState()["dropped"];
+        ASSERT_EQ(dropped.size(), c.marginWall ? 1u : 0u);
+        EXPECT_EQ(look.DumpState()["note"].get<std::string>().find("Saving drops cells"),
+                  c.marginWall ? 0u : std::string::npos);
+        if (c.marginWall) {
+            EXPECT_NE(dropped[0].get<std::string>().find(
+                          "above: 1 terrain cell outside the painting area (columns 2 to 77, "
+                          "rows 1 to 358), the first at (0, 50)"),
+                      std::string::npos)
+                << dropped;
+        }
+        look.editor()->ToPrePlay();
+        look.editor()->ToEditMode();
+        AppEvents::onQuit.Emit();
+        EXPECT_EQ(Read(dir.File("c.json")), text);
+        look.node().Destroy();
+        Frame();
+
+        CourseAssetEditor& edit = Edit(dir.File("c.json"));
+        edit.editor()->editedCourse()->Set(20, 50, Entities::ICE_GROUND, 0, true, Shape::SQUARE,
+                                           false);
+        AppEvents::onQuit.Emit();
+        std::optional<CourseModel> back = Decode(dir.File("c.json"));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->duration, c.duration);
+        EXPECT_EQ((*back->groundLayer->ids)(20, 50), Entities::ICE_GROUND);
+        EXPECT_EQ((*back->aboveLayer->ids)(40, 50), Entities::WALL);
+        EXPECT_EQ((*back->aboveLayer->ids)(0, 50), 0);
+        edit.node().Destroy();
+        Frame();
+    }
+}
+
 TEST_F(AuthoringHostTest, TheEditorAnswersAsAnAuthoringTool) {
     CourseAssetEditor& host = Edit(Write("c.bin", WithDuration(30), CourseFormat::BYTES));
     EXPECT_FALSE(host.EnableSubmitAndExit());

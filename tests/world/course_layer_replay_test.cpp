@@ -96,5 +96,74 @@ TEST_F(CourseLayerReplayTest, LostObjectsAreReportedOnceAndMatchTheBuiltLayer) {
     }
 }
 
+// Terrain the layer never paints (outside its margin, or on a start or
+// finish) is dropped; the prediction names exactly the cells the built layer
+// lacks, and keeps every other one.
+TEST_F(CourseLayerReplayTest, DroppedTerrainMatchesTheBuiltLayer) {
+    struct Case {
+        const char* what;
+        void (*fill)(CourseModel&);
+        int groundOutside, groundFixed;  // -1: some
+        int aboveOutside;
+    } cases[] = {
+        {"walls in the margin and inside",
+         [](CourseModel& m) {
+             (*m.aboveLayer->ids)(0, 50) = Entities::WALL;
+             (*m.aboveLayer->ids)(40, 50) = Entities::WALL;
+         },
+         0, 0, 1},
+        {"ice on the start's footprint",
+         [](CourseModel& m) { (*m.groundLayer->ids)(37, 6) = Entities::ICE_GROUND; }, 0, 1, 0},
+        {"every cell filled",
+         [](CourseModel& m) {
+             Grid& ground = *m.groundLayer->ids;
+             for (int x = 0; x < ground.Width(); ++x)
+                 for (int y = 0; y < ground.Height(); ++y)
+                     if (ground(x, y) == 0) ground(x, y) = Entities::ICE_GROUND;
+             m.aboveLayer->ids->Fill(0, 0, 79, 359, Entities::WALL);
+         },
+         // Both borders (4 columns, 2 rows of the rest), and under the start
+         // and finish on the ground.
+         4 * 360 + 2 * 76, -1, 4 * 360 + 2 * 76},
+    };
+    for (const Case& c : cases) {
+        CourseModel model = CourseModel::CreateEmpty();
+        c.fill(model);
+        LogCapture log;
+        CourseSection* s = CourseSection::Create(nullptr, model, false);
+        for (bool ground : {true, false}) {
+            const Grid& stored = ground ? *model.groundLayer->ids : *model.aboveLayer->ids;
+            const CourseLayer& layer = ground ? s->groundLayer() : s->aboveLayer();
+            std::vector<DroppedTerrain> dropped =
+                FindDroppedTerrain(stored, *Entities::entities, true);
+            int outside = 0, fixed = 0;
+            Grid predicted = stored;
+            for (const DroppedTerrain& d : dropped) {
+                (d.outside ? outside : fixed) += 1;
+                EXPECT_EQ(stored(d.at.x, d.at.y), d.id) << c.what;
+                predicted(d.at.x, d.at.y) = 0;
+            }
+            EXPECT_EQ(outside, ground ? c.groundOutside : c.aboveOutside) << c.what << ground;
+            if (!ground) {
+                EXPECT_EQ(fixed, 0) << c.what;
+            } else if (c.groundFixed >= 0) {
+                EXPECT_EQ(fixed, c.groundFixed) << c.what;
+            } else {
+                EXPECT_GT(fixed, 0) << c.what;
+            }
+            // Terrain cells only: an object stands at its anchor either way.
+            for (int x = 0; x < stored.Width(); ++x)
+                for (int y = 0; y < stored.Height(); ++y) {
+                    const EntityInfo* e = Entities::entities->Get(stored(x, y));
+                    if (!e || e->Kind() != EntityKind::TERRAIN) continue;
+                    ASSERT_EQ(layer.Get(x, y) == stored(x, y), predicted(x, y) != 0)
+                        << c.what << " at (" << x << ", " << y << ")";
+                }
+        }
+        s->Dispose();
+        Frame();
+    }
+}
+
 }  // namespace
 }  // namespace dg

@@ -118,9 +118,13 @@ CourseModel Busy(int height, bool fight) {
     a(40, y + 5) = Entities::ONEWAY;
     a(55, y + 5) = Entities::MINE;
 
-    // Start and finish over the middle road.
+    // Start and finish over the middle road, on cells of their own as the
+    // editor leaves them (8 x 8 footprints).
+    const int finishY = std::min(height - 12, y + 30);
+    Rect(g, 36, 3, 8, 8, 0);
+    Rect(g, 36, finishY, 8, 8, 0);
     g(36, 3) = Entities::START;
-    g(36, std::min(height - 12, y + 30)) = Entities::FINISH;
+    g(36, finishY) = Entities::FINISH;
     return m;
 }
 

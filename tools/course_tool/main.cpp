@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "course/course_limits.h"
 #include "course/course_render.h"
 #include "course/entities.h"
-#include "course/lost_objects.h"
+#include "course/load_losses.h"
 #include "course_command.h"
 #include "course_files.h"
 #include "platform/checked_file.h"
@@ -72,7 +71,9 @@ of each entity kind it holds. FILE is bytes, base64 or JSON, or "-" for standard
     {"validate", 1, false, false, R"(usage: driftgrid-course validate FILE
 
 Says whether the game would accept the course (exit 0) or replace it with the empty course
-(exit 1), and lists the ids of unknown entities the game would clear.
+(exit 1), lists the ids of unknown entities the game would clear, and warns of cells the
+game and the editor drop when they build it (terrain outside the painting area or under a
+start or finish, objects that lose their place): an editor save loses them.
 )"},
     {"convert", 1, true, true, R"(usage: driftgrid-course convert FILE OUT [--to bytes|base64|json]
        driftgrid-course convert FILE -o OUT [--to bytes|base64|json]
@@ -172,30 +173,12 @@ std::vector<const Grid*> Grids(const CourseModel& course) {
     return grids;
 }
 
-// The stored objects the game loses when it builds the course's layers,
-// each once (a file the editor did not write can hold them).
-void ReportLostObjects(const CourseModel& course) {
-    std::vector<std::string> lines;
-    for (auto [layer, name] :
-         {std::pair{&course.groundLayer, "ground"}, {&course.aboveLayer, "above"}}) {
-        if (!*layer || !(*layer)->ids) continue;
-        for (const LostObject& lost : FindLostObjects(*(*layer)->ids, *Entities::entities, true))
-            lines.push_back(std::string(name) + ": " +
-                            DescribeLostObject(lost, *Entities::entities));
-    }
-    // A plain course is one section; a fight course's bands each keep their own.
-    if (course.railClamp && !course.isFight) {
-        int clamps = 0;
-        for (int32_t id : course.railClamp->cells()) {
-            const EntityInfo* e = Entities::entities->Get(id);
-            clamps += e && e->Kind() == EntityKind::RAIL_CLAMP;
-        }
-        if (clamps > CourseLimits::MAX_CLAMPS)
-            lines.push_back("clamps past the limit of " + std::to_string(CourseLimits::MAX_CLAMPS) +
-                            ": " + std::to_string(clamps - CourseLimits::MAX_CLAMPS));
-    }
+// What the game and the editor keep out when they build the course (a file
+// the editor did not write can hold it): a save from the editor drops it.
+void ReportLoadLosses(const CourseModel& course) {
+    std::vector<std::string> lines = DescribeLoadLosses(course, *Entities::entities);
     if (lines.empty()) return;
-    std::cout << "objects the game loses when it builds the course:\n";
+    std::cout << "warning: building the course drops, and saving it from the editor loses:\n";
     for (const std::string& line : lines) std::cout << "  " << line << "\n";
 }
 
@@ -232,7 +215,7 @@ int Info(const CourseModel& course) {
                   << (entry ? entry->name + " (" + std::to_string(key) + ")" : "unknown ids")
                   << ": " << count << "\n";
     }
-    ReportLostObjects(course);
+    ReportLoadLosses(course);
     return kOk;
 }
 
@@ -254,7 +237,7 @@ int Validate(CourseModel course) {
         for (auto [id, count] : unknown) std::cout << " " << id << ": " << count;
         std::cout << "\n";
     }
-    ReportLostObjects(course);
+    ReportLoadLosses(course);
     return kOk;
 }
 
