@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "online/player_store.h"
 #include "online/server_calls.h"
 #include "online_client/online_fixture.h"
@@ -203,16 +206,21 @@ TEST_F(ServerApiTest, NetworkErrorRetriesUntilTheServerAnswers) {
         res.set_content("{\"id\":3}", "application/json");
     });
     std::thread thread;
-    bool ok = false;
-    RoutineHandle handle =
-        Context::StartRoutine(ServerCalls::SubmitRun(1, true, false, false, true, &ok));
+    // A call the player waits for (a run in the background goes to the
+    // pending queue instead).
+    auto post = ServerAPI::Post<SubmitRunModel, EmptyModel>(
+        "/courses/run", SubmitRunModel{1, 3, true, false, false, true});
+    RoutineHandle handle = Context::StartRoutine(post->Execute());
     Frames(3);  // the first attempt has failed by now
+    ASSERT_TRUE(handle.IsRunning());
     ASSERT_TRUE(late.bind_to_port("127.0.0.1", port));
     thread = std::thread([&] { late.listen_after_bind(); });
     EXPECT_TRUE(RunUntil([&] { return !handle.IsRunning(); }));
+    // A stop before the listening has begun would leave it listening for good.
+    while (!late.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     late.stop();
     thread.join();
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(post->Result().has_value());
     EXPECT_EQ(panicCount, 0);
 }
 
