@@ -31,6 +31,9 @@ DailyCard* DailyCard::Create(Node& parent, Vec2 anchor, Vec2 position) {
     Node& card = view->node();
     auto* daily = card.AddBehaviour<DailyCard>();
     daily->_view = view;
+    // Clouds pass behind the menu's card: a denser fill keeps the times readable.
+    if (auto* shape = card.GetBehaviour<RoundRectGraphic>())
+        shape->color = Color::Hex(0x1B2340, 0.94f);
     if (auto* rt = view->titleText->node().GetBehaviour<RectTransform>())
         rt->sizeDelta.x = TITLE_WIDTH;
 

@@ -74,9 +74,11 @@ bool LeaderboardPanel::open() const {
 Routine LeaderboardPanel::Load(int courseId) {
     co_await FetchLeaderboard(courseId, _fetch);
     _loading = false;
-    if (_fetch.board)
+    if (_fetch.board) {
         _view->ShowBoard(*_fetch.board, _fetch.playerId);
-    else
+        if (!_fetch.board->own && !_fetch.board->entries.empty())
+            _view->SetFooter("Clear it to set your time");
+    } else
         _view->ShowNote(_fetch.FailureText());
 }
 
