@@ -216,9 +216,11 @@ void CourseRowView::Setup(std::shared_ptr<ICourseRowViewDelegate> d) {
     playButton->onClick.Add([del] { del->HandlePlayClick(); });
     deleteButton->onClick.Add([del] { del->HandleDeleteClick(); });
     reportButton->AddClick([del] { del->HandleReportClick(); });
+    boardButton->onClick.Add([del] { del->HandleBoardClick(); });
     editButton->node().SetActive(del->EnableEdit());
     reportButton->node().SetActive(del->EnableReport());
     deleteButton->node().SetActive(del->EnableDelete());
+    boardButton->node().SetActive(del->EnableBoard());
     _sizeAnimator = ValueAnimator::Create(node());
 }
 
@@ -235,6 +237,7 @@ void CourseRowView::Hide(bool animated) {
     editButton->RemoveAllListener();
     playButton->RemoveAllListener();
     deleteButton->RemoveAllListener();
+    boardButton->RemoveAllListener();
     if (reportButton->button) reportButton->button->RemoveAllListener();
     if (!animated) {
         _dead = true;
@@ -299,6 +302,8 @@ Template CourseRowView::Template_() {
             row->playButton = RowButton(card, "PlayButton", "icon_play", -64, Style::ACCENT);
             row->editButton = RowButton(card, "EditButton", "icon_edit", -164, Style::CREATE);
             row->deleteButton = RowButton(card, "DeleteButton", "icon_trash", -264, WHITE);
+            // Online rows have no delete: the board takes its place.
+            row->boardButton = RowButton(card, "BoardButton", "icon_star", -264, Style::ONLINE);
             PressButton* report = RowButton(card, "ReportButton", "icon_report", -164, WHITE);
             row->reportButton = report->node().AddBehaviour<ReportButton>();
             row->reportButton->button = report;

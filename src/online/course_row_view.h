@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ class ICourseRowViewDelegate {
     virtual bool EnableDelete() = 0;
     // The author's winning run checked out on the server.
     virtual bool IsVerified() { return false; }
+    // The course's leaderboard.
+    virtual void HandleBoardClick() {}
+    virtual bool EnableBoard() { return false; }
 };
 
 // While a list screen is current its token is alive; flows that outlive
@@ -97,6 +101,12 @@ class OnlineCourseRowViewDelegate : public BaseCourseRowViewDelegate {
     using BaseCourseRowViewDelegate::BaseCourseRowViewDelegate;
     void HandlePlayClick() override;
     bool EnableReport() override { return true; }
+    // Set by the list that can show a board; the row's button shows with it.
+    std::function<void(OnlineCourseRowViewDelegate&)> openBoard;
+    void HandleBoardClick() override {
+        if (openBoard) openBoard(*this);
+    }
+    bool EnableBoard() override { return static_cast<bool>(openBoard); }
 };
 
 class PersonalCourseRowViewDelegate : public BaseCourseRowViewDelegate {
@@ -131,6 +141,7 @@ class CourseRowView : public Behaviour {
     PressButton* playButton = nullptr;
     ReportButton* reportButton = nullptr;
     PressButton* deleteButton = nullptr;
+    PressButton* boardButton = nullptr;
 
     CourseRowView() { _hooks = kFrameHook; }
 

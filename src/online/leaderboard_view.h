@@ -15,6 +15,7 @@ class Node;
 class LeaderboardView : public Behaviour {
   public:
     static constexpr int ROWS = 5;
+    static constexpr const char* LOADING_TEXT = "Loading the leaderboard...";
 
     // A card of `size` under `parent`, showing at most `rows` entries.
     static LeaderboardView* Create(Node& parent, const std::string& name, Vec2 anchor,

@@ -2,6 +2,7 @@
 
 #include "course/share_code.h"
 #include "online/course_row_view.h"
+#include "online/leaderboard_panel.h"
 #include "online/online_routes.h"
 #include "online/pending_runs.h"
 #include "online/server_calls.h"
@@ -18,6 +19,7 @@ void OnlineCourseListScreen::Start(std::any) {
     if (!ui) return;
     _ui = Ref<CourseListUI>(ui);
     ui->Setup(this);
+    _board = Ref<LeaderboardPanel>(LeaderboardPanel::Create(ui->node()));
     InitialSetup();
     MenuBackground::Show();
 }
@@ -30,7 +32,21 @@ Routine OnlineCourseListScreen::End() {
 }
 
 void OnlineCourseListScreen::HandleBackClick() {
+    // Back closes an open board first, as it would a popup.
+    if (LeaderboardPanel* board = _board.get(); board && board->open()) {
+        board->Close();
+        return;
+    }
     OnlineRoutes::ToOnlineMenu();
+}
+
+void OnlineCourseListScreen::OpenBoard(OnlineCourseRowViewDelegate& row) {
+    LeaderboardPanel* board = _board.get();
+    if (!board) return;
+    std::weak_ptr<BaseCourseRowViewDelegate> weak = row.shared_from_this();
+    board->Open(row.summary.course.id, row.summary.course.name, [weak] {
+        if (auto r = weak.lock()) r->HandlePlayClick();
+    });
 }
 
 void OnlineCourseListScreen::InitialSetup() {
@@ -144,9 +160,11 @@ Routine OnlineCourseListScreen::_LoadCourses(std::shared_ptr<CourseProvider> pro
             _failed = !_offline;
             ShowFailure(FAILED_TEXT, false);
         } else {
-            for (const CourseSummaryModel& summary : provider->Result()->courses)
-                ui->AddCourse(
-                    std::make_shared<OnlineCourseRowViewDelegate>(summary, _lock, _alive));
+            for (const CourseSummaryModel& summary : provider->Result()->courses) {
+                auto row = std::make_shared<OnlineCourseRowViewDelegate>(summary, _lock, _alive);
+                row->openBoard = [this](OnlineCourseRowViewDelegate& r) { OpenBoard(r); };
+                ui->AddCourse(row);
+            }
             _noMoreCourses = provider->Result()->courses.empty();
             ui->congratulationGO->SetActive(ui->CourseCount() == 0);
             co_await Seconds(0.5);

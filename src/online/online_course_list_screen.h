@@ -11,6 +11,9 @@
 
 namespace dg {
 
+class LeaderboardPanel;
+class OnlineCourseRowViewDelegate;
+
 // The courses of a query the player picks, page by page.
 class OnlineCourseListScreen : public ScreenController, public ICourseListUIDelegate {
   public:
@@ -48,6 +51,9 @@ class OnlineCourseListScreen : public ScreenController, public ICourseListUIDele
     static constexpr const char* FAILED_TEXT = "The courses couldn't be loaded.";
     static constexpr const char* NO_QUERIES_TEXT = "The server has no course lists right now.";
     Lock& lock() { return *_lock; }
+    // The board a row's button opened over the list.
+    LeaderboardPanel* board() const { return _board.get(); }
+    void OpenBoard(OnlineCourseRowViewDelegate& row);
 
   private:
     Routine _InitialSetup();
@@ -56,6 +62,7 @@ class OnlineCourseListScreen : public ScreenController, public ICourseListUIDele
     std::vector<std::string> _queryTypes;
     std::shared_ptr<Lock> _lock = std::make_shared<Lock>();
     Ref<CourseListUI> _ui;
+    Ref<LeaderboardPanel> _board;
     std::shared_ptr<CourseProvider> _provider;
     bool _noMoreCourses = false;
     std::string _option;

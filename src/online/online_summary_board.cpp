@@ -5,8 +5,8 @@
 #include "course/base64.h"
 #include "editor/course_editor.h"
 #include "online/leaderboard_calls.h"
+#include "online/leaderboard_fetch.h"
 #include "online/leaderboard_view.h"
-#include "online/player_store.h"
 #include "platform/log.h"
 #include "platform/node.h"
 #include "platform/ui/rect_transform.h"
@@ -46,7 +46,7 @@ OnlineSummaryBoard* OnlineSummaryBoard::Attach(CourseEditor& editor, Node& uiRoo
 void OnlineSummaryBoard::RunWon(int timeMs) {
     _board.reset();
     _shown = true;
-    _view->ShowNote("Loading the leaderboard...");
+    _view->ShowNote(LeaderboardView::LOADING_TEXT);
     _raceBest->node().SetActive(false);
     StartRoutine(FetchBoard(timeMs));
 }
@@ -60,22 +60,14 @@ void OnlineSummaryBoard::OnFrame() {
 }
 
 Routine OnlineSummaryBoard::FetchBoard(int timeMs) {
-    auto player = PlayerStore::Get();
-    co_await player->Execute();
-    if (!player->Result()) {
-        _view->ShowNote("The leaderboard cannot be reached");
+    LeaderboardFetch fetch;
+    co_await FetchLeaderboard(_courseId, fetch);
+    if (!fetch.board) {
+        _view->ShowNote(fetch.FailureText());
         co_return;
     }
-    _playerId = player->Result()->id;
-    auto fetch = LeaderboardCalls::GetLeaderboard(_playerId, _courseId);
-    fetch->call.offlineAware = true;
-    fetch->call.refusalsReturned = true;
-    co_await fetch->Execute();
-    if (!fetch->Result()) {
-        _view->ShowNote("The leaderboard cannot be reached");
-        co_return;
-    }
-    _board = *fetch->Result();
+    _playerId = fetch.playerId;
+    _board = *fetch.board;
     _view->ShowBoard(*_board, _playerId);
     const int rank = LeaderboardView::RankAmong(*_board, _playerId, timeMs);
     std::string line = "This run: " + LeaderboardView::FormatRunTime(timeMs);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "online/daily_card.h"
 #include "online/online_course_list_screen.h"
 #include "online/online_routes.h"
 #include "online/personal_course_list_screen.h"
@@ -25,6 +26,14 @@
 
 namespace dg {
 
+namespace {
+// The course lists lead back to this menu's online page.
+void RouteListsBack() {
+    OnlineRoutes::Install(
+        [] { Screens::TransitionTo<MainMenuScreen>(MainMenuScreen::Args{true}); });
+}
+}  // namespace
+
 void MainMenuScreen::Start(std::any data) {
     // Anything but Args opens the main page.
     const Args* args = std::any_cast<Args>(&data);
@@ -40,6 +49,11 @@ void MainMenuScreen::Start(std::any data) {
     ui->audioButton->onClick.Add([this] { HandleAudioClick(); });
     ui->createButton->onClick.Add([this] { HandleOnlineCreateClick(); });
     ui->backButton->onClick.Add([this] { HandleBackClick(); });
+    if (ui->dailySlot) {
+        DailyCard* daily = DailyCard::Create(*ui->dailySlot, {0.5f, 0}, {0, 202});
+        daily->beforePlay = [] { RouteListsBack(); };
+        _daily = Ref<DailyCard>(daily);
+    }
 
     StateManager* s = state();
     const bool revealed = s && s->HasFlag(Save::REVEAL_CINEMATIC);
@@ -99,14 +113,6 @@ void MainMenuScreen::HandleOnlineClick() {
     ToOnline(true);
 }
 
-namespace {
-// The course lists lead back to this menu's online page.
-void RouteListsBack() {
-    OnlineRoutes::Install(
-        [] { Screens::TransitionTo<MainMenuScreen>(MainMenuScreen::Args{true}); });
-}
-}  // namespace
-
 void MainMenuScreen::HandleOnlinePlayClick() {
     RouteListsBack();
     Screens::TransitionTo<OnlineCourseListScreen>();
@@ -145,6 +151,9 @@ void MainMenuScreen::ToMain(bool animated) {
 
 void MainMenuScreen::ToOnline(bool animated) {
     if (MainMenuUI* ui = _ui.get()) ui->ToOnline(animated);
+    // The server is asked only once the online page shows, so a player who
+    // keeps to the story never reaches it from the menu.
+    if (DailyCard* daily = _daily.get()) daily->Refresh();
 }
 
 }  // namespace dg

@@ -4,6 +4,7 @@
 
 namespace dg {
 
+class DailyCard;
 class MainMenuUI;
 
 // The main menu: the story, online and audio buttons (main page) and the
@@ -29,6 +30,7 @@ class MainMenuScreen : public ScreenController {
 
     bool openedOnOnline() const { return _toOnline; }
     MainMenuUI* ui() const { return _ui.get(); }
+    DailyCard* daily() const { return _daily.get(); }
 
   private:
     // Where a button leads before its screen exists: a popup that says so.
@@ -36,6 +38,7 @@ class MainMenuScreen : public ScreenController {
     void ShowAudioState();
 
     Ref<MainMenuUI> _ui;
+    Ref<DailyCard> _daily;
     bool _toOnline = false;
 };
 

@@ -168,10 +168,12 @@ Template MainMenuUI::Template_() {
             noteText->wrap = false;
             noteText->alignment = Alignment::MiddleCenter;
             noteText->color = WHITE;
+            // Raised from the middle to leave the bottom to the daily course.
             ui->playButton =
-                BigButton(online, "PlayButton", "Play", "icon_play", Style::ACCENT, -20);
+                BigButton(online, "PlayButton", "Play", "icon_play", Style::ACCENT, 110);
             ui->createButton =
-                BigButton(online, "CreateButton", "Create", "icon_edit", Style::CREATE, -200);
+                BigButton(online, "CreateButton", "Create", "icon_edit", Style::CREATE, -70);
+            ui->dailySlot = &UI::CreateStretched(online, "Daily")->node();
             ui->backButton = SmallButton(online, "BackButton", "icon_back", {0, 1}, {100, -100});
             ui->backButton->clip = "back_button";
             // Clouds over the title part as the menu opens; they belong to

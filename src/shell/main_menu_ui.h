@@ -37,6 +37,7 @@ class MainMenuUI : public Behaviour {
     PressButton* playButton = nullptr;
     PressButton* createButton = nullptr;
     PressButton* backButton = nullptr;
+    Node* dailySlot = nullptr;  // where the screen puts the daily course
 
     MainMenuUI() { _hooks = kFrameHook; }
 

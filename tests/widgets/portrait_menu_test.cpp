@@ -68,8 +68,10 @@ TEST_F(PortraitMenuTest, PhonePortraitLooksAsItAlwaysDid) {
     }
     // Taken from the portrait menu as phones have always shown it. A change
     // here means the phone picture changed: only update it on purpose.
-    const std::vector<uint64_t> before = {770739269803725429ull, 7525066390858109307ull,
-                                          1328028455744780820ull};
+    // Last changed with the online page (drawn off to the right): its buttons
+    // rose to leave room for the daily course.
+    const std::vector<uint64_t> before = {12048960942322409533ull, 16601020469852143203ull,
+                                          14058311167579982748ull};
     EXPECT_EQ(prints, before);
 }
 
