@@ -1,5 +1,6 @@
 #include "online/leaderboard_calls.h"
 
+#include "online/pending_runs.h"
 #include "online/player_store.h"
 
 namespace dg {
@@ -9,17 +10,32 @@ Routine LeaderboardCalls::SubmitClear(int courseId, bool like, bool dislike, boo
                                       std::optional<RunVerdictModel>* verdict) {
     if (ok) *ok = false;
     if (verdict) verdict->reset();
+    // No answer keeps the clear and its run in the pending queue, as plain
+    // runs are kept: the player goes on, and the run is ranked later.
+    PendingRun pending{courseId, like, dislike, report, true, runBase64};
     auto player = PlayerStore::Get();
+    const bool aware = player->offlineAware;
+    player->offlineAware = true;
     co_await player->Execute();
-    if (!player->Result()) co_return;
+    player->offlineAware = aware;
+    if (!player->Result()) {
+        if (player->offline()) PendingRuns().Add(pending);
+        co_return;
+    }
     SubmitClearModel model{courseId, player->Result()->id, like, dislike, report,
                            true,     std::move(runBase64)};
     auto post =
         ServerAPI::Post<SubmitClearModel, SubmitClearAnswerModel>("/courses/run", std::move(model));
+    post->call.offlineAware = true;
     co_await post->Execute();
-    if (!post->Result()) co_return;
+    if (!post->Result()) {
+        if (post->call.offline) PendingRuns().Add(pending);
+        co_return;
+    }
     if (ok) *ok = true;
     if (verdict) *verdict = post->Result()->leaderboard;
+    // The server answers again: what waited goes too.
+    PendingRuns::SendInBackground();
 }
 
 std::shared_ptr<ServerAPI::GetPromise<LeaderboardModel>> LeaderboardCalls::GetLeaderboard(

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "online/leaderboard_models.h"
 #include "online/player_store.h"
 #include "online/server_api.h"
 #include "platform/log.h"
@@ -15,11 +16,20 @@ namespace {
 bool sending = false;
 
 nlohmann::json ToJson(const PendingRun& r) {
-    return {{"courseId", r.courseId},
-            {"like", r.like},
-            {"dislike", r.dislike},
-            {"report", r.report},
-            {"cleared", r.cleared}};
+    nlohmann::json j = {{"courseId", r.courseId},
+                        {"like", r.like},
+                        {"dislike", r.dislike},
+                        {"report", r.report},
+                        {"cleared", r.cleared}};
+    if (!r.run.empty()) j["run"] = r.run;
+    return j;
+}
+
+// A stored field of the wanted type, else the default: a damaged entry must
+// not stop the game.
+bool Flag(const nlohmann::json& e, const char* key) {
+    auto it = e.find(key);
+    return it != e.end() && it->is_boolean() && it->get<bool>();
 }
 
 }  // namespace
@@ -40,10 +50,12 @@ std::vector<PendingRun> PendingRuns::All() const {
             continue;
         PendingRun r;
         r.courseId = e["courseId"].get<int>();
-        r.like = e.value("like", false);
-        r.dislike = e.value("dislike", false);
-        r.report = e.value("report", false);
-        r.cleared = e.value("cleared", false);
+        r.like = Flag(e, "like");
+        r.dislike = Flag(e, "dislike");
+        r.report = Flag(e, "report");
+        r.cleared = Flag(e, "cleared");
+        if (auto it = e.find("run"); it != e.end() && it->is_string())
+            r.run = it->get<std::string>();
         runs.push_back(r);
     }
     return runs;
@@ -63,7 +75,11 @@ void PendingRuns::Store(const std::vector<PendingRun>& runs) {
 void PendingRuns::Add(const PendingRun& run) {
     std::vector<PendingRun> runs = All();
     runs.push_back(run);
+    if (runs.back().run.size() > MAX_RUN_TEXT) runs.back().run.clear();
     if (runs.size() > MAX_ENTRIES) runs.erase(runs.begin());
+    size_t withRuns = 0;
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (!it->run.empty() && ++withRuns > MAX_RUNS) it->run.clear();
     Store(runs);
 }
 
@@ -92,19 +108,35 @@ Routine PendingRuns::Send() {
     for (;;) {
         std::vector<PendingRun> runs = queue.All();
         if (runs.empty()) co_return;
-        const PendingRun& r = runs.front();
-        SubmitRunModel model{r.courseId, playerId, r.like, r.dislike, r.report, r.cleared};
-        auto post = ServerAPI::Post<SubmitRunModel, EmptyModel>("/courses/run", model);
-        post->call.offlineAware = true;
-        post->call.refusalsReturned = true;
-        post->call.panics = false;
-        co_await post->Execute();
-        if (post->Result()) {
+        const PendingRun r = runs.front();
+        ServerAPI::Call call;
+        call.offlineAware = true;
+        call.refusalsReturned = true;
+        call.panics = false;
+        bool delivered = false;
+        if (r.run.empty()) {
+            SubmitRunModel model{r.courseId, playerId, r.like, r.dislike, r.report, r.cleared};
+            auto post = ServerAPI::Post<SubmitRunModel, EmptyModel>("/courses/run", model);
+            post->call = call;
+            co_await post->Execute();
+            delivered = post->Result().has_value();
+            call = post->call;
+        } else {
+            // A clear with its run: the server checks and ranks it now.
+            SubmitClearModel model{r.courseId, playerId, r.like, r.dislike, r.report, true, r.run};
+            auto post =
+                ServerAPI::Post<SubmitClearModel, SubmitClearAnswerModel>("/courses/run", model);
+            post->call = call;
+            co_await post->Execute();
+            delivered = post->Result().has_value();
+            call = post->call;
+        }
+        if (delivered) {
             queue.DropFirst();
-        } else if (post->call.refused) {
+        } else if (call.refused) {
             // A course deleted meanwhile, say: sending it again cannot help.
             Log::Warning("a waiting run on course " + std::to_string(r.courseId) +
-                         " was refused (" + post->call.refusal + "); it is dropped");
+                         " was refused (" + call.refusal + "); it is dropped");
             queue.DropFirst();
         } else {
             co_return;  // no answer, or the server failed: the next round

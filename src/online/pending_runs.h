@@ -17,6 +17,9 @@ struct PendingRun {
     bool dislike = false;
     bool report = false;
     bool cleared = false;
+    // A clear's winning run (base64 of a run file) for the leaderboard; empty:
+    // none, or dropped from an old entry (its clear still counts).
+    std::string run;
 
     bool operator==(const PendingRun&) const = default;
 };
@@ -35,6 +38,11 @@ class PendingRuns {
     static constexpr const char* KEY = "PENDING_RUNS";
     // Most entries kept: beyond it the oldest go first (months offline).
     static constexpr size_t MAX_ENTRIES = 1000;
+    // Runs kept with their clears: older entries keep their clear but lose
+    // their run, so the queue stays small however long the game is offline.
+    static constexpr size_t MAX_RUNS = 50;
+    // A run longer than any the server takes (its body limit) is not kept.
+    static constexpr size_t MAX_RUN_TEXT = 400 * 1024;
 
     // Without a store, the game's main settings store.
     explicit PendingRuns(SettingsStore* store = nullptr);

@@ -79,7 +79,7 @@ Routine ServerCalls::SubmitRun(int courseId, bool like, bool dislike, bool repor
     // No answer waits in the pending queue instead of minutes of retries:
     // the player goes on at once and the run is sent when the server is back.
     auto queue = [&] {
-        PendingRuns().Add({courseId, like, dislike, report, cleared});
+        PendingRuns().Add({courseId, like, dislike, report, cleared, {}});
         if (queued) *queued = true;
     };
     std::optional<PlayerModel> player;

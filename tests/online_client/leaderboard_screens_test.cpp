@@ -14,10 +14,12 @@
 #include "online/leaderboard_panel.h"
 #include "online/leaderboard_view.h"
 #include "online/online_summary_board.h"
+#include "online/pending_runs.h"
 #include "online/server_calls.h"
 #include "online_client/list_fixture.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "platform/settings_store.h"
 #include "platform/ui/label.h"
 #include "play/run_player.h"
 #include "presentation/press_button.h"
@@ -45,13 +47,13 @@ class LeaderboardScreensTest : public testing::ClientGameFixture {
     }
     // Drives `course` straight; the run as base64. On a thread of its own,
     // since a world of its own puts its own asset table on its thread.
-    static std::string RecordRun(const CourseModel& course) {
+    static std::string RecordRun(const CourseModel& course, int wait = 0) {
         std::string out;
         std::thread([&] {
             SessionStart start;
             PlaySession session(course, start);
             for (int f = 1; f < 4000 && !session.ended(); ++f)
-                session.Frame(SteeringPointer(0.0f, true, start.screenWidth), 1.0f / 60);
+                session.Frame(SteeringPointer(0.0f, f > wait, start.screenWidth), 1.0f / 60);
             if (session.run()) out = Base64Encode(EncodeRun(*session.run()));
         }).join();
         return out;
@@ -161,6 +163,57 @@ TEST_F(LeaderboardScreensTest, ARowOpensItsCoursesBoardLoadedEmptyOrOffline) {
     EXPECT_TRUE(panel->fetched().offline);
     EXPECT_EQ(Rows(panel->view()), panel->fetched().FailureText());
     EXPECT_EQ(panicCount, 0);
+}
+
+// A clear made while the server is dead keeps its run in the pending queue:
+// once the server is back the run is checked and ranked, nothing lost.
+TEST_F(LeaderboardScreensTest, AClearMadeOfflineIsRankedWhenTheServerIsBack) {
+    const int id = RoadWithATime("Offline road");
+    // A run of the player's own: Builder's bytes would be refused as taken.
+    const std::string run = RecordRun(testing::StraightRoad(100), 10);
+    const int me = PlayerId();
+    process.reset();
+    PlayerStore::Clear();
+    bool ok = true;
+    ASSERT_TRUE(Call(LeaderboardCalls::SubmitClear(id, true, false, false, run, &ok)));
+    EXPECT_FALSE(ok);
+    std::vector<PendingRun> waiting = PendingRuns().All();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0], (PendingRun{id, true, false, false, true, run}));
+    EXPECT_EQ(panicCount, 0);
+
+    process = std::make_unique<testing::ServerProcess>(
+        dir, "sqlite:" + dir.File("courses.db"),
+        std::vector<std::string>{"--rate-limits", "off", "--drain-seconds", "0", "--public-lists",
+                                 "all"},
+        "back");
+    ServerInfo::info->baseUrl = "http://127.0.0.1:" + std::to_string(process->port) + "/";
+    ASSERT_TRUE(Call(PendingRuns::Send()));
+    EXPECT_EQ(PendingRuns().size(), 0u);
+    auto board = LeaderboardCalls::GetLeaderboard(me, id);
+    ASSERT_TRUE(Call(board->Execute()));
+    ASSERT_TRUE(board->Result());
+    ASSERT_TRUE(board->Result()->own) << "the waiting run was not ranked";
+    EXPECT_EQ(board->Result()->entries.size(), 2u);
+    EXPECT_EQ(panicCount, 0);
+}
+
+// Old entries keep their clears but drop their runs, so a long time offline
+// never grows the store without end.
+TEST(PendingRunsStore, KeepsTheNewestRunsAndReadsDamagedEntriesAsDefaults) {
+    SettingsStore store(":memory:");
+    PendingRuns queue(&store);
+    for (size_t i = 0; i < PendingRuns::MAX_RUNS + 5; ++i)
+        queue.Add({static_cast<int>(i), false, false, false, true, "run" + std::to_string(i)});
+    const std::vector<PendingRun> all = queue.All();
+    ASSERT_EQ(all.size(), PendingRuns::MAX_RUNS + 5);
+    EXPECT_TRUE(all.front().run.empty());
+    EXPECT_TRUE(all.front().cleared);
+    EXPECT_EQ(all.back().run, "run" + std::to_string(PendingRuns::MAX_RUNS + 4));
+    store.SetString(PendingRuns::KEY, R"([{"courseId":3,"like":"yes","run":7},{"courseId":"x"}])");
+    const std::vector<PendingRun> damaged = queue.All();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0], (PendingRun{3, false, false, false, false, ""}));
 }
 
 TEST_F(LeaderboardScreensTest, TheOnlinePageShowsTheDailyCourseWithItsBoardAndPlaysIt) {

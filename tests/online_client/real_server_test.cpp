@@ -292,8 +292,8 @@ TEST_F(RealServerTest, ADeadServerIsOfflineAtOnceAndItsRunsWaitUntilItIsBack) {
     EXPECT_EQ(panicCount, 0);
     const std::vector<PendingRun> waiting = PendingRuns().All();
     ASSERT_EQ(waiting.size(), 2u);
-    EXPECT_EQ(waiting[0], (PendingRun{courseId, true, false, false, true}));
-    EXPECT_EQ(waiting[1], (PendingRun{courseId, false, false, true, false}));
+    EXPECT_EQ(waiting[0], (PendingRun{courseId, true, false, false, true, {}}));
+    EXPECT_EQ(waiting[1], (PendingRun{courseId, false, false, true, false, {}}));
     // Still dead: a round sends nothing and keeps everything.
     ASSERT_TRUE(Call(PendingRuns::Send()));
     EXPECT_EQ(PendingRuns().size(), 2u);
