@@ -23,6 +23,8 @@ namespace dg {
 namespace {
 constexpr Color PILL = Color::Hex(0x1B2340, 0.55f);
 constexpr Color WHITE = Color::Hex(0xFFFFFF);
+// The back button and the counter, with the button's depth below them.
+constexpr float HEADER_HEIGHT = 172;
 
 RectTransform* Pill(Node& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                     Color color, int radius) {
@@ -41,6 +43,12 @@ Template CourseSelectUI::Template_() {
             auto* ui = root.AddBehaviour<CourseSelectUI>();
 
             UI::ScrollView view = UI::CreateScrollView(root, "Scroll", true);
+            // The map scrolls below the header, so that the back button and
+            // the counter never cover a tile.
+            if (auto* area = view.scroll->node().GetBehaviour<RectTransform>()) {
+                area->sizeDelta.y = -HEADER_HEIGHT;
+                area->anchoredPosition.y = -HEADER_HEIGHT / 2;
+            }
             view.scroll->horizontal = true;
             view.scroll->vertical = true;
             ui->scrollRect = view.scroll;
