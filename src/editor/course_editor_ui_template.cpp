@@ -311,7 +311,8 @@ void BuildMessage(CourseEditorUI& ui, Node& root) {
     cardRect->SetAnchors({0.5f, 1}, {0.5f, 1});
     cardRect->pivot = {0.5f, 1};
     cardRect->anchoredPosition = {0, -104};
-    ui.messageText = Text(card->node(), "Text", "", {0, 38}, {560, 70}, 54, true, Style::INK);
+    ui.messageText = Text(card->node(), "Text", "", {0, 38}, {560, 70},
+                          CourseEditorUI::MESSAGE_FONT_SIZE, true, Style::INK);
     ui.messageText->wrap = false;
     ui.timerResultText =
         Text(card->node(), "TimerResult", "", {0, -36}, {560, 76}, 30, true, Style::INK_SOFT);
