@@ -49,6 +49,7 @@ Template CourseSelectUI::Template_() {
                 area->sizeDelta.y = -HEADER_HEIGHT;
                 area->anchoredPosition.y = -HEADER_HEIGHT / 2;
             }
+            view.content->anchoredPosition = {0, HEADER_HEIGHT / 2};  // the map's middle mid-screen
             view.scroll->horizontal = true;
             view.scroll->vertical = true;
             ui->scrollRect = view.scroll;
@@ -159,7 +160,9 @@ void CourseSelectUI::MoveTo(const Node& target, bool animate) {
     if (!scrollContent) return;
     auto* rt = target.GetBehaviour<RectTransform>();
     // The tiles sit in a container that fills the content, centred on it.
-    const Vec2 end = rt ? rt->anchoredPosition * -1.0f : Vec2{};
+    // A chosen tile comes to the screen's middle, which lies above the
+    // view's by half the header.
+    const Vec2 end = (rt ? rt->anchoredPosition * -1.0f : Vec2{}) + Vec2{0, HEADER_HEIGHT / 2};
     if (scrollRect) scrollRect->StopMovement();
     if (!animate) {
         _animating = false;

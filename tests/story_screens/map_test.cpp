@@ -254,15 +254,16 @@ TEST_F(Map, WhatPopsAfterAVisit) {
         EXPECT_EQ(Pieces(), c.pieces);
         for (CourseTileView* v : Screen<CourseSelectMenuScreen>()->tileViews())
             EXPECT_FLOAT_EQ(v->node().localScale.x, 1) << v->id();
-        // The map comes back to the course played, pops or not.
-        auto* content = Screen<CourseSelectMenuScreen>()->ui()->scrollContent;
+        // The map comes back to the course played, pops or not: in the
+        // screen's middle.
         const Vec2 tile = Screen<CourseSelectMenuScreen>()
                               ->ViewOf("102")
                               ->node()
                               .GetBehaviour<RectTransform>()
-                              ->anchoredPosition;
-        EXPECT_NEAR(content->anchoredPosition.x, -tile.x, 1);
-        EXPECT_NEAR(content->anchoredPosition.y, -tile.y, 1);
+                              ->screenRect()
+                              .center();
+        EXPECT_NEAR(tile.x, static_cast<float>(Screen::width()) / 2, 1);
+        EXPECT_NEAR(tile.y, static_cast<float>(Screen::height()) / 2, 1);
     }
 }
 
