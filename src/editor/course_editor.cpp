@@ -258,6 +258,7 @@ void CourseEditor::Bind() {
     dg::Bind(ui.shapeButton, on(&CourseEditor::HandleShapeClick));
     dg::Bind(ui.replaceButton, on(&CourseEditor::HandleReplaceClick));
     dg::Bind(ui.fightButton, on(&CourseEditor::HandleFightClick));
+    dg::Bind(ui.fitButton, on(&CourseEditor::FitStartAndFinish));
     dg::Bind(ui.submitButton, on(&CourseEditor::HandleSubmitClick));
     dg::Bind(ui.exitButton, on(&CourseEditor::HandleExitClick));
     dg::Bind(ui.undoButton, on(&CourseEditor::HandleUndoClick));

@@ -100,6 +100,7 @@ class CourseEditorUI : public Behaviour {
     Label* timerEditorText = nullptr;
     Node* timerInfiniteGO = nullptr;
     PressButton* fightButton = nullptr;
+    PressButton* fitButton = nullptr;  // shows the start and the finish together
 
     // Run timer and boss bar (top).
     RectTransform* timerRect = nullptr;

@@ -201,6 +201,7 @@ void BuildDurationBar(CourseEditorUI& ui, Node& root) {
         Tool(bar, "SubmitButton", "tool_submit", {1, 1}, {-54, -52}, SUBMIT, TOP_TOOL);
     ui.fightButton =
         Tool(bar, "FightButton", "tool_fight", {0.5f, 1}, {-208, -52}, WHITE, TOP_TOOL);
+    ui.fitButton = Tool(bar, "FitButton", "tool_fit", {0.5f, 1}, {208, -52}, WHITE, TOP_TOOL);
 
     RoundRectGraphic* pill = Pill(bar, "Timer", {0.5f, 1}, {0, -52}, {300, 76}, WHITE, 24);
     pill->raycastTarget = true;  // a tap on the time is no stroke on the course

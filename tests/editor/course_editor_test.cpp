@@ -353,9 +353,9 @@ TEST_F(CourseEditorTest, TheCarStaysInViewInBothOrientations) {
     }
 }
 
-// A new course opens with its start above the toolbar, and the fit key
+// A new course opens with its start above the toolbar, and the fit key or button
 // brings the finish into view with it, at every window shape.
-TEST_F(CourseEditorTest, TheStartShowsOnOpeningAndTheFitKeyShowsTheFinishToo) {
+TEST_F(CourseEditorTest, TheStartShowsOnOpeningAndFitShowsTheFinishToo) {
     const struct { int w, h; } screens[] = {{720, 1280}, {1080, 1920}, {1280, 720}, {1920, 1080}};
     // Where a pad's cells lie on screen, as fractions of the screen's size.
     auto padOnScreen = [this](int id, const ScreenSize& s) {
@@ -381,6 +381,14 @@ TEST_F(CourseEditorTest, TheStartShowsOnOpeningAndTheFitKeyShowsTheFinishToo) {
         Input::SetKey(Key::F, true);
         Frame();
         Input::SetKey(Key::F, false);
+        Settle();
+        EXPECT_TRUE(inBand(padOnScreen(Entities::START, size)));
+        EXPECT_TRUE(inBand(padOnScreen(Entities::FINISH, size)));
+        // The bar's fit button does the same after the view was zoomed in.
+        camera->orthographicSize = 10;
+        Settle();
+        EXPECT_FALSE(inBand(padOnScreen(Entities::FINISH, size)));
+        editor->ui()->fitButton->onClick.Invoke();
         Settle();
         EXPECT_TRUE(inBand(padOnScreen(Entities::START, size)));
         EXPECT_TRUE(inBand(padOnScreen(Entities::FINISH, size)));
