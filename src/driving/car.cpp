@@ -536,10 +536,10 @@ void Car::OnOverlay() {
     ShowBox();
 }
 
-void Car::ShowBox() const {
+void Car::ShowBox(Color fill) const {
     if (_dead) return;
     const float w = static_cast<float>(Screen::width());
-    Overlay::Box({0.35f * w, 112 - 80, SCREEN_AREA * w, 80}, Color{1, 1, 1, 0});
+    Overlay::Box({0.35f * w, 112 - 80, SCREEN_AREA * w, 80}, fill);
 }
 
 void Wheel::OnFrame() {

@@ -7,6 +7,7 @@
 #include "driving/loss_cause.h"
 #include "driving/power_up_type.h"
 #include "platform/behaviour.h"
+#include "platform/color.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/signal.h"
@@ -92,7 +93,8 @@ class Car : public Behaviour {
     void Lose(LossCause cause = LossCause::Crash);
     void Win();
     // Draws the steering zone; unlike the overlay pass, also in tutorial mode.
-    void ShowBox() const;
+    // A transparent fill leaves the plain outline of a run.
+    void ShowBox(Color fill = Color{1, 1, 1, 0}) const;
 
     bool Invulnerable() const { return _invulnerable; }
     bool Floating() const;

@@ -17,6 +17,7 @@
 #include "driving/car.h"
 #include "editor/camera_controller.h"
 #include "editor/course_editor_ui.h"
+#include "editor/edit_view_framing.h"
 #include "editor/focus_overlay.h"
 #include "editor/focus_overlay_ring.h"
 #include "editor/panel_colors.h"
@@ -170,14 +171,20 @@ CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course
     // 8. The fight markers.
     MakeFightMarkers();
 
-    // 9. The camera, at the bottom edge of the course.
+    // 9. The camera, at the bottom edge of the course, with the start above
+    // the toolbar where there is one.
     _cameraController = scene.FindFirst<CameraController>();
     if (_cameraController) {
         _cameraRef = Ref<CameraController>(_cameraController);
         _cameraController->ToNormalMode();
         _cameraController->EnableDrag();
         const float w = static_cast<float>(std::max(1, _save.Width()));
-        _cameraController->node().localPosition = {w / 2, -1000, CameraController::DEPTH};
+        Vec2 at{w / 2, -1000};
+        // The bounds narrow a wide screen's view to the course's width.
+        const float size = std::min(CAMERA_START_SIZE, w / (2 * Aspect()));
+        if (auto start = EditViewFraming::PadCentre(_save, Entities::START))
+            at = EditViewFraming::ShowAt(*start, size, EditViewFraming::OPENING_AT);
+        _cameraController->node().localPosition = {at.x, at.y, CameraController::DEPTH};
         if (Camera* cam = _cameraController->camera()) cam->orthographicSize = CAMERA_START_SIZE;
     }
 
@@ -252,6 +259,7 @@ void CourseEditor::Bind() {
     dg::Bind(ui.shapeButton, on(&CourseEditor::HandleShapeClick));
     dg::Bind(ui.replaceButton, on(&CourseEditor::HandleReplaceClick));
     dg::Bind(ui.fightButton, on(&CourseEditor::HandleFightClick));
+    dg::Bind(ui.fitButton, on(&CourseEditor::FitStartAndFinish));
     dg::Bind(ui.submitButton, on(&CourseEditor::HandleSubmitClick));
     dg::Bind(ui.exitButton, on(&CourseEditor::HandleExitClick));
     dg::Bind(ui.undoButton, on(&CourseEditor::HandleUndoClick));
@@ -296,6 +304,23 @@ void CourseEditor::Commit() {
     onCommit.Emit();
 }
 
+void CourseEditor::FitStartAndFinish() {
+    if (_disposed || _state != EDITOR_MODE || !_cameraRef) return;
+    const CourseModel model = _editedCourse ? CopyCourse() : _save;  // as drawn so far
+    const auto start = EditViewFraming::PadCentre(model, Entities::START);
+    const auto finish = EditViewFraming::PadCentre(model, Entities::FINISH);
+    if (!start || !finish) return;
+    const ViewFrame view = EditViewFraming::Fit(*start, *finish, Aspect());
+    // The view may be wider than the course: the bounds make room for it.
+    const float halfWidth = view.size * Aspect();
+    CameraController& cam = *_cameraController;
+    cam.SetBounds(std::min(cam.boundMinX(), view.centre.x - halfWidth),
+                  std::max(cam.boundMaxX(), view.centre.x + halfWidth),
+                  std::min(cam.boundMinY(), view.centre.y - view.size),
+                  std::max(cam.boundMaxY(), view.centre.y + view.size));
+    cam.CenterOn(view.centre, view.size, 0);
+}
+
 void CourseEditor::ToEditMode() {
     if (_disposed) return;
     // A host that asks for edit mode while editing keeps what was drawn.
@@ -308,7 +333,11 @@ void CourseEditor::ToEditMode() {
     if (_cameraRef) {
         _cameraController->ToNormalMode();
         _cameraController->CenterOn();
-        _cameraController->SetBounds(0, w, -25, h + 40);
+        // Below the course, room for the toolbar under the start pad.
+        float bottom = -25;
+        if (auto start = EditViewFraming::PadCentre(_save, Entities::START))
+            bottom = std::min(bottom, EditViewFraming::LowestBottom(start->y, CAMERA_START_SIZE));
+        _cameraController->SetBounds(0, w, bottom, h + 40);
     }
     if (_ui) _ui->SwitchToEditorMode();
 

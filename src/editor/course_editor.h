@@ -102,6 +102,8 @@ class CourseEditor {
 
     // --- State machine ---
     void ToEditMode();
+    // Glides the view out until the start and the finish both show (the F key).
+    void FitStartAndFinish();
     void ToPrePlay(const std::string* message = nullptr);
     void ToPrePlay(const std::string& message) { ToPrePlay(&message); }
     void ToPlayMode();

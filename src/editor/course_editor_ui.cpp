@@ -216,7 +216,12 @@ void CourseEditorUI::ColorTools(bool erase, bool drag) {
 
 void CourseEditorUI::ShowMessage(const std::string& text, const std::string& timerText,
                                  float delay) {
-    if (messageText) messageText->text = text;
+    if (messageText) {
+        messageText->text = text;
+        messageText->fontSize = MESSAGE_FONT_SIZE;
+        const float width = messageText->preferredWidth();
+        if (width > MESSAGE_ROOM) messageText->fontSize = MESSAGE_FONT_SIZE * MESSAGE_ROOM / width;
+    }
     if (timerResultText) timerResultText->text = timerText;
     if (_messageAnimator) _messageAnimator->To(1, SWITCH_TIME, true, delay);
 }

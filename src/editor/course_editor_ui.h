@@ -36,6 +36,10 @@ class CourseEditorUI : public Behaviour {
     static constexpr float PLAY_BOTTOM_TRAVEL = 100;
     static constexpr float SUMMARY_BOTTOM_TRAVEL = 500;
     static constexpr float MESSAGE_TRAVEL = 280;
+    static constexpr float MESSAGE_FONT_SIZE = 54;
+    // The widest a message's title may be: a longer one gets a smaller font
+    // rather than touching its card's edges.
+    static constexpr float MESSAGE_ROOM = 520;
     static constexpr float TOP_BAR_TRAVEL = 100;
     static constexpr float TAP_TO_PLAY_TRAVEL = 100;
     // The bottom editor's own height: with a single row there is nothing
@@ -96,6 +100,7 @@ class CourseEditorUI : public Behaviour {
     Label* timerEditorText = nullptr;
     Node* timerInfiniteGO = nullptr;
     PressButton* fightButton = nullptr;
+    PressButton* fitButton = nullptr;  // shows the start and the finish together
 
     // Run timer and boss bar (top).
     RectTransform* timerRect = nullptr;

@@ -201,6 +201,7 @@ void BuildDurationBar(CourseEditorUI& ui, Node& root) {
         Tool(bar, "SubmitButton", "tool_submit", {1, 1}, {-54, -52}, SUBMIT, TOP_TOOL);
     ui.fightButton =
         Tool(bar, "FightButton", "tool_fight", {0.5f, 1}, {-208, -52}, WHITE, TOP_TOOL);
+    ui.fitButton = Tool(bar, "FitButton", "tool_fit", {0.5f, 1}, {208, -52}, WHITE, TOP_TOOL);
 
     RoundRectGraphic* pill = Pill(bar, "Timer", {0.5f, 1}, {0, -52}, {300, 76}, WHITE, 24);
     pill->raycastTarget = true;  // a tap on the time is no stroke on the course
@@ -311,7 +312,8 @@ void BuildMessage(CourseEditorUI& ui, Node& root) {
     cardRect->SetAnchors({0.5f, 1}, {0.5f, 1});
     cardRect->pivot = {0.5f, 1};
     cardRect->anchoredPosition = {0, -104};
-    ui.messageText = Text(card->node(), "Text", "", {0, 38}, {560, 70}, 54, true, Style::INK);
+    ui.messageText = Text(card->node(), "Text", "", {0, 38}, {560, 70},
+                          CourseEditorUI::MESSAGE_FONT_SIZE, true, Style::INK);
     ui.messageText->wrap = false;
     ui.timerResultText =
         Text(card->node(), "TimerResult", "", {0, -36}, {560, 76}, 30, true, Style::INK_SOFT);

@@ -684,6 +684,7 @@ bool CourseEditor::DesktopKeys() {
         HandlePlayClick();
         return true;
     }
+    if (Input::GetKeyDown(Key::F)) FitStartAndFinish();
     // 1 to 9 pick the first entry of a palette row.
     const Key rows[] = {Key::Num1, Key::Num2, Key::Num3, Key::Num4, Key::Num5,
                         Key::Num6, Key::Num7, Key::Num8, Key::Num9};

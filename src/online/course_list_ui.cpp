@@ -28,6 +28,9 @@ constexpr Color PILL = Color::Hex(0x1B2340, 0.45f);
 constexpr float LIST_TOP = 250;    // below the title and the user name
 constexpr float ROW_PADDING = 90;  // room for the dropdown above the rows
 constexpr float LIST_WIDTH = 680;  // one phone-wide column
+constexpr float EDIT_X = 280;      // the user name's pencil, right of its pill
+// White text keeps 4.5:1 on it even over a white cloud.
+constexpr Color EMPTY_PILL = Color::Hex(0x1B2340, 0.8f);
 
 Label* Caption(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
                Vec2 position, Vec2 size, float fontSize, bool bold = true, Color color = WHITE) {
@@ -78,7 +81,8 @@ Template OptionTemplate() {
 }
 
 void BuildUsername(CourseListUI& ui, Node& root) {
-    Pill(root, "UsernamePill", {0.5f, 1}, {0, -170}, {560, 80}, PILL);
+    // The pencil and the tick sit beside the pill, never over its field.
+    Pill(root, "UsernamePill", {0.5f, 1}, {-40, -170}, {480, 80}, PILL);
     ui.usernameText = Caption(root, "Username", "", {0.5f, 1}, {-40, -170}, {440, 70}, 36);
     ui.usernameSpinner =
         &Caption(root, "UsernameSpinner", "...", {0.5f, 1}, {-40, -170}, {440, 70}, 36)->node();
@@ -95,9 +99,9 @@ void BuildUsername(CourseListUI& ui, Node& root) {
     placeholder->alignment = Alignment::MiddleCenter;
     ui.usernameField->placeholder = placeholder;
     ui.editUsernameButton =
-        IconButton(root, "EditUsername", "icon_edit", {0.5f, 1}, {230, -170}, {84, 76});
+        IconButton(root, "EditUsername", "icon_edit", {0.5f, 1}, {EDIT_X, -170}, {84, 76});
     ui.confirmUsernameButton = IconButton(root, "ConfirmUsername", "icon_check", {0.5f, 1},
-                                          {230, -170}, {84, 76}, Style::CREATE);
+                                          {EDIT_X, -170}, {84, 76}, Style::CREATE);
     ui.usernameError = Caption(root, "UsernameError", "", {0.5f, 1}, {0, -228}, {560, 36}, 26,
                                false, Style::INK_SOFT);
 }
@@ -124,9 +128,11 @@ void BuildList(CourseListUI& ui, Node& root) {
                                     {0, 0}, {600, 110}, Style::CREATE);
     ui.courseTemplate = CourseRowView::Template_();
 
-    ui.congratulationGO = &Caption(root, "Empty", "No course here yet.\nBe the first to make one!",
-                                   {0.5f, 0.5f}, {0, -60}, {600, 160}, 40)
-                               ->node();
+    // On a pill of its own: white text over a passing cloud would not read.
+    RoundRectGraphic* empty = Pill(root, "Empty", {0.5f, 0.5f}, {0, -60}, {640, 180}, EMPTY_PILL);
+    Caption(empty->node(), "Text", "No course here yet.\nBe the first to make one!", {0.5f, 0.5f},
+            {}, {600, 160}, 40);
+    ui.congratulationGO = &empty->node();
     ui.courseListSpinner =
         &Caption(root, "Spinner", "Loading...", {0.5f, 0.5f}, {0, -60}, {600, 100}, 44)->node();
 

@@ -172,7 +172,18 @@ dg::Routine TutorialScreen::Routine() {
     ui->ShowText(START_TEXT);
     while (!(_car.get() && _car->enabled())) co_await NextFrame();
     ui->HideText();
-    while (!_win) co_await NextFrame();
+    bool hinting = false;
+    while (!_win) {
+        const bool waiting = _car.get() && !_car->enabled();
+        if (waiting != hinting) {
+            if (waiting)
+                ui->ShowText(STOPPED_TEXT);
+            else
+                ui->HideText();
+            hinting = waiting;
+        }
+        co_await NextFrame();
+    }
     if (driving::Car* car = _car.get())
         HaloEffect::Create(car->node().WorldPosition().xy(), WHITE, HaloEffect::PLEASANT_RADIUS,
                            true);

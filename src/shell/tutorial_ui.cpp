@@ -23,6 +23,9 @@ namespace {
 constexpr Color WHITE{1, 1, 1, 1};
 constexpr Color RING = Color::Hex(0xFFC93C);
 constexpr Color TICK = Color::Hex(0x2FB344);
+// A new player must find the zone at a glance: filled in the rings' colour,
+// where a run shows only its outline.
+constexpr Color ZONE = RING.WithAlpha(0.55f);
 }  // namespace
 
 // --- Checkpoint ---
@@ -82,7 +85,7 @@ Template TutorialUI::Template_() {
                         root.AddBehaviour<RectTransform>()->Stretch();
                         auto* ui = root.AddBehaviour<TutorialUI>();
                         RectTransform* card =
-                            UI::CreateRect(root, "Instruction", {0.5f, 1}, {0, -260}, {620, 220});
+                            UI::CreateRect(root, "Instruction", {0.5f, 1}, {0, -260}, {620, 260});
                         auto* shape = card->node().AddBehaviour<RoundRectGraphic>();
                         shape->radius = 40;
                         shape->color = Style::PAPER;
@@ -122,7 +125,7 @@ void TutorialUI::OnFrame() {
 }
 
 void TutorialUI::OnOverlay() {
-    if (driving::Car* car = _car.Get()) car->ShowBox();
+    if (driving::Car* car = _car.Get()) car->ShowBox(ZONE);
 }
 
 void RegisterTutorialTemplates(Assets& assets) {

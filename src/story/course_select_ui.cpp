@@ -23,6 +23,8 @@ namespace dg {
 namespace {
 constexpr Color PILL = Color::Hex(0x1B2340, 0.55f);
 constexpr Color WHITE = Color::Hex(0xFFFFFF);
+// The back button and the counter, with the button's depth below them.
+constexpr float HEADER_HEIGHT = 172;
 
 RectTransform* Pill(Node& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                     Color color, int radius) {
@@ -41,6 +43,13 @@ Template CourseSelectUI::Template_() {
             auto* ui = root.AddBehaviour<CourseSelectUI>();
 
             UI::ScrollView view = UI::CreateScrollView(root, "Scroll", true);
+            // The map scrolls below the header, so that the back button and
+            // the counter never cover a tile.
+            if (auto* area = view.scroll->node().GetBehaviour<RectTransform>()) {
+                area->sizeDelta.y = -HEADER_HEIGHT;
+                area->anchoredPosition.y = -HEADER_HEIGHT / 2;
+            }
+            view.content->anchoredPosition = {0, HEADER_HEIGHT / 2};  // the map's middle mid-screen
             view.scroll->horizontal = true;
             view.scroll->vertical = true;
             ui->scrollRect = view.scroll;
@@ -151,7 +160,9 @@ void CourseSelectUI::MoveTo(const Node& target, bool animate) {
     if (!scrollContent) return;
     auto* rt = target.GetBehaviour<RectTransform>();
     // The tiles sit in a container that fills the content, centred on it.
-    const Vec2 end = rt ? rt->anchoredPosition * -1.0f : Vec2{};
+    // A chosen tile comes to the screen's middle, which lies above the
+    // view's by half the header.
+    const Vec2 end = (rt ? rt->anchoredPosition * -1.0f : Vec2{}) + Vec2{0, HEADER_HEIGHT / 2};
     if (scrollRect) scrollRect->StopMovement();
     if (!animate) {
         _animating = false;

@@ -86,8 +86,8 @@ std::string Where(const nlohmann::json& dump, const std::string& caption) {
 }
 
 // Pointer positions are pixels of the 1280 x 720 screen. In edit mode the
-// camera shows the course's bottom edge at 16 pixels a cell, so cell (20, 10)
-// lies at (328, 152); the panel's buttons are looked up where its layout put
+// camera shows the start pad above the toolbar at 16 pixels a cell, so cell
+// (20, 10) lies at (328, 408); the panel's buttons are looked up where its layout put
 // them. Playing with the pointer held far left steers the car off the strip.
 const char* const kDie = "50 key press Space\n60 mouse down left 0 300\n240 mouse up left\n";
 
@@ -113,7 +113,7 @@ TEST(AuthoringRun, EditPlayDieRetryAndWin) {
         Session(dir, course,
                 "5 click " + ice + "\n8 click " + size + "\n10 click " + size + "\n12 click " +
                     size + "\n14 click " + size +
-                    "\n16 dump\n30 click 328 152\n40 key down Control\n41 key press S\n43 key up "
+                    "\n16 dump\n30 click 328 408\n40 key down Control\n41 key press S\n43 key up "
                     "Control\n45 dump\n55 dump\n100 dump\n250 dump\n260 click " +
                     retry + "\n262 dump\n280 mouse down left 640 300\n300 dump\n560 dump\n" + kDie);
     auto editor = [&](int frame) { return dumps[frame]["editor"]; };
@@ -153,7 +153,7 @@ TEST(AuthoringWindow, EditDrawsThePanelAndSavesInItsForm) {
     const std::string course = dir.File("small.json");
     std::ofstream(course) << SmallCourse().dump(1);
     // A 7 x 7 block of ground around cell (20, 10), then Ctrl+S.
-    std::ofstream(dir.File("s.script")) << "5 click 328 152\n10 key down Control\n11 key press S\n"
+    std::ofstream(dir.File("s.script")) << "5 click 328 408\n10 key down Control\n11 key press S\n"
                                            "13 key up Control\n20 screenshot "
                                         << dir.File("edit.png") << "\n21 quit\n";
     const std::string cmd =

@@ -1,9 +1,11 @@
+#include <array>
 #include <sstream>
 
 #include "course/course.h"
 #include "course/course_layer.h"
 #include "course/moving_platform.h"
 #include "driving/car.h"
+#include "editor/edit_view_framing.h"
 #include "editor_fixture.h"
 #include "platform/game_clock.h"
 #include "platform/physics/rigid_body.h"
@@ -17,6 +19,10 @@
 
 namespace dg::testing {
 namespace {
+
+struct ScreenSize {
+    float w, h;
+};
 
 using State = CourseEditor::State;
 
@@ -342,6 +348,50 @@ TEST_F(CourseEditorTest, TheCarStaysInViewInBothOrientations) {
             ASSERT_GT(at.y, 0) << s.w << "x" << s.h << " frame " << f;
             ASSERT_LT(at.y, s.h) << s.w << "x" << s.h << " frame " << f;
         }
+        editor->Dispose();
+        editor.reset();
+    }
+}
+
+// A new course opens with its start above the toolbar, and the fit key or button
+// brings the finish into view with it, at every window shape.
+TEST_F(CourseEditorTest, TheStartShowsOnOpeningAndFitShowsTheFinishToo) {
+    const struct { int w, h; } screens[] = {{720, 1280}, {1080, 1920}, {1280, 720}, {1920, 1080}};
+    // Where a pad's cells lie on screen, as fractions of the screen's size.
+    auto padOnScreen = [this](int id, const ScreenSize& s) {
+        const auto centre = EditViewFraming::PadCentre(editor->CopyCourse(), id);
+        EXPECT_TRUE(centre.has_value());
+        const float half = EditViewFraming::PAD_CELLS / 2.0f;
+        const Vec2 low = camera->WorldToScreen({centre->x - half, centre->y - half, 0});
+        const Vec2 high = camera->WorldToScreen({centre->x + half, centre->y + half, 0});
+        return std::array<float, 4>{low.x / s.w, low.y / s.h, high.x / s.w, high.y / s.h};
+    };
+    auto inBand = [](const std::array<float, 4>& pad) {
+        return pad[1] >= EditViewFraming::BAND_BOTTOM - 0.05f &&
+               pad[3] <= EditViewFraming::BAND_TOP + 0.05f && pad[0] >= 0 && pad[2] <= 1;
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        Screen::Set(s.w, s.h);
+        const ScreenSize size{static_cast<float>(s.w), static_cast<float>(s.h)};
+        Open(EmptyCourse());
+        Settle();
+        EXPECT_TRUE(inBand(padOnScreen(Entities::START, size)));
+        EXPECT_FALSE(inBand(padOnScreen(Entities::FINISH, size)));  // far up the course
+        Input::SetKey(Key::F, true);
+        Frame();
+        Input::SetKey(Key::F, false);
+        Settle();
+        EXPECT_TRUE(inBand(padOnScreen(Entities::START, size)));
+        EXPECT_TRUE(inBand(padOnScreen(Entities::FINISH, size)));
+        // The bar's fit button does the same after the view was zoomed in.
+        camera->orthographicSize = 10;
+        Settle();
+        EXPECT_FALSE(inBand(padOnScreen(Entities::FINISH, size)));
+        editor->ui()->fitButton->onClick.Invoke();
+        Settle();
+        EXPECT_TRUE(inBand(padOnScreen(Entities::START, size)));
+        EXPECT_TRUE(inBand(padOnScreen(Entities::FINISH, size)));
         editor->Dispose();
         editor.reset();
     }

@@ -297,6 +297,24 @@ TEST_F(EditorPanelTest, MessagesSlideInAfterTheirDelayAndOut) {
     EXPECT_FLOAT_EQ(Y(ui->messageRect), 280);
 }
 
+TEST_F(EditorPanelTest, AMessageTitleKeepsClearOfItsCardsEdges) {
+    Build(6);
+    const Rect card = ui->messageText->node().parent()->GetBehaviour<RectTransform>()->rect();
+    struct Case {
+        const char* title;
+        bool shrinks;
+    } cases[] = {
+        {"Fail", false}, {"Success", false}, {"Complete to submit", true}, {"Fail", false}};
+    for (const Case& c : cases) {
+        ui->ShowMessage(c.title, "", 0);
+        const float width = ui->messageText->preferredWidth();
+        EXPECT_LE(width, CourseEditorUI::MESSAGE_ROOM + 0.5f) << c.title;
+        EXPECT_LT(width, card.width - 60) << c.title;
+        EXPECT_EQ(ui->messageText->fontSize < CourseEditorUI::MESSAGE_FONT_SIZE, c.shrinks)
+            << c.title;
+    }
+}
+
 TEST_F(EditorPanelTest, ClickingAnOptionReportsItsId) {
     Build(20);
     ui->SwitchToEditorMode();

@@ -530,7 +530,9 @@ TEST_F(PlacementTest, TheEditCameraKeepsToTheCoursesOwnSize) {
     (*m.groundLayer->ids)(36, 5) = Entities::START;
     Open(m);
     EXPECT_EQ(controller->boundMaxX(), 80);
-    EXPECT_EQ(controller->boundMinY(), -25);
+    // Below the course, room for the toolbar's band under the start pad
+    // (centre row 9, a margin of 6) at the opening zoom (75): 9 - 6 - 0.6 * 75.
+    EXPECT_FLOAT_EQ(controller->boundMinY(), -42);
     EXPECT_EQ(controller->boundMaxY(), 240);
 }
 

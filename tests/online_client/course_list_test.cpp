@@ -7,10 +7,13 @@
 #include "online/online_routes.h"
 #include "online_client/list_fixture.h"
 #include "platform/node.h"
+#include "platform/screen.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/label.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/vertical_layout_group.h"
 #include "presentation/press_button.h"
+#include "presentation/round_rect_graphic.h"
 #include "shell/main_menu_screen.h"
 
 namespace dg {
@@ -61,6 +64,37 @@ TEST_F(CourseListTest, AnEmptyFirstPageShowsTheEmptyNoteAndStops) {
     screen->HandleScrollToBottom();
     Wait(1);
     EXPECT_EQ(static_cast<int>(RequestsTo("/courses").size()), pages);
+}
+
+TEST_F(CourseListTest, TheNameButtonsSitBesideTheNameAndTheEmptyNoteHasItsOwnPill) {
+    struct Size {
+        int w, h;
+    } sizes[] = {{720, 1280}, {1080, 1920}, {1280, 720}, {1920, 1080}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        Screen::Set(size.w, size.h);
+        auto* screen = Open<OnlineCourseListScreen>();
+        ASSERT_TRUE(Settle(screen->lock()));
+        CourseListUI& ui = *screen->ui();
+        auto rectOf = [](const Node& n) { return n.GetBehaviour<RectTransform>()->screenRect(); };
+        const Rect pill = rectOf(*ui.node().FindChild("UsernamePill"));
+        ui.HandleEditUsernameClick();  // the field shows, with the tick beside it
+        Frame();
+        for (const PressButton* button : {ui.editUsernameButton, ui.confirmUsernameButton}) {
+            EXPECT_FALSE(rectOf(button->node()).Overlaps(pill));
+            EXPECT_FALSE(rectOf(button->node()).Overlaps(rectOf(ui.usernameField->node())));
+        }
+        EXPECT_LE(rectOf(ui.editUsernameButton->node()).xMax(), static_cast<float>(size.w));
+        // White on a passing white cloud would not read: the note brings its own ground.
+        ASSERT_TRUE(ui.congratulationGO->activeSelf());
+        auto* ground = ui.congratulationGO->GetBehaviour<RoundRectGraphic>();
+        ASSERT_NE(ground, nullptr);
+        EXPECT_GE(ground->color.a, 0.75f);
+        const Label* note = ui.congratulationGO->GetBehaviourInChildren<Label>(true);
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(rectOf(*ui.congratulationGO).Contains(rectOf(note->node()).center()));
+    }
+    Screen::Set(1280, 720);
 }
 
 TEST_F(CourseListTest, UsernamesOfThreeToSixteenCharactersAreSent) {

@@ -137,11 +137,12 @@ TEST_F(AuthoringCliTest, FilesThatCannotBeUsedEndWithOneAndAreLeftAlone) {
 }
 
 TEST_F(AuthoringCliTest, EachFormComesBackInItsOwnForm) {
-    // Cell (20, 10) lies at (328, 152) of the 1280 x 720 screen; the brush
-    // paints the 7 x 7 block around it.
+    // Cell (20, 10) lies at (328, 408) of the 1280 x 720 screen, which opens
+    // with the start pad above the toolbar; the brush paints the 7 x 7 block
+    // around it.
     const std::string script = WriteText(
         "s.script",
-        "5 click 328 152\n10 key down Control\n11 key press S\n13 key up Control\n15 dump\n");
+        "5 click 328 408\n10 key down Control\n11 key press S\n13 key up Control\n15 dump\n");
     for (CourseFormat format : {CourseFormat::BYTES, CourseFormat::BASE64, CourseFormat::JSON}) {
         SCOPED_TRACE(static_cast<int>(format));
         const std::string path = WriteCourse("course", format);
@@ -165,8 +166,8 @@ TEST_F(AuthoringCliTest, ASecondFingerInTheScriptTakesTheStrokeBack) {
     // paints from cell (5, 10) to (9, 10), on the sea left of the course's
     // ground; a second finger may land then.
     const std::string stroke =
-        "5 mouse down left 88 152\n5 touch begin 0 88 152\n8 mouse move 152 152\n"
-        "8 touch move 0 152 152\n16 touch end 0\n16 mouse up left\n";
+        "5 mouse down left 88 408\n5 touch begin 0 88 408\n8 mouse move 152 408\n"
+        "8 touch move 0 152 408\n16 touch end 0\n16 mouse up left\n";
     const struct {
         const char* name;
         std::string more;

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "platform/ui/label.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "presentation/press_button.h"
 #include "services/colors.h"
 #include "shell/main_menu_screen.h"
@@ -253,15 +254,16 @@ TEST_F(Map, WhatPopsAfterAVisit) {
         EXPECT_EQ(Pieces(), c.pieces);
         for (CourseTileView* v : Screen<CourseSelectMenuScreen>()->tileViews())
             EXPECT_FLOAT_EQ(v->node().localScale.x, 1) << v->id();
-        // The map comes back to the course played, pops or not.
-        auto* content = Screen<CourseSelectMenuScreen>()->ui()->scrollContent;
+        // The map comes back to the course played, pops or not: in the
+        // screen's middle.
         const Vec2 tile = Screen<CourseSelectMenuScreen>()
                               ->ViewOf("102")
                               ->node()
                               .GetBehaviour<RectTransform>()
-                              ->anchoredPosition;
-        EXPECT_NEAR(content->anchoredPosition.x, -tile.x, 1);
-        EXPECT_NEAR(content->anchoredPosition.y, -tile.y, 1);
+                              ->screenRect()
+                              .center();
+        EXPECT_NEAR(tile.x, static_cast<float>(Screen::width()) / 2, 1);
+        EXPECT_NEAR(tile.y, static_cast<float>(Screen::height()) / 2, 1);
     }
 }
 
@@ -404,6 +406,29 @@ TEST_F(Map, WheelAndDragScrollTheMap) {
     Input::SetMouseButton(kMouseLeft, false);
     Frame();
     EXPECT_GT(content->anchoredPosition.x, afterWheel.x + 50);
+}
+
+TEST_F(Map, TheHeaderNeverCoversATile) {
+    // The map scrolls in a view below the back button and the counter, so
+    // that however far it is dragged no tile passes under them.
+    struct Size {
+        int w, h;
+    } sizes[] = {{720, 1280}, {1080, 1920}, {1280, 720}, {1920, 1080}};
+    state().save().SetFlag(Save::REVEAL_CINEMATIC);  // the counter shows
+    for (const Size& size : sizes) {
+        Screen::Set(size.w, size.h);
+        auto* map = OpenMap(0.2);
+        ASSERT_NE(map, nullptr);
+        CourseSelectUI& ui = *map->ui();
+        const Rect view = ui.scrollRect->node().GetBehaviour<RectTransform>()->screenRect();
+        const Rect back = ui.backButton->node().GetBehaviour<RectTransform>()->screenRect();
+        EXPECT_LE(view.yMax(), back.y) << size.w << "x" << size.h;
+        const Rect counter = ui.puzzleCountGroup->GetBehaviour<RectTransform>()->screenRect();
+        ASSERT_TRUE(ui.puzzleCountGroup->activeInHierarchy());
+        EXPECT_LE(view.yMax(), counter.y) << size.w << "x" << size.h;
+        EXPECT_GT(view.height, static_cast<float>(size.h) / 2) << size.w << "x" << size.h;
+    }
+    Screen::Set(1280, 720);
 }
 
 TEST_F(Map, EscapeGoesBackToTheMainMenu) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "course/course_model.h"
 #include "driving/car.h"
@@ -10,6 +14,7 @@
 #include "platform/node.h"
 #include "platform/overlay.h"
 #include "platform/screen.h"
+#include "platform/ui/label.h"
 #include "shell/main_menu_screen.h"
 #include "shell/tutorial_screen.h"
 #include "shell/tutorial_ui.h"
@@ -139,18 +144,43 @@ TEST_F(Tutorial, CrashRespawnsWhereTheCarWasAndCrashAtTheTopWins) {
     EXPECT_EQ(tutorial->car(), again);  // no new car after the win
 }
 
-TEST_F(Tutorial, TheSteeringBoxShowsAlthoughTheCarIsInTutorialMode) {
-    // The car alone draws no box in tutorial mode; the tutorial's interface asks for it.
+TEST_F(Tutorial, TheSteeringBoxShowsFilledAlthoughTheCarIsInTutorialMode) {
+    // The car alone draws no box in tutorial mode; the tutorial's interface
+    // asks for it, filled so that a new player finds it.
     auto boxes = [this] {
         Frame();
         Overlay::Pass(*scene);
-        return std::count_if(
-            Overlay::calls().begin(), Overlay::calls().end(),
-            [](const Overlay::Call& c) { return c.kind == Overlay::Call::Kind::Box; });
+        std::vector<Overlay::Call> found;
+        std::copy_if(Overlay::calls().begin(), Overlay::calls().end(), std::back_inserter(found),
+                     [](const Overlay::Call& c) { return c.kind == Overlay::Call::Kind::Box; });
+        return found;
     };
-    EXPECT_EQ(boxes(), 1);
+    const std::vector<Overlay::Call> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GE(shown[0].color.a, 0.5f);
+    EXPECT_FLOAT_EQ(shown[0].rect.w,
+                    driving::Car::SCREEN_AREA * static_cast<float>(Screen::width()));
     tutorial->ui()->node().SetActive(false);
-    EXPECT_EQ(boxes(), 0);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Tutorial, ACarThatStoppedAfterACrashGetsAHintUntilTheNextTouch) {
+    auto card = [this] {
+        return std::pair{tutorial->ui()->instructionText->text,
+                         tutorial->ui()->instructionContainer->localScale.x};
+    };
+    Press();
+    Run(0.5);
+    EXPECT_FLOAT_EQ(card().second, 0);  // the first hint is gone while it drives
+    tutorial->car()->node().SetWorldPosition({40, 120, -1});
+    tutorial->car()->onDeath.Emit();
+    Run(0.5);
+    EXPECT_EQ(card().first, TutorialScreen::STOPPED_TEXT);
+    EXPECT_NEAR(card().second, 1, 1e-3f);
+    Press();
+    Run(0.5);
+    EXPECT_TRUE(tutorial->car()->enabled());
+    EXPECT_FLOAT_EQ(card().second, 0);
 }
 
 TEST_F(Tutorial, PressAfterTheWinOpensTheMapAndOnlyThenSetsTheFlag) {
@@ -160,6 +190,7 @@ TEST_F(Tutorial, PressAfterTheWinOpensTheMapAndOnlyThenSetsTheFlag) {
     Run(0.5);
     EXPECT_FALSE(state().HasFlag(Save::TUTORIAL));
     EXPECT_NE(Screen<TutorialScreen>(), nullptr);  // waits for the press
+    EXPECT_NE(tutorial->ui()->instructionText->text.find("Tap to continue"), std::string::npos);
     Press();
     Settle();
     EXPECT_NE(Screen<CourseSelectMenuScreen>(), nullptr);
