@@ -166,6 +166,7 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     void Signal(int sig) { kill(_pid, sig); }
+    pid_t pid() const { return _pid; }
     // The exit status once it has ended (-1 if it does not within `seconds`).
     int WaitExit(int seconds) {
         for (int i = 0; i < seconds * 100; ++i) {
