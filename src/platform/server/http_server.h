@@ -12,6 +12,10 @@
 #include <vector>
 
 namespace dg {
+// The game's HTTP client has types of the same names (platform/http_client.h)
+// and both are linked into some tests: these live in a namespace of their
+// own, so that the two never share a symbol, and are still named dg::...
+inline namespace server_http {
 
 // What the HTTP layer read of one request (its own type, in the .cpp).
 struct HttpRequestData;
@@ -129,4 +133,5 @@ class HttpServer {
     std::unique_ptr<Impl> _impl;
 };
 
+}  // namespace server_http
 }  // namespace dg
