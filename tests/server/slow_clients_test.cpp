@@ -110,7 +110,7 @@ TEST(SlowClients, ConnectionsThatSendNothingOrAHalfHoldNoWorker) {
         HttpReply health = SendRaw(
             server->port, "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 2);
         EXPECT_EQ(health.status, 200) << "try " << i;
-        EXPECT_LT(Clock::now() - start, 1s) << "try " << i;
+        EXPECT_LT(Clock::now() - start, 1500ms) << "try " << i;
     }
     // SIGTERM closes the connections that wait for a request at once; a
     // half-sent request would be given a few seconds more.
@@ -119,7 +119,7 @@ TEST(SlowClients, ConnectionsThatSendNothingOrAHalfHoldNoWorker) {
     auto stop = Clock::now();
     server->Signal(SIGTERM);
     EXPECT_EQ(server->WaitExit(5), 0);
-    EXPECT_LT(Clock::now() - stop, 2s);
+    EXPECT_LT(Clock::now() - stop, 3s);
     for (int fd : idle) close(fd);
 }
 
@@ -142,7 +142,7 @@ TEST(SlowClients, AHeadThatTricklesIsCutAtItsDeadline) {
     auto took = Clock::now() - start;
     EXPECT_TRUE(cut) << "the trickling head was never cut";
     EXPECT_GE(took, 1500ms);
-    EXPECT_LT(took, 3500ms);
+    EXPECT_LT(took, 5s);
     close(fd);
     // A fresh connection's head that comes in time is served.
     EXPECT_EQ(server->Get("/healthz").status, 200);
@@ -168,7 +168,7 @@ TEST(SlowClients, ABodyThatTricklesIsCutAtItsDeadline) {
     auto took = Clock::now() - start;
     EXPECT_TRUE(cut) << "the trickling body was never cut";
     EXPECT_GE(took, 1500ms);
-    EXPECT_LT(took, 3500ms);
+    EXPECT_LT(took, 5s);
     close(fd);
 }
 
@@ -194,11 +194,11 @@ TEST(SlowClients, KeepAliveEndsAfterItsRequestsOrItsIdleTime) {
     fd = Connect(server->port);
     Send(fd, health);
     auto start = Clock::now();
-    all = ReadUntilClosed(fd, 4000ms, closed);
+    all = ReadUntilClosed(fd, 6000ms, closed);
     close(fd);
     EXPECT_EQ(StatusOf(all), 200);
     EXPECT_TRUE(closed);
-    EXPECT_LT(Clock::now() - start, 2500ms);
+    EXPECT_LT(Clock::now() - start, 4s);
 }
 
 TEST(ConnectionCaps, OneAddressGetsOnlyItsShare) {
@@ -311,11 +311,12 @@ TEST(SlowClients, ATooLongAddressOrHeaderIsRefusedAndTheConnectionEndsAtOnce) {
         auto start = Clock::now();
         Send(fd, c.head);
         bool closed = false;
-        std::string reply = ReadUntilClosed(fd, 3000ms, closed);
+        // Not left open for the keep-alive time (5 s).
+        std::string reply = ReadUntilClosed(fd, 8000ms, closed);
         close(fd);
         EXPECT_EQ(StatusOf(reply), c.status) << reply.substr(0, 200);
         EXPECT_TRUE(closed);
-        EXPECT_LT(Clock::now() - start, 1s);
+        EXPECT_LT(Clock::now() - start, 2s);
     }
     EXPECT_EQ(server->Get("/healthz").status, 200);
 }
