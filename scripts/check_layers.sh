@@ -28,6 +28,13 @@ EOF
 mapfile -t files < <(git ls-files -co --exclude-standard -- 'src/*.cpp' 'src/*.h' | sort -u)
 [ "${#files[@]}" -gt 0 ] || exit 0
 
+# The HTTP server library (Boost.Beast on Asio) stays inside src/platform/server/.
+if leaks="$(grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]boost/' "${files[@]}" |
+    grep -v '^src/platform/server/')"; then
+    echo "$leaks" | sed 's|$|: includes Boost, which only src/platform/server/ may|' >&2
+    exit 1
+fi
+
 awk -v table="$allowed" '
 BEGIN {
     n = split(table, rows, "\n")

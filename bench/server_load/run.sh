@@ -2,7 +2,8 @@
 # Load figures for driftgrid-server on SQLite and on PostgreSQL: seeds each
 # with players, courses and runs through the server itself, then runs wrk
 # against a server pinned to two cores:
-#   lists: wrk -t2 -c8 -d30s --latency, list pages only (lists.lua)
+#   lists: wrk -t2 -c8 -d30s --latency, list pages only (lists.lua), then
+#          the same at -c256
 #   mixed: wrk -t2 -c200 -d30s --timeout 10s --latency, lists, fetches, runs
 #          and uploads (mixed.lua)
 # Not part of scripts/test.sh: it takes minutes and prints figures, it
@@ -11,8 +12,9 @@
 #   bench/server_load/run.sh [sqlite] [postgresql]      (both by default)
 # Settings: COURSES (20000), RUNS (300000), PLAYERS (2000), DURATION (30s),
 # SERVER_CPUS (0,1), LOAD_CPUS (2,3), DRIFTGRID_PG_FSYNC (on here),
-# MIXED_THREADS (the server's --threads for each mixed run: "64 256"; one
-# thread serves one connection, so at 64 the other 136 connections queue).
+# MIXED_THREADS (the server's --threads for each mixed run: "default 64";
+# "default" leaves the option out, so the server takes as many as its
+# database has connections).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -22,7 +24,7 @@ players="${PLAYERS:-2000}"
 duration="${DURATION:-30s}"
 server_cpus="${SERVER_CPUS:-0,1}"
 load_cpus="${LOAD_CPUS:-2,3}"
-read -r -a mixed_threads <<<"${MIXED_THREADS:-64 256}"
+read -r -a mixed_threads <<<"${MIXED_THREADS:-default 64}"
 backends=("$@")
 [ ${#backends[@]} -gt 0 ] || backends=(sqlite postgresql)
 
@@ -50,12 +52,13 @@ trap cleanup EXIT
 
 # start_server DATABASE [taskset cpus [threads]]: sets server_pid and port.
 start_server() {
-    local database="$1" cpus="${2:-}" threads="${3:-64}"
+    local database="$1" cpus="${2:-}" threads="${3:-default}"
     rm -f "$work/port"
-    local pin=()
+    local pin=() more=()
     [ -z "$cpus" ] || pin=(taskset -c "$cpus")
+    [ "$threads" = default ] || more=(--threads "$threads")
     "${pin[@]}" "$server_bin" --port 0 --port-file "$work/port" --database "$database" \
-        --rate-limits off --public-lists all --drain-seconds 0 --threads "$threads" >/dev/null 2>"$work/server.err" &
+        --rate-limits off --public-lists all --drain-seconds 0 "${more[@]}" >/dev/null 2>"$work/server.err" &
     server_pid=$!
     for _ in $(seq 200); do
         [ -s "$work/port" ] && break
@@ -99,6 +102,9 @@ PY
         "$work/$name/players.txt" "$courses" >/dev/null
     echo "== $name: list pages, wrk -t2 -c8 -d$duration, server on cpus $server_cpus"
     taskset -c "$load_cpus" wrk -t2 -c8 -d"$duration" --latency -s "$here/lists.lua" "$url" -- \
+        "$work/$name/players.txt" "$courses"
+    echo "== $name: list pages, wrk -t2 -c256 -d$duration"
+    taskset -c "$load_cpus" wrk -t2 -c256 -d"$duration" --latency -s "$here/lists.lua" "$url" -- \
         "$work/$name/players.txt" "$courses"
     stop_server
     for threads in "${mixed_threads[@]}"; do

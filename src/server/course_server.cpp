@@ -180,6 +180,13 @@ bool CourseServer::Identify(const HttpRequest& request, HttpResponse& response, 
     return true;
 }
 
+// Banned through another instance since this one cached the player: the
+// write's own check saw it. The cache forgets them at once.
+void CourseServer::RefuseBanned(HttpResponse& response, const Caller& caller) {
+    if (caller.player) Forget(caller.player->id);
+    Refuse(response, 403, "banned", "This player may no longer use online courses.");
+}
+
 bool CourseServer::EarlyCheck(const HttpRequest& request, HttpResponse& response,
                               bool beforeContinue) {
     std::string client = ClientAddress(request);
@@ -345,6 +352,7 @@ void CourseServer::PostCourse(const HttpRequest& request, HttpResponse& response
     put.sha256 = course->sha256;
     put.verified = verified;
     PutCourseResult result = _store.putCourse(put);
+    if (result.status == StoreStatus::BANNED) return RefuseBanned(response, caller);
     if (result.status == StoreStatus::FORBIDDEN)
         return Refuse(response, 403, "not_owner", "Only the course's owner can replace it.");
     if (result.status == StoreStatus::COURSE_LIMIT)
@@ -365,6 +373,7 @@ void CourseServer::PostRun(const HttpRequest& request, HttpResponse& response) {
         return Refuse(response, 400, "bad_request", "A run cannot both like and dislike.");
     StoreStatus recorded = _store.putRun(body->courseId, body->playerId,
                                          {body->like, body->dislike, body->report, body->cleared});
+    if (recorded == StoreStatus::BANNED) return RefuseBanned(response, caller);
     // The clear is recorded whatever the run's check says.
     if (body->cleared && !body->run.empty() && recorded == StoreStatus::OK)
         response.body = CheckBestRun(body->courseId, body->playerId, body->run);

@@ -69,6 +69,7 @@ class CourseServer {
     // Who sent the request; false with `response` set to the refusal.
     bool Identify(const HttpRequest& request, HttpResponse& response, Caller& caller,
                   bool needPlayer);
+    void RefuseBanned(HttpResponse& response, const Caller& caller);
     std::optional<PlayerRow> CachedPlayer(const std::string& hash);
     void Forget(int32_t playerId);
 

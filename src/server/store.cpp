@@ -175,6 +175,16 @@ struct CourseHead {
     CourseCounts counts;
 };
 
+// Whether a player is banned, with their row locked until the transaction
+// ends: a ban (which updates that row first) either committed before, and
+// is seen here, or waits until this write is done, and then undoes it.
+bool LockBanned(SqlConnection& c, int32_t playerId) {
+    SqlStatement& s =
+        c.Prepare("SELECT banned_at FROM players WHERE id = ?" + c.dialect().forUpdate);
+    s.BindInt(0, playerId);
+    return s.Step() && !s.IsNull(0);
+}
+
 std::optional<CourseHead> LockCourse(SqlConnection& c, int32_t courseId) {
     SqlStatement& s = c.Prepare(
         "SELECT owner_id, state, unreportable, run_count, like_count, dislike_count,"
@@ -398,6 +408,7 @@ StoreStatus Store::banPlayer(int32_t playerId, const std::string& moderator) {
 
 PutCourseResult Store::putCourse(const PutCourse& in) {
     return Write([&](SqlConnection& c) -> PutCourseResult {
+        if (LockBanned(c, in.actorId)) return {StoreStatus::BANNED, 0, false};
         int64_t now = Now();
         std::optional<CourseHead> head;
         if (in.id >= 0) {
@@ -516,6 +527,7 @@ StoreStatus Store::clearReports(int32_t courseId, const std::string& moderator) 
 
 StoreStatus Store::putRun(int32_t courseId, int32_t playerId, RunFlags flags) {
     return Write([&](SqlConnection& c) {
+        if (LockBanned(c, playerId)) return StoreStatus::BANNED;
         std::optional<CourseHead> head = LockCourse(c, courseId);
         if (!head || head->state >= 2) return StoreStatus::NOT_FOUND;
         SqlStatement& read = c.Prepare(

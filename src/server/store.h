@@ -17,7 +17,9 @@
 
 namespace dg {
 
-enum class StoreStatus { OK, NOT_FOUND, FORBIDDEN, COURSE_LIMIT };
+// BANNED: the acting player is banned (checked inside the write's own
+// transaction, so that a ban made through another instance counts at once).
+enum class StoreStatus { OK, NOT_FOUND, FORBIDDEN, COURSE_LIMIT, BANNED };
 
 // A player's opinion of one course, as the run endpoint carries it.
 struct RunFlags {
@@ -183,13 +185,15 @@ class Store {
     StoreStatus setUsername(int32_t playerId, const std::string& username);
     // Bans a player, deletes their courses and takes their runs out of every count.
     StoreStatus banPlayer(int32_t playerId, const std::string& moderator);
+    // BANNED, and nothing written, when the actor is banned.
     PutCourseResult putCourse(const PutCourse& course);
     // Soft delete: by the owner, or by a moderator (then logged).
     StoreStatus deleteCourse(int32_t courseId, int32_t actorId, const std::string& moderator);
     // Makes a course unreportable, drops its reports and lifts a hold.
     StoreStatus clearReports(int32_t courseId, const std::string& moderator);
     // Records a player's run and applies its change to the course's counts.
-    // A missing course is NOT_FOUND, which the server answers as a no-op.
+    // A missing course is NOT_FOUND, which the server answers as a no-op; a
+    // banned player's run is BANNED and not recorded.
     StoreStatus putRun(int32_t courseId, int32_t playerId, RunFlags flags);
     // A course that is not deleted, with the viewer's run.
     std::optional<StoredCourse> course(int32_t courseId, int32_t viewerId);

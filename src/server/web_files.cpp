@@ -46,18 +46,14 @@ WebFile Made(std::string body, const std::string& name) {
 }  // namespace
 
 std::string WebContentType(const std::string& name) {
-    // cpp-httplib compresses every "text/" body on its own, at its slowest
-    // setting, for any client that asks (about 20 ms a page). A media type
-    // is case-insensitive, so a capital keeps the library from it and reads
-    // the same to a browser.
     static const std::pair<const char*, const char*> kTypes[] = {
-        {".css", "Text/css; charset=utf-8"},
-        {".js", "Text/javascript; charset=utf-8"},
-        {".html", "Text/html; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".html", "text/html; charset=utf-8"},
         {".svg", "image/svg+xml"},
         {".png", "image/png"},
         {".ttf", "font/ttf"},
-        {".txt", "Text/plain; charset=utf-8"},
+        {".txt", "text/plain; charset=utf-8"},
     };
     for (const auto& [extension, type] : kTypes)
         if (name.ends_with(extension)) return type;

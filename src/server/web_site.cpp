@@ -19,7 +19,7 @@ constexpr int kGalleryRows = 12;
 constexpr int kLastGalleryPage = 1000 / kGalleryRows + 1;  // the lists end at offset 1000
 constexpr size_t kMaxCodeLength = 16;
 
-const char* const kHtml = "Text/html; charset=utf-8";
+const char* const kHtml = "text/html; charset=utf-8";
 
 // Nothing runs on the public pages; the moderation page runs its own file
 // and talks to this server alone.

@@ -1,6 +1,7 @@
 // driftgrid-server on PostgreSQL as it runs for real: instances that share
 // one database, and a database that goes away and comes back.
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "course/base64.h"
 #include "course/course_model.h"
 #include "course/course_stream.h"
+#include "platform/server/crypto.h"
 #include "server/pg_test_database.h"
 #include "server/server_process.h"
 #include "support/temp_dir.h"
@@ -26,11 +28,11 @@ class ServerOnPostgres : public ::testing::Test {
         DG_REQUIRE_POSTGRES();
         db = std::make_unique<PgTestDatabase>();
     }
-    std::unique_ptr<ServerProcess> Start() {
-        auto server = std::make_unique<ServerProcess>(
-            dir, db->conninfo(),
-            std::vector<std::string>{"--rate-limits", "off", "--public-lists", "all"},
-            "server-" + std::to_string(++started));
+    std::unique_ptr<ServerProcess> Start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> options = {"--rate-limits", "off", "--public-lists", "all"};
+        options.insert(options.end(), extra.begin(), extra.end());
+        auto server = std::make_unique<ServerProcess>(dir, db->conninfo(), options,
+                                                      "server-" + std::to_string(++started));
         EXPECT_GT(server->port, 0) << ReadWholeFile(server->errFile);
         return server;
     }
@@ -105,6 +107,61 @@ TEST_F(ServerOnPostgres, ACourseWrittenThroughOneInstanceIsReadThroughAnother) {
     EXPECT_EQ(fetched.at("runCount"), 1);
     EXPECT_EQ(fetched.at("likeCount"), 1);
     EXPECT_EQ(fetched.at("clearedCount"), 1);
+}
+
+// Each instance keeps a minute's cache of who a device is: a ban made
+// through one must still stop writes through another at once.
+TEST_F(ServerOnPostgres, ABanThroughOneInstanceStopsWritesThroughAnother) {
+    const char* token = "moderator-token-for-bans";
+    std::ofstream(dir.File("moderators")) << "carol " << ToHex(Sha256(token)) << "\n";
+    auto a = Start({"--moderators", dir.File("moderators")}), b = Start();
+    ASSERT_TRUE(a->port > 0 && b->port > 0);
+    const std::string device = "X-Device-Id: banned-device-1";
+    int32_t player = Player(b->port, "banned-device-1");
+    int32_t watcher = Player(b->port, "watcher-device-1");
+    CourseModel course = CourseModel::CreateEmpty();
+    auto upload = [&](int variant) {
+        course.duration = 30 + variant;
+        return Request(b->port, "POST", "/courses", {device},
+                       json{{"id", -1},
+                            {"name", "Mine " + std::to_string(variant)},
+                            {"data", Base64Encode(WriteCourseStream(course))},
+                            {"ownerId", player}}
+                           .dump());
+    };
+    // B has seen the player in good standing, and caches them so.
+    ASSERT_EQ(upload(0).status, 200);
+    std::string newest = "/courses?playerId=" + std::to_string(watcher) +
+                         "&query=Newest&ownerId=" + std::to_string(watcher) + "&offset=0&limit=15";
+    HttpReply before = Request(b->port, "GET", newest, {"X-Device-Id: watcher-device-1"});
+    ASSERT_EQ(json::parse(before.body).at("courses").size(), 1u) << before.body;
+    int32_t first = json::parse(before.body).at("courses")[0].at("course").at("id").get<int32_t>();
+
+    HttpReply ban =
+        Request(a->port, "POST", "/player/delete", {std::string("Authorization: Bearer ") + token},
+                json{{"playerId", player}}.dump());
+    ASSERT_EQ(ban.status, 200) << ban.body;
+
+    HttpReply late = upload(1);
+    EXPECT_EQ(late.status, 403) << late.body;
+    EXPECT_EQ(json::parse(late.body, nullptr, false).value("error", ""), "banned");
+    HttpReply run = Request(b->port, "POST", "/courses/run", {device},
+                            json{{"courseId", first},
+                                 {"playerId", player},
+                                 {"like", true},
+                                 {"dislike", false},
+                                 {"report", false},
+                                 {"cleared", true}}
+                                .dump());
+    EXPECT_EQ(run.status, 403) << run.body;
+    // Newest is empty through either instance, once its page cache (a
+    // second) has passed.
+    std::this_thread::sleep_for(1100ms);
+    for (ServerProcess* server : {a.get(), b.get()}) {
+        HttpReply after = Request(server->port, "GET", newest, {"X-Device-Id: watcher-device-1"});
+        ASSERT_EQ(after.status, 200) << after.body;
+        EXPECT_EQ(json::parse(after.body).at("courses").size(), 0u) << after.body;
+    }
 }
 
 TEST_F(ServerOnPostgres, AnswersUnavailableWhileTheDatabaseIsAwayAndRecovers) {

@@ -96,7 +96,10 @@ inline HttpReply SendRaw(int port, const std::string& raw, int timeoutSeconds = 
         std::string name = line.substr(0, colon);
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         size_t start = line.find_first_not_of(' ', colon + 1);
-        reply.headers[name] = start == std::string::npos ? "" : line.substr(start);
+        std::string value = start == std::string::npos ? "" : line.substr(start);
+        // A repeated header reads as one, its values joined as HTTP joins them.
+        auto [at, fresh] = reply.headers.emplace(name, value);
+        if (!fresh) at->second += ", " + value;
     }
     reply.body = all.substr(end + 4);
     return reply;
@@ -166,6 +169,7 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     void Signal(int sig) { kill(_pid, sig); }
+    pid_t pid() const { return _pid; }
     // The exit status once it has ended (-1 if it does not within `seconds`).
     int WaitExit(int seconds) {
         for (int i = 0; i < seconds * 100; ++i) {

@@ -226,6 +226,27 @@ TEST_P(StoreConformance, ABanRemovesThePlayersCoursesAndRuns) {
               std::vector<std::string>{"player/delete 0 " + std::to_string(banned) + " mod-c"});
 }
 
+// What another instance sends for a player it still takes for one in good
+// standing (its cache is a minute old): the write itself refuses it.
+TEST_P(StoreConformance, ABannedPlayerWritesNothing) {
+    int32_t owner = Player(1), banned = Player(2), other = Player(3);
+    int32_t theirs = Upload(owner, "theirs").id;
+    int32_t own = Upload(banned, "own").id;
+    ASSERT_EQ(store->banPlayer(banned, "mod-d"), StoreStatus::OK);
+    EXPECT_EQ(Upload(banned, "after the ban").status, StoreStatus::BANNED);
+    EXPECT_EQ(Upload(banned, "own again", own).status, StoreStatus::BANNED);
+    EXPECT_EQ(store->putRun(theirs, banned, {true, false, true, true}), StoreStatus::BANNED);
+    EXPECT_EQ(Counts(theirs), CourseCounts{});
+    EXPECT_EQ(Ids({"Newest", 0, 0, 0, 15, false, false}), std::vector<int32_t>{theirs});
+    EXPECT_EQ(Ids({"Yours", banned, banned, 0, 15, false, false}), std::vector<int32_t>{});
+    EXPECT_EQ(store->orphans(), 0);
+    EXPECT_EQ(store->recount(), 0);
+    // Everyone else still writes.
+    EXPECT_EQ(store->putRun(theirs, other, {true, false, false, true}), StoreStatus::OK);
+    EXPECT_EQ(Counts(theirs), (CourseCounts{1, 1, 0, 0, 1}));
+    EXPECT_EQ(Upload(other, "still welcome").status, StoreStatus::OK);
+}
+
 TEST_P(StoreConformance, RecountRepairsCountsAndKeepsTheRest) {
     int32_t id = Upload(Player(1), "counted").id;
     store->putRun(id, Player(2), {true, false, false, true});

@@ -93,7 +93,7 @@ TEST_F(WebPages, AVerifiedCourseHasItsPageWithPreviewTags) {
     HttpReply page = withHost("courses.example:8080");
     ASSERT_EQ(page.status, 200) << page.body;
     ExpectSecured(page, "course page");
-    EXPECT_EQ(page.headers["content-type"], "Text/html; charset=utf-8");
+    EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
     for (const std::string& part : std::vector<std::string>{
              "<title>Sunny Loop · Driftgrid</title>", "<h1 class=\"name\">Sunny Loop</h1>",
              "<meta property=\"og:title\" content=\"Sunny Loop\">",
@@ -148,7 +148,7 @@ TEST_F(WebPages, WhatIsNotPublicGetsTheNotFoundPage) {
     for (const std::string& path : paths) {
         HttpReply r = server->Get(path);
         EXPECT_EQ(r.status, 404) << path;
-        EXPECT_EQ(r.headers["content-type"], "Text/html; charset=utf-8") << path;
+        EXPECT_EQ(r.headers["content-type"], "text/html; charset=utf-8") << path;
         EXPECT_NE(r.body.find("No such course"), std::string::npos) << path;
         EXPECT_EQ(r.body.find("not for the web"), std::string::npos) << path;
         ExpectSecured(r, path);
@@ -203,7 +203,7 @@ TEST_F(WebPages, TheModerationPageRunsOnlyItsOwnScript) {
               std::string::npos);
     HttpReply script = server->Get("/static/moderate.js");
     EXPECT_EQ(script.status, 200);
-    EXPECT_EQ(script.headers["content-type"], "Text/javascript; charset=utf-8");
+    EXPECT_EQ(script.headers["content-type"], "text/javascript; charset=utf-8");
     EXPECT_NE(script.body.find("sessionStorage"), std::string::npos);
     EXPECT_EQ(script.body.find("innerHTML"), std::string::npos);
     EXPECT_EQ(script.body.find("localStorage"), std::string::npos);
@@ -331,7 +331,7 @@ TEST_F(WebPages, ScreenshotsAndStaticFilesComeFromTheWebFolder) {
     EXPECT_EQ(server->Get("/screenshots/link.png").status, 404);
     HttpReply css = server->Get("/static/site.css");
     EXPECT_EQ(css.status, 200);
-    EXPECT_EQ(css.headers["content-type"], "Text/css; charset=utf-8");
+    EXPECT_EQ(css.headers["content-type"], "text/css; charset=utf-8");
     EXPECT_EQ(server->Get("/static/site.css", {"If-None-Match: " + css.headers["etag"]}).status,
               304);
     EXPECT_EQ(server->Get("/static/fonts/DejaVuSans.ttf").headers["content-type"], "font/ttf");

@@ -39,7 +39,28 @@ const char* kUsage =
     "  --trusted-proxy LIST   proxy addresses (comma-separated) whose X-Forwarded-For\n"
     "                         is believed for the per-address limits; no others are\n"
     "  --rate-limits on|off   per-address and per-player limits (default on)\n"
-    "  --threads N            worker threads (default 64)\n"
+    "  --threads N            worker threads for the checks and handlers, which may\n"
+    "                         wait on the database (default: as many as the database\n"
+    "                         keeps connections, 9 for SQLite and 16 for PostgreSQL;\n"
+    "                         more only queue for those); connections hold none\n"
+    "  --io-threads N         event loops that read and write connections (default:\n"
+    "                         one per core the process may run on, at most 4)\n"
+    "  --queue-limit N        requests waiting for a worker; past it they are answered\n"
+    "                         503 with Retry-After (default 1024)\n"
+    "  --max-connections N    open connections in all (default: what the open-file\n"
+    "                         limit allows, which the server raises to its hard limit)\n"
+    "  --max-connections-per-address N\n"
+    "                         open connections from one address (default 512; the\n"
+    "                         --trusted-proxy addresses have no cap); over a cap, a\n"
+    "                         connection gets 503 with Retry-After and is closed\n"
+    "  --head-timeout SECONDS a request's line and headers must arrive within this\n"
+    "                         (default 10)\n"
+    "  --body-timeout SECONDS a request's body must arrive within this of its\n"
+    "                         headers (default 30)\n"
+    "  --keep-alive-seconds N an idle connection is closed after this (default 5)\n"
+    "  --keep-alive-requests N  a connection is closed after this many (default 1000)\n"
+    "  --share-port           let other processes listen on the same port\n"
+    "                         (SO_REUSEPORT); without it a port in use is refused\n"
     "  --check-workers N      uploaded runs replayed at once (default: one per core)\n"
     "  --check-queue N        runs waiting for a free checker beyond those (default 64);\n"
     "                         one more is answered busy\n"
@@ -62,9 +83,14 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
     std::string host = "127.0.0.1", port = "5000", portFile, database = "sqlite:courses.db",
-                moderatorFile, logFormat = "json", rateLimits = "on", threads = "64",
-                drainSeconds = "5", publicLists = "verified", trustedProxies, webDir, publicUrl,
-                checkWorkers = std::to_string(dg::RunVerifier::DefaultWorkers()), checkQueue = "64";
+                moderatorFile, logFormat = "json", rateLimits = "on", threads = "0",
+                drainSeconds = "5", publicLists = "verified", trustedProxies, ioThreads = "0",
+                queueLimit = "1024", maxConnections = "0", maxPerAddress = "512",
+                headTimeout = "10", bodyTimeout = "30", keepAliveSeconds = "5",
+                keepAliveRequests = "1000";
+    std::string webDir, publicUrl, checkWorkers = std::to_string(dg::RunVerifier::DefaultWorkers()),
+                                   checkQueue = "64";
+    bool sharePort = false;
     dg::CommandOptions options("driftgrid-server", kUsage);
     options.Value("--host", host)
         .Value("--port", port)
@@ -80,7 +106,16 @@ int main(int argc, char** argv) {
         .Value("--public-lists", publicLists)
         .Value("--trusted-proxy", trustedProxies)
         .Value("--web", webDir)
-        .Value("--public-url", publicUrl);
+        .Value("--public-url", publicUrl)
+        .Value("--io-threads", ioThreads)
+        .Value("--queue-limit", queueLimit)
+        .Value("--max-connections", maxConnections)
+        .Value("--max-connections-per-address", maxPerAddress)
+        .Value("--head-timeout", headTimeout)
+        .Value("--body-timeout", bodyTimeout)
+        .Value("--keep-alive-seconds", keepAliveSeconds)
+        .Value("--keep-alive-requests", keepAliveRequests)
+        .Flag("--share-port", sharePort);
     std::vector<std::string> words;
     int parsed = dg::ParseWithConfigFile(options, argc, argv, &words);
     if (parsed != dg::CommandOptions::kContinue) return parsed;
@@ -90,7 +125,7 @@ int main(int argc, char** argv) {
     dg::AccessLog::Format format;
     if (!dg::ParseWholeNumber(port, 0, 65535, portNumber))
         return options.Fail("--port must be a number from 0 to 65535");
-    if (!dg::ParseWholeNumber(threads, 1, 1024, threadCount))
+    if (!dg::ParseWholeNumber(threads, 0, 1024, threadCount))
         return options.Fail("--threads must be a number from 1 to 1024");
     if (!dg::ParseWholeNumber(checkWorkers, 1, 256, checkWorkerCount))
         return options.Fail("--check-workers must be a number from 1 to 256");
@@ -98,6 +133,33 @@ int main(int argc, char** argv) {
         return options.Fail("--check-queue must be a number from 0 to 4096");
     if (!dg::ParseWholeNumber(drainSeconds, 0, 15, drain))
         return options.Fail("--drain-seconds must be a number from 0 to 15");
+    dg::HttpServer::Options httpOptions;
+    httpOptions.threads = static_cast<int>(threadCount);
+    struct Bounded {
+        const char* name;
+        const std::string& text;
+        long long min, max;
+        int& out;
+    };
+    const Bounded bounded[] = {
+        {"--io-threads", ioThreads, 0, 64, httpOptions.ioThreads},
+        {"--queue-limit", queueLimit, 1, 1000000, httpOptions.queueLimit},
+        {"--max-connections", maxConnections, 0, 1000000, httpOptions.maxConnections},
+        {"--max-connections-per-address", maxPerAddress, 1, 1000000,
+         httpOptions.maxConnectionsPerAddress},
+        {"--head-timeout", headTimeout, 1, 600, httpOptions.headTimeoutSeconds},
+        {"--body-timeout", bodyTimeout, 1, 600, httpOptions.bodyTimeoutSeconds},
+        {"--keep-alive-seconds", keepAliveSeconds, 1, 600, httpOptions.keepAliveSeconds},
+        {"--keep-alive-requests", keepAliveRequests, 1, 1000000, httpOptions.keepAliveRequests},
+    };
+    for (const Bounded& b : bounded) {
+        long long value = 0;
+        if (!dg::ParseWholeNumber(b.text, b.min, b.max, value))
+            return options.Fail(std::string(b.name) + " must be a number from " +
+                                std::to_string(b.min) + " to " + std::to_string(b.max));
+        b.out = static_cast<int>(value);
+    }
+    httpOptions.sharePort = sharePort;
     if (!dg::ParseLogFormat(logFormat, format))
         return options.Fail("--log-format must be json or text");
     if (rateLimits != "on" && rateLimits != "off")
@@ -179,18 +241,22 @@ int main(int argc, char** argv) {
     serverOptions.web = dg::WebFiles::Load(dg::Paths::WebDir(), warning);
     if (!warning.empty()) std::fprintf(stderr, "driftgrid-server: %s\n", warning.c_str());
     serverOptions.publicUrl = publicUrl;
+    // Workers beyond the database's connections would only wait for one.
+    if (httpOptions.threads == 0)
+        httpOptions.threads = storeOptions->writers + storeOptions->readers;
+    // A proxy's connections carry many clients: no per-address cap for it.
+    httpOptions.uncappedAddresses = serverOptions.trustedProxies;
     dg::CourseServer courses(*store, std::move(serverOptions));
-    dg::HttpServer::Options httpOptions;
-    httpOptions.threads = static_cast<int>(threadCount);
     dg::HttpServer http(httpOptions);
     dg::AccessLog log(stdout, format);
     http.SetLogger([&log](const dg::HttpRequest& q, const dg::HttpResponse& r, size_t bytes,
                           int64_t us) { log.Add(q, r, bytes, us); });
     courses.Install(http);
-    int bound = http.Bind(host, static_cast<int>(portNumber));
+    std::string bindError;
+    int bound = http.Bind(host, static_cast<int>(portNumber), &bindError);
     if (bound < 0) {
-        std::fprintf(stderr, "driftgrid-server: cannot listen on %s:%s\n", host.c_str(),
-                     port.c_str());
+        std::fprintf(stderr, "driftgrid-server: cannot listen on %s:%s: %s\n", host.c_str(),
+                     port.c_str(), bindError.c_str());
         return 1;
     }
     if (!portFile.empty()) {

@@ -1,244 +1,181 @@
 #include "platform/server/http_server.h"
 
-#include <dirent.h>
-#include <httplib.h>
-#include <netinet/in.h>
+#include <malloc.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
+#include <thread>
 
-#include <chrono>
+#include "platform/server/http_server_core.h"
 
 namespace dg {
-
-const std::string& HttpRequest::method() const {
-    return _request.method;
-}
-const std::string& HttpRequest::path() const {
-    return _request.path;
-}
-const std::string& HttpRequest::body() const {
-    return _request.body;
-}
-const std::string& HttpRequest::remoteAddress() const {
-    return _request.remote_addr;
-}
-std::string HttpRequest::Header(const char* name) const {
-    return _request.get_header_value(name);
-}
-bool HttpRequest::HasHeader(const char* name) const {
-    return _request.has_header(name);
-}
-std::optional<std::string> HttpRequest::Query(const char* name) const {
-    if (!_request.has_param(name)) return std::nullopt;
-    return _request.get_param_value(name);
-}
-std::vector<std::pair<std::string, std::string>> HttpRequest::QueryPairs() const {
-    return {_request.params.begin(), _request.params.end()};
-}
-std::optional<uint64_t> HttpRequest::ContentLength() const {
-    if (!_request.has_header("Content-Length")) return std::nullopt;
-    const std::string text = _request.get_header_value("Content-Length");
-    uint64_t value = 0;
-    if (text.empty() || text.size() > 19) return UINT64_MAX;  // unreadable: too large
-    for (char c : text) {
-        if (c < '0' || c > '9') return UINT64_MAX;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return value;
-}
-bool HttpRequest::Chunked() const {
-    return _request.has_header("Transfer-Encoding");
-}
-
+namespace http_internal {
 namespace {
 
-// cpp-httplib listens with a backlog of 5, which drops connections under a
-// burst: listen again with a real one once bound.
-class BackloggedServer : public httplib::Server {
-  public:
-    void Relisten(int backlog) { ::listen(svr_sock_, backlog); }
-};
+using ErrorCode = boost::system::error_code;
 
-void Apply(const HttpResponse& from, httplib::Response& to) {
-    to.status = from.status;
-    for (const auto& [name, value] : from.headers) to.set_header(name, value);
-    to.set_content(from.body, from.contentType);
+// After Stop, a request still arriving gets this long to come in whole.
+constexpr auto kStopGrace = std::chrono::seconds(5);
+// How often each event loop looks for connections past their deadline.
+constexpr auto kSweepInterval = std::chrono::milliseconds(200);
+
+// The address as the limits and the log know it: a v4 client of a v6
+// socket by its v4 address.
+std::string AddressText(const net::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
+    return address.to_string();
 }
 
-using Clock = std::chrono::steady_clock;
-
-// cpp-httplib keeps a connection open after any answer, and would read an
-// unread body as the next request, or wait for it. After a refusal before
-// the body, the request's own socket (found by its two ports) stops reading,
-// so the connection ends once the answer is written.
-void StopReading(const httplib::Request& req) {
-    DIR* fds = opendir("/proc/self/fd");
-    if (!fds) return;
-    while (dirent* entry = readdir(fds)) {
-        int fd = std::atoi(entry->d_name);
-        if (fd <= 2 || fd == dirfd(fds)) continue;
-        sockaddr_storage local{}, peer{};
-        socklen_t localSize = sizeof local, peerSize = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
-            continue;
-        auto port = [](const sockaddr_storage& a) {
-            if (a.ss_family == AF_INET)
-                return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
-            if (a.ss_family == AF_INET6)
-                return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
-            return uint16_t{0};
-        };
-        if (port(local) == req.local_port && port(peer) == req.remote_port) {
-            shutdown(fd, SHUT_RD);
-            break;
-        }
-    }
-    closedir(fds);
+int AvailableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// One worker serves one request at a time: what the early check decided
-// travels to the routing and the log through these.
-thread_local Clock::time_point tStarted;
-thread_local HttpResponse tLogged;
-thread_local std::optional<HttpResponse> tDeferred;
-thread_local bool tStopAfterWrite = false;
-
-void ResetRequestState() {
-    tStarted = Clock::now();
-    tLogged = HttpResponse();
-    tDeferred.reset();
-    tStopAfterWrite = false;
+// A connection over a cap gets this and is closed: the client may try
+// again later, and nothing of it is read.
+void RefuseConnection(tcp::socket socket) {
+    static const std::string kBusy = [] {
+        std::string body =
+            JsonRefusal("too_many_connections", "Too many connections. Try again shortly.");
+        return "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nCache-Control: no-store\r\n"
+               "Content-Type: application/json; charset=utf-8\r\nConnection: close\r\n"
+               "Content-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    }();
+    ErrorCode ignored;
+    socket.non_blocking(true, ignored);
+    // One small write that the fresh socket's buffer always takes.
+    socket.write_some(net::buffer(kBusy), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
 }
 
 }  // namespace
 
-struct HttpServer::Impl {
-    BackloggedServer server;
-    Options options;
-    EarlyCheck early;
-    Logger logger;
-
-    // Runs the early check. True: answered with `res` now.
-    //
-    // A client that waits for "100 Continue" has sent no body, so any refusal
-    // goes out at once. Otherwise the body may already be on its way: one
-    // too large to read is refused unread and the connection then ends; a
-    // refusal of a small body waits until it is read, so the connection
-    // stays in step for the next request.
-    bool Refuse(const httplib::Request& req, httplib::Response& res, bool beforeContinue) {
-        // Every request starts afresh: nothing of the one before on this
-        // worker (which may have ended without an answer) carries over.
-        ResetRequestState();
-        if (!early) return false;
-        HttpResponse out;
-        if (!early(HttpRequest(req), out, beforeContinue)) {
-            tLogged.logPlayer = out.logPlayer;
-            tLogged.logAuth = out.logAuth;
-            tLogged.logClient = out.logClient;
-            return false;
-        }
-        const std::string length = req.get_header_value("Content-Length");
-        bool bodyComing = !beforeContinue && (req.has_header("Transfer-Encoding") ||
-                                              (!length.empty() && length != "0"));
-        if (bodyComing && out.status != 413 && out.status != 411) {
-            tDeferred = out;
-            return false;
-        }
-        if (bodyComing) {
-            out.headers.push_back({"Connection", "close"});
-            tStopAfterWrite = true;
-        }
-        Apply(out, res);
-        tLogged = out;
-        return true;
+ServerCore::ServerCore(Options o)
+    : options(std::move(o)),
+      pool(std::max(1, options.threads), static_cast<size_t>(std::max(1, options.queueLimit))),
+      uncapped(options.uncappedAddresses.begin(), options.uncappedAddresses.end()) {
+    long files = HttpServer::RaiseOpenFileLimit();
+    // Room for the database connections, the log and the rest.
+    int fromFiles = static_cast<int>(std::clamp<long>(files - 128, 16, 1 << 20));
+    connectionLimit = options.maxConnections > 0 ? std::min(options.maxConnections, fromFiles)
+                                                 : std::min(fromFiles, 100000);
+    int count = options.ioThreads > 0 ? options.ioThreads : std::min(4, AvailableCores());
+    for (int i = 0; i < count; ++i) {
+        loops.push_back(std::make_unique<Loop>());
+        loops.back()->guard.emplace(loops.back()->context.get_executor());
     }
+}
 
-    static httplib::Server::Handler Wrap(Handler handler) {
-        return [handler](const httplib::Request& req, httplib::Response& res) {
-            HttpResponse out;
-            out.logPlayer = tLogged.logPlayer;
-            out.logAuth = tLogged.logAuth;
-            out.logClient = tLogged.logClient;
-            if (tDeferred)
-                out = *tDeferred;
-            else
-                handler(HttpRequest(req), out);
-            Apply(out, res);
-            tLogged = out;
-        };
+const ServerCore::Handler* ServerCore::Route(const HttpRequestData& data) const {
+    const std::unordered_map<std::string, Handler>* table = data.method == "GET"    ? &gets
+                                                            : data.method == "POST" ? &posts
+                                                                                    : nullptr;
+    if (!table) return nullptr;
+    auto found = table->find(data.path);
+    return found == table->end() ? nullptr : &found->second;
+}
+
+void ServerCore::NoteRefusal() {
+    int64_t count = ++refusedConnections;
+    auto now = Clock::now();
+    // At most one line a minute, however many.
+    if (now - lastRefusalNote < std::chrono::seconds(60)) return;
+    lastRefusalNote = now;
+    std::fprintf(stderr,
+                 "driftgrid-server: connections refused over the caps so far: %lld (at most %d in "
+                 "all, %d per address)\n",
+                 static_cast<long long>(count), connectionLimit, options.maxConnectionsPerAddress);
+}
+
+void ServerCore::Accept() {
+    Loop& target = *loops[nextLoop++ % loops.size()];
+    acceptor->async_accept(target.context, [this, &target](ErrorCode ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
+        if (ec) {
+            // Out of descriptors (or another passing failure): wait a little
+            // rather than spin on the same error.
+            acceptPause->expires_after(std::chrono::milliseconds(100));
+            acceptPause->async_wait([this](ErrorCode waited) {
+                if (!waited && acceptor->is_open()) Accept();
+            });
+            return;
+        }
+        ErrorCode ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        tcp::endpoint peer = socket.remote_endpoint(ignored);
+        std::string address = AddressText(peer.address());
+        bool capped = !uncapped.count(address);
+        if (!connections.TryOpen(address, capped, connectionLimit,
+                                 options.maxConnectionsPerAddress)) {
+            RefuseConnection(std::move(socket));
+            NoteRefusal();
+        } else {
+            // Made on its own loop's thread, in that thread's memory.
+            net::post(target.context, [this, &target, socket = std::move(socket),
+                                       address = std::move(address), capped]() mutable {
+                StartSession(*this, target, std::move(socket), std::move(address), capped);
+            });
+        }
+        Accept();
+    });
+}
+
+// Thousands of connections leave thousands of small blocks freed in the
+// allocator's arenas, which it keeps: once most of them have closed, the
+// pages go back to the system.
+void ServerCore::GiveBackMemory() {
+    int open = connections.Total();
+    highWater = std::max(highWater, open);
+    if (highWater >= 256 && open <= highWater / 4) {
+        malloc_trim(0);
+        highWater = open;
     }
+}
+
+void ServerCore::Sweep(Loop& loop) {
+    loop.sweep.expires_after(kSweepInterval);
+    loop.sweep.async_wait([this, &loop](ErrorCode ec) {
+        if (ec) return;
+        ExpireSessions(loop, Clock::now());
+        if (&loop == loops[0].get()) GiveBackMemory();
+        if (loop.stopping) {
+            StopIdleSessions(loop);
+            if (loop.sessions.empty()) return;  // nothing left: the loop may end
+        }
+        Sweep(loop);
+    });
+}
+
+}  // namespace http_internal
+
+using namespace http_internal;
+
+struct HttpServer::Impl : ServerCore {
+    using ServerCore::ServerCore;
 };
 
-HttpServer::HttpServer(Options options) : _impl(std::make_unique<Impl>()) {
-    _impl->options = options;
-    httplib::Server& s = _impl->server;
-    int threads = options.threads;
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // Answers are for one player at one moment: no proxy or client keeps them.
-    s.set_default_headers({{"Cache-Control", "no-store"}});
-    // Headers and body go out as separate writes: without this, Nagle's
-    // wait for the client's delayed ack adds 40 ms to every answer.
-    s.set_tcp_nodelay(true);
-    s.set_keep_alive_max_count(options.keepAliveRequests);
-    s.set_keep_alive_timeout(options.keepAliveSeconds);
-    s.set_read_timeout(options.ioTimeoutSeconds);
-    s.set_write_timeout(options.ioTimeoutSeconds);
-    // A backstop only: the early check refuses large bodies before reading.
-    s.set_payload_max_length(2u * 1024 * 1024);
-    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return _impl->Refuse(req, res, false) ? httplib::Server::HandlerResponse::Handled
-                                              : httplib::Server::HandlerResponse::Unhandled;
-    });
-    s.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return _impl->Refuse(req, res, true) ? res.status : 100;
-    });
-    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        HttpResponse out;
-        out.status = res.status;
-        const char* code = res.status == 404   ? "not_found"
-                           : res.status == 413 ? "too_large"
-                           : res.status == 405 ? "method_not_allowed"
-                                               : "bad_request";
-        out.body = std::string("{\"error\":\"") + code +
-                   "\",\"message\":\"The server could not handle this request.\"}";
-        out.logError = code;
-        Apply(out, res);
-        tLogged.status = out.status;
-        tLogged.logError = code;
-    });
-    s.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            HttpResponse out;
-            out.status = 500;
-            out.body = "{\"error\":\"internal\",\"message\":\"The server failed.\"}";
-            out.logError = "internal";
-            Apply(out, res);
-            tLogged = out;
-        });
-    s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        if (_impl->logger) {
-            int64_t micros =
-                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - tStarted)
-                    .count();
-            HttpResponse logged = tLogged;
-            logged.status = res.status;
-            _impl->logger(HttpRequest(req), logged, res.body.size(), micros);
-        }
-        if (tStopAfterWrite) StopReading(req);
-        ResetRequestState();
-    });
-}
+// --- HttpServer --------------------------------------------------------------
 
-HttpServer::~HttpServer() = default;
+HttpServer::HttpServer(Options options) : _impl(std::make_unique<Impl>(std::move(options))) {}
+
+HttpServer::~HttpServer() {
+    Stop();
+    _impl->pool.Stop();
+}
 
 void HttpServer::Get(const std::string& path, Handler handler) {
-    _impl->server.Get(path, _impl->Wrap(std::move(handler)));
+    _impl->gets[path] = std::move(handler);
 }
 void HttpServer::Post(const std::string& path, Handler handler) {
-    _impl->server.Post(path, _impl->Wrap(std::move(handler)));
+    _impl->posts[path] = std::move(handler);
 }
 void HttpServer::SetEarlyCheck(EarlyCheck check) {
     _impl->early = std::move(check);
@@ -247,18 +184,104 @@ void HttpServer::SetLogger(Logger logger) {
     _impl->logger = std::move(logger);
 }
 
-int HttpServer::Bind(const std::string& host, int port) {
-    int bound = port == 0 ? _impl->server.bind_to_any_port(host)
-                          : (_impl->server.bind_to_port(host, port) ? port : -1);
-    if (bound > 0) _impl->server.Relisten(_impl->options.backlog);
-    return bound;
+int HttpServer::Bind(const std::string& host, int port, std::string* error) {
+    Impl& s = *_impl;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        s.acceptor.reset();
+        return -1;
+    };
+    ErrorCode ec;
+    net::ip::address address = net::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
+    if (ec) {
+        // A name: the first address it resolves to.
+        tcp::resolver resolver(s.acceptContext);
+        auto results = resolver.resolve(host, std::to_string(port), ec);
+        if (ec || results.empty()) return fail("cannot resolve " + host);
+        address = results.begin()->endpoint().address();
+    }
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    s.acceptor.emplace(s.acceptContext);
+    s.acceptor->open(endpoint.protocol(), ec);
+    if (ec) return fail(ec.message());
+    // SO_REUSEADDR lets a restarted server take its port back from
+    // connections in TIME_WAIT; it never lets two servers listen on it.
+    s.acceptor->set_option(tcp::acceptor::reuse_address(true), ec);
+    if (s.options.sharePort) {
+        int on = 1;
+        if (setsockopt(s.acceptor->native_handle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0)
+            return fail("cannot share the port (SO_REUSEPORT)");
+    }
+    s.acceptor->bind(endpoint, ec);
+    if (ec) {
+        if (ec == net::error::address_in_use)
+            return fail(
+                "the port is in use (by another server?" +
+                std::string(s.options.sharePort ? ")" : " --share-port lets servers share it)"));
+        return fail(ec.message());
+    }
+    s.acceptor->listen(s.options.backlog, ec);
+    if (ec) return fail(ec.message());
+    s.acceptPause.emplace(s.acceptContext);
+    return s.acceptor->local_endpoint().port();
 }
 
 bool HttpServer::Run() {
-    return _impl->server.listen_after_bind();
+    Impl& s = *_impl;
+    if (!s.acceptor || s.running.exchange(true)) return false;
+    s.pool.Start();
+    net::post(s.acceptContext, [&s] {
+        if (!s.stopping) s.Accept();
+    });
+    for (auto& loop : s.loops) s.Sweep(*loop);
+    std::vector<std::thread> threads;
+    threads.emplace_back([&s] { s.acceptContext.run(); });
+    for (size_t i = 1; i < s.loops.size(); ++i)
+        threads.emplace_back([&s, i] { s.loops[i]->context.run(); });
+    s.loops[0]->context.run();
+    for (std::thread& t : threads) t.join();
+    // Every connection has ended; the workers have nothing left to do.
+    s.pool.Stop();
+    return true;
 }
+
 void HttpServer::Stop() {
-    _impl->server.stop();
+    Impl& s = *_impl;
+    if (s.stopping.exchange(true)) return;
+    net::post(s.acceptContext, [&s] {
+        ErrorCode ignored;
+        if (s.acceptor) s.acceptor->close(ignored);
+        if (s.acceptPause) s.acceptPause->cancel();
+        s.acceptGuard.reset();
+    });
+    for (auto& each : s.loops) {
+        Loop& loop = *each;
+        net::post(loop.context, [&loop] {
+            loop.stopping = true;
+            loop.lastMoment = Clock::now() + kStopGrace;
+            StopIdleSessions(loop);
+            if (loop.sessions.empty()) loop.sweep.cancel();
+            loop.guard.reset();
+        });
+    }
+}
+
+int HttpServer::ConnectionLimit() const {
+    return _impl->connectionLimit;
+}
+int HttpServer::OpenConnections() const {
+    return _impl->connections.Total();
+}
+
+long HttpServer::RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? (1L << 20) : static_cast<long>(limit.rlim_cur);
 }
 
 }  // namespace dg

@@ -186,10 +186,14 @@ SqlConnectionFactory SqliteFactory(const std::string& path) {
 
 bool LockSqliteFile(const std::string& path, std::string& error) {
     if (path == ":memory:") return true;
-    std::string lockPath = path + ".lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The lock is on the database file itself (made empty if new, which
+    // SQLite takes for a new database), so that every name that leads to it,
+    // a symbolic link or another hard link, meets the same lock. flock()
+    // locks never meet SQLite's own fcntl() locks, and this descriptor is
+    // never closed while the process runs, so SQLite's locks stay whole.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = "cannot open " + lockPath;
+        error = "cannot open " + path;
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

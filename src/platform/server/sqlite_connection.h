@@ -14,9 +14,9 @@ std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path);
 // Opens connections to the same file, one per call.
 SqlConnectionFactory SqliteFactory(const std::string& path);
 
-// Takes a lock beside the file ("PATH.lock") for the life of the process, so
-// that a second server on the same file is refused; false with `error` set
-// when another process holds it.
+// Locks the database file itself for the life of the process, so that a
+// second server on the same file, by any name (a symbolic or hard link), is
+// refused; false with `error` set when another process holds it.
 bool LockSqliteFile(const std::string& path, std::string& error);
 
 }  // namespace dg
