@@ -309,6 +309,7 @@ class CourseEditor {
     uint64_t _historySeen = 0;  // the history version last announced
     std::optional<uint32_t> _nextRunSeed;
     Ref<PopupUI> _pauseCard;
+    Signal<bool>::Token _focusToken;
     int64_t _pausedAtFrame = 0;
     // Runs the editor's routine when there is no panel to run it (headless
     // players of runs).
