@@ -4,6 +4,7 @@
 
 #include "platform/ui/label.h"
 #include "platform/window_requests.h"
+#include "presentation/frame_time_display.h"
 #include "presentation/menu_background.h"
 #include "presentation/press_button.h"
 #include "screens/screens.h"
@@ -96,7 +97,7 @@ void SettingsScreen::NextHint() {
 }
 
 void SettingsScreen::ToggleFrameTime() {
-    PlayerSettings::SetFrameTime(!PlayerSettings::FrameTime());
+    FrameTimeDisplay::SetShown(!FrameTimeDisplay::Shown());
     Show();
 }
 
@@ -125,7 +126,7 @@ void SettingsScreen::Show() {
     };
     caption(ui->fullscreenButton, OnOff(PlayerSettings::Fullscreen()));
     caption(ui->hintButton, HintName(PlayerSettings::Hint()));
-    caption(ui->frameTimeButton, OnOff(PlayerSettings::FrameTime()));
+    caption(ui->frameTimeButton, OnOff(FrameTimeDisplay::Shown()));
     caption(ui->ghostsButton, OnOff(GhostSetting::Enabled()));
     caption(ui->focusPauseButton, OnOff(PlayerSettings::PauseOnFocusLoss()));
 }

@@ -5,10 +5,12 @@
 
 #include "platform/audio/music_source.h"
 #include "platform/input.h"
+#include "platform/overlay.h"
 #include "platform/settings_store.h"
 #include "platform/ui/label.h"
 #include "platform/window_requests.h"
 #include "presentation/audio_manager.h"
+#include "presentation/frame_time_display.h"
 #include "presentation/press_button.h"
 #include "services/player_settings.h"
 #include "shell/main_menu_screen.h"
@@ -32,6 +34,9 @@ class SettingsScreenTest : public testing::GameFixture {
     SettingsScreen* settings() const { return dynamic_cast<SettingsScreen*>(current()); }
     void OpenSettings() {
         StartGame();
+        ToSettings();
+    }
+    void ToSettings() {
         auto* menu = dynamic_cast<MainMenuScreen*>(current());
         ASSERT_NE(menu, nullptr);
         menu->ui()->settingsButton->onClick.Invoke();
@@ -127,6 +132,31 @@ TEST_F(SettingsScreenTest, EachChoiceIsKeptAndShown) {
         EXPECT_EQ(ui.hintButton->text->text, hint);
         ui.hintButton->onClick.Invoke();
     }
+}
+
+TEST_F(SettingsScreenTest, F3TogglesTheFrameTimeOnAnyScreenAndTheSettingFollows) {
+    StartGame();
+    auto pressF3 = [this] {
+        Input::SetKey(Key::F3, true);
+        Frame();
+        Input::SetKey(Key::F3, false);
+        Frame();
+    };
+    ASSERT_FALSE(FrameTimeDisplay::Shown());
+    pressF3();
+    EXPECT_TRUE(FrameTimeDisplay::Shown());
+    EXPECT_TRUE(PlayerSettings::FrameTime());
+    // Drawn over everything, in the overlay.
+    Overlay::Pass(*scene);
+    bool drawn = false;
+    for (const Overlay::Call& call : Overlay::calls())
+        drawn |= call.kind == Overlay::Call::Kind::Label &&
+                 call.text.find(" ms (max ") != std::string::npos;
+    EXPECT_TRUE(drawn);
+    ToSettings();
+    EXPECT_EQ(settings()->ui()->frameTimeButton->text->text, "On");
+    pressF3();
+    EXPECT_FALSE(PlayerSettings::FrameTime());
 }
 
 }  // namespace
