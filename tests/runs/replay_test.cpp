@@ -250,6 +250,72 @@ TEST_F(RecordedRunTest, APausedRunReplaysToTheSameEnd) {
     }
 }
 
+// The steering keys stand in for the pointer while held, and the run keeps
+// them as the pointer x they stand for: it replays without any key.
+TEST_F(RecordedRunTest, ARunSteeredByKeysReplaysBitForBit) {
+    struct Press {
+        int from, to;  // frames after the tap
+        Key key;
+    };
+    struct Case {
+        const char* name;
+        bool mouse;  // else a finger rests on the screen's middle
+        std::vector<Press> presses;
+    };
+    const Case cases[] = {
+        {"arrows over a resting mouse",
+         true,
+         {{20, 32, Key::Left}, {60, 70, Key::Right}, {90, 100, Key::Left}, {92, 98, Key::Right}}},
+        {"letters over a finger", false, {{15, 30, Key::D}, {50, 58, Key::A}}},
+    };
+    for (const Case& c : cases) {
+        Input::SetMousePresent(c.mouse);
+        Open(StraightRoad());
+        editor->ToPrePlay();
+        Frames(2);
+        const PointerSample middle = SteeringPointer(0, true, Screen::width());
+        if (c.mouse) {
+            Input::SetMousePosition({middle.x, middle.y});
+            Input::SetMouseButton(kMouseLeft, true);
+        } else {
+            Input::TouchBegin(3, {middle.x, middle.y});
+        }
+        bool sawKeySample = false;
+        for (int f = 0; f < 4000 && (editor->state() == CourseEditor::PRE_PLAY ||
+                                     editor->state() == CourseEditor::PLAY_MODE);
+             ++f) {
+            for (Key k : {Key::Left, Key::Right, Key::A, Key::D}) Input::SetKey(k, false);
+            for (const Press& p : c.presses)
+                if (f >= p.from && f < p.to) Input::SetKey(p.key, true);
+            if (!c.mouse && f > 0) Input::TouchMove(3, {middle.x, middle.y});
+            Frame();
+        }
+        for (Key k : {Key::Left, Key::Right, Key::A, Key::D}) Input::SetKey(k, false);
+        Input::SetMouseButton(kMouseLeft, false);
+        const dg::Run* run = editor->LastRun();
+        ASSERT_NE(run, nullptr) << c.name;
+        for (const PointerSample& p : run->pointer)
+            sawKeySample |= p.x == 0 || p.x == static_cast<float>(Screen::width());
+        EXPECT_TRUE(sawKeySample) << c.name;
+        const Vec2 at = editor->car()->node().WorldPosition().xy();
+        const float heading = editor->car()->node().localRotation;
+        // The keys turned the car: it left the middle of the road.
+        EXPECT_NE(at.x, 40.0f) << c.name;
+        const CourseModel played = CloneUtility::DeepClone(editor->save());
+        RunOutcome replay = PlayRun(played, *run);
+        ASSERT_TRUE(replay.played) << replay.error;
+        EXPECT_EQ(replay.won, editor->LastRunIsSuccess()) << c.name;
+        EXPECT_EQ(replay.timeLeft, editor->runTimeLeft()) << c.name;
+        EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
+        EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
+        EXPECT_EQ(replay.carHeading, heading) << c.name;
+        if (!c.mouse) Input::TouchEnd(3);
+        Frame();
+        editor->Dispose();
+        editor.reset();
+    }
+}
+
 // On a phone: a finger that weaves for a while, then lets go.
 TEST_F(RecordedRunTest, ARunPlayedByTouchReplaysTheSame) {
     const CourseModel course = StraightRoad();
