@@ -52,6 +52,7 @@ int Run(int argc, char** argv) {
     run.untilQuit = options.autoplayStory;
     run.dumpFrames = options.dumpFrames;
     run.fixedDt = options.fixedDt;
+    run.stats = options.stats;
     if (!options.scriptPath.empty() && !run.script.Load(options.scriptPath, error)) {
         std::fprintf(stderr, "driftgrid: %s\n", error.c_str());
         return 2;

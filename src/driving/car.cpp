@@ -13,6 +13,7 @@
 #include "driving/driving_sound.h"
 #include "driving/driving_templates.h"
 #include "driving/key.h"
+#include "driving/keyboard_steering.h"
 #include "driving/magnet.h"
 #include "driving/power_up.h"
 #include "driving/rotating_blade.h"
@@ -161,7 +162,9 @@ Vec3 Car::GetMagnetForce() const {
 
 float Car::PointerControl() {
     float x;
-    if (Input::touchCount() > 0)
+    if (const std::optional<float> key = KeyboardSteeringX())
+        x = *key;
+    else if (Input::touchCount() > 0)
         x = Input::GetTouch(0).position.x;
     else if (Input::mousePresent())
         x = Input::mousePosition().x;

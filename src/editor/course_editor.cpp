@@ -22,6 +22,7 @@
 #include "editor/focus_overlay_ring.h"
 #include "editor/panel_colors.h"
 #include "editor/placeable_entities.h"
+#include "platform/app_events.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -43,6 +44,7 @@
 #include "presentation/rate_button.h"
 #include "presentation/report_button.h"
 #include "services/assets.h"
+#include "services/player_settings.h"
 
 namespace dg {
 
@@ -118,6 +120,10 @@ CourseEditor::CourseEditor(ICourseEditorDelegate* del, const CourseModel& course
     _world = std::make_unique<PlayWorld>(PlayWorld::Home::Hosted);
     _deathToken = _world->onCarDeath.Connect([this] { HandleDeath(); });
     _winToken = _world->onCarWin.Connect([this] { HandleWin(); });
+    // A lost focus pauses the run only when the player asked for it.
+    _focusToken = AppEvents::onFocus.Connect([this](bool gained) {
+        if (!gained && PlayerSettings::PauseOnFocusLoss()) PauseRun();
+    });
     // 1. The course as committed; the host's model is never changed.
     _size = 3;
     _delegate = del;

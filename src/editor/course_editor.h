@@ -18,6 +18,7 @@
 #include "platform/routine.h"
 #include "platform/signal.h"
 #include "play/play_world.h"
+#include "presentation/popup_ui.h"
 
 namespace dg {
 
@@ -110,6 +111,11 @@ class CourseEditor {
     void ToSuccess();
     void FinishSuccess();
     void ToFailure(bool outOfTime);
+    // Escape during a run: the run stands still under a card with Resume,
+    // Retry and Leave (Leave does what the stop button does).
+    void PauseRun();
+    void ResumeRun();
+    bool RunPaused() const;
     // The failure summary's secondary button shows where the host's continue goes.
     void ShowWhereContinueLeads();
     void Dispose();
@@ -302,6 +308,9 @@ class CourseEditor {
     bool _disposed = false;
     uint64_t _historySeen = 0;  // the history version last announced
     std::optional<uint32_t> _nextRunSeed;
+    Ref<PopupUI> _pauseCard;
+    Signal<bool>::Token _focusToken;
+    int64_t _pausedAtFrame = 0;
     // Runs the editor's routine when there is no panel to run it (headless
     // players of runs).
     Ref<Node> _routineNode;

@@ -248,8 +248,10 @@ void CourseEditor::InputHandling() {
                     ToFailure(false);
                 else if (developmentKeys && Input::GetKeyDown(Key::D))
                     ToSuccess();
-                // Escape is the back key, which has one handler in the app
-                // (AndroidBackMapper): a host maps it, here it stops nothing.
+                // In a run Escape pauses (and resumes); elsewhere it is the
+                // back key, which the host maps (AndroidBackMapper).
+                else if (Input::GetKeyDown(Key::Escape))
+                    RunPaused() ? ResumeRun() : PauseRun();
             }
             return;
         }

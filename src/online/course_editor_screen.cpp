@@ -258,8 +258,7 @@ void CourseEditorScreen::HandleBack() {
             HandleExit();
             return;
         case CourseEditor::PLAY_MODE:
-            _editor->HandleStopClick();
-            return;
+            return;  // the run's own: it pauses
         default:
             // Before a run and after one, back returns to editing.
             HandleStopDuringRun();

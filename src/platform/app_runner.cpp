@@ -1,10 +1,12 @@
 #include "platform/app_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/app_events.h"
 #include "platform/backend.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -26,7 +28,9 @@ int RunApp(Backend& backend, Scene& scene, RunOptions& options) {
     const int frames = FramesToRun(options, backend.headless());
     backend.FrameSeconds();  // starts the frame timer
     int frame = 0;
+    using WallClock = std::chrono::steady_clock;
     for (; frames < 0 || frame < frames; ++frame) {
+        const WallClock::time_point began = WallClock::now();
         Input::BeginFrame();
         backend.PollEvents();
         std::vector<const ScriptEvent*> after;
@@ -46,6 +50,8 @@ int RunApp(Backend& backend, Scene& scene, RunOptions& options) {
         double seconds = backend.FrameSeconds();
         loop.Frame(static_cast<float>(options.fixedDt > 0 ? options.fixedDt : seconds));
         backend.Render(scene);
+        FrameStats::App().Add(
+            std::chrono::duration<double, std::milli>(WallClock::now() - began).count());
         for (const ScriptEvent* e : after) {
             if (e->kind == ScriptEvent::Kind::Dump) {
                 if (options.dump) options.dump(frame);
@@ -72,6 +78,9 @@ int RunApp(Backend& backend, Scene& scene, RunOptions& options) {
                     ? "of the default length"
                     : "that the script or --dump-at names");
     }
+    if (options.stats)
+        std::fprintf(stderr, "%s: %s\n", options.program.c_str(),
+                     FrameStats::Report(FrameStats::App().Summarise()).c_str());
     return exitCode;
 }
 

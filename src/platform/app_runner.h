@@ -26,6 +26,8 @@ struct RunOptions {
     // Simulated seconds per frame; 0: the backend's clock. Fixed, a windowed
     // run draws the same pictures every time.
     double fixedDt = 0;
+    // Prints the frame-time percentiles on standard error at the end.
+    bool stats = false;
     // Names the program in what the runner reports.
     std::string program = "driftgrid";
 };

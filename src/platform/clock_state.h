@@ -12,6 +12,11 @@ struct ClockState {
     float maxDelta = 1.0f / 3.0f;
     int64_t frame = 0;
     bool inPhysics = false;
+    // A held world (a paused run): asked for by `hold`, in force from the next
+    // frame (`holding`), with the times it stopped at.
+    bool hold = false;
+    bool holding = false;
+    double heldTime = 0, heldPhysicsTime = 0;
 };
 
 }  // namespace dg

@@ -48,6 +48,22 @@ class GameClock {
     static void Load(const Saved& s) { State() = s; }
     static void SetInPhysics(bool v) { State().inPhysics = v; }
 
+    // Holding stands the world still while the interface goes on: from the
+    // next frame on the loop runs no physics ticks and the scene skips what
+    // it holds; the clock still moves for the interface. Releasing puts the
+    // clock back where the hold found it at the start of the next frame, so
+    // the world sees the frames around the hold as if they were adjacent.
+    static void Hold() { State().hold = true; }
+    static void Release() { State().hold = false; }
+    // Ends a hold at once, the clock left as it is: the held world is gone.
+    static void DropHold() { State().hold = State().holding = false; }
+    static bool Holding() { return State().holding; }
+    // The time the held world stopped at, or the time.
+    static double WorldTime() {
+        const ClockState& c = State();
+        return c.holding ? c.heldTime : TimePrecise();
+    }
+
   private:
     static ClockState& State() { return SimContext::Current().clock; }
 };

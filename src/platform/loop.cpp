@@ -8,11 +8,12 @@ namespace dg {
 void Loop::Frame(float rawDelta) {
     float dt = GameClock::BeginFrame(rawDelta);
     _scene.RunPendingStarts();
-    _accumulator += dt;
+    // A held world spends no time: it resumes with the ticks it was owed.
+    if (!GameClock::Holding()) _accumulator += dt;
     const double step = GameClock::FixedDeltaTime();
     _lastTicks = 0;
     // The capped delta bounds the ticks per frame, so a stall cannot spiral.
-    while (step > 0 && _accumulator + 1e-9 >= step) {
+    while (step > 0 && !GameClock::Holding() && _accumulator + 1e-9 >= step) {
         _accumulator -= step;
         GameClock::AdvancePhysics(step);
         _scene.PhysicsTick();

@@ -153,14 +153,15 @@ void Scene::UpdateTicking(Behaviour* b) {
 }
 
 template <class F>
-void Scene::Tick(const BehaviourList& list, F&& call) {
+void Scene::Tick(const BehaviourList& list, F&& call, bool holdable) {
     // Behaviours are deleted only at the end of the frame, so a snapshot
     // stays valid while hooks enable, disable or create others.
     std::vector<Behaviour*> snapshot;
     snapshot.swap(_snapshot);
     list.CopyTo(snapshot);
+    const bool holding = holdable && held && GameClock::Holding();
     for (Behaviour* b : snapshot)
-        if (b->_ticking) call(b);
+        if (b->_ticking && !(holding && held(*b))) call(b);
     snapshot.swap(_snapshot);
 }
 
@@ -183,7 +184,9 @@ void Scene::LateTick() {
 }
 
 void Scene::OverlayPass() {
-    Tick(_overlay, [](Behaviour* b) { b->OnOverlay(); });
+    // A held world is still drawn.
+    Tick(
+        _overlay, [](Behaviour* b) { b->OnOverlay(); }, false);
 }
 
 RoutineHandle Scene::StartRoutine(Routine routine, Behaviour* owner) {
@@ -210,10 +213,12 @@ RoutineHandle Scene::StartRoutine(Routine routine, Behaviour* owner) {
 
 void Scene::StepRoutines() {
     size_t count = _routines.size();  // routines started now had their first step
+    const bool holding = held && GameClock::Holding();
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<RoutineTask> task = _routines[i];
         if (task->finished) continue;
         if (task->owner && !task->owner->isAlive()) continue;
+        if (holding && task->owner && held(*task->owner)) continue;
         task->running = true;
         bool done = task->routine.Step();
         task->running = false;

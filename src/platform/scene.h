@@ -93,6 +93,11 @@ class Scene {
         return *static_cast<T*>(slot.get());
     }
 
+    // While the clock holds (GameClock::Holding), the behaviours this names
+    // get no ticks and their routines no steps: the world stands still
+    // while the rest of the scene goes on.
+    std::function<bool(const Behaviour&)> held;
+
     // Called once per physics tick after the behaviours' physics hooks.
     std::function<void(float dt)> physicsStep;
 
@@ -118,7 +123,7 @@ class Scene {
     void DeleteNode(Node* n);
     void NotifyDestroy(Node* n);
     template <class F>
-    void Tick(const BehaviourList& list, F&& call);
+    void Tick(const BehaviourList& list, F&& call, bool holdable = true);
     void CompactLists();
 
     SimContext* _context = nullptr;  // where this scene is (or was) current

@@ -90,6 +90,10 @@ PlayWorld::PlayWorld(Home home, const Setup& setup) : _home(home) {
 }
 
 PlayWorld::~PlayWorld() {
+    if (_paused) {
+        SimContext::Scope scope(*_contextPtr);
+        DropPause();
+    }
     *_alive = false;
     if (_home == Home::Hosted) return;
     // The scene goes inside its own context, which it leaves as it found it.
@@ -151,18 +155,52 @@ void PlayWorld::Tap() {
     if (driving::Car* c = car()) c->SetEnabled(true);
 }
 
+void PlayWorld::Pause() {
+    if (_phase != Phase::Running || _paused) return;
+    _paused = true;
+    // The scene may outlive the world: a dead world holds nothing.
+    RunScene()->held = [this, alive = _alive](const Behaviour& b) {
+        return *alive && OwnsNode(b.node());
+    };
+    GameClock::Hold();
+}
+
+void PlayWorld::Resume() {
+    if (!_paused) return;
+    _paused = false;
+    GameClock::Release();
+}
+
+void PlayWorld::DropPause() {
+    if (!_paused) return;
+    _paused = false;
+    GameClock::DropHold();
+}
+
+bool PlayWorld::OwnsNode(const Node& node) const {
+    const Node* root = &node;
+    while (root->parent()) root = root->parent();
+    if (root->tag == LayerTags::DELETE_TAG || root->tag == LayerTags::DAMAGE_TAG) return true;
+    const Course* course = _course.get();
+    const driving::Car* car = _car.get();
+    return (course && root == &course->node()) || (car && root == &car->node());
+}
+
 void PlayWorld::BeginFrame() {
+    // Held frames are no part of the run.
+    if (GameClock::Holding()) return;
     if (_pauseBodiesPending) PauseBodies();
     if (_phase == Phase::Waiting || _phase == Phase::Running) _recorder.Sample();
 }
 
 RunRules::Verdict PlayWorld::Judge() const {
-    if (_phase != Phase::Running) return RunRules::Verdict::None;
+    if (_phase != Phase::Running || _paused || GameClock::Holding()) return RunRules::Verdict::None;
     return _rules.Judge(GameClock::TimePrecise(), bossHP());
 }
 
 void PlayWorld::End(bool won) {
     if (_phase != Phase::Running) return;
+    DropPause();
     if (Assets::assets)
         AudioManager::PlaySound(won ? Assets::assets->winClip : Assets::assets->lossClip);
     _phase = won ? Phase::Won : Phase::Lost;
@@ -193,6 +231,7 @@ void PlayWorld::PauseBodies() {
 }
 
 void PlayWorld::Clear() {
+    DropPause();
     _recorder.Abandon();
     _phase = Phase::Empty;
     if (Course* course = _course.get()) course->Dispose();
@@ -226,7 +265,7 @@ driving::Car* PlayWorld::car() const {
 }
 
 float PlayWorld::TimeLeft() const {
-    return _rules.TimeLeft(GameClock::TimePrecise());
+    return _rules.TimeLeft(GameClock::WorldTime());
 }
 
 int PlayWorld::bossHP() const {

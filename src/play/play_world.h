@@ -15,6 +15,7 @@ namespace dg {
 
 class Course;
 class Loop;
+class Node;
 class Scene;
 class TickTrace;
 struct Assets;
@@ -93,6 +94,12 @@ class PlayWorld {
     void BeginFrame();
     // Whether the rules end the running run in this frame.
     RunRules::Verdict Judge() const;
+    // Stands a running run still from the next frame on (its clock, its
+    // time limit, its pieces, the recording) and lets it go on: the frames
+    // in between are no part of the run, which replays as if unpaused.
+    void Pause();
+    void Resume();
+    bool paused() const { return _paused; }
     // Ends the running run: recorded, the car told, the course stilled.
     void End(bool won);
     // Drops the course and the car and what they left in the scene.
@@ -119,6 +126,9 @@ class PlayWorld {
     friend class PlaySession;
     void PauseAll();
     void PauseBodies();
+    // Whether a behaviour is the run's: the course, the car, what they shot.
+    bool OwnsNode(const Node& node) const;
+    void DropPause();
     // The scene the run is in: an own world's, or the host's current one.
     Scene* RunScene() const;
 
@@ -139,6 +149,7 @@ class PlayWorld {
     RunRules _rules;
     float _endTimeLeft = 0;
     bool _pauseBodiesPending = false;
+    bool _paused = false;
     // Cleared on destruction: a car signal that outlives the world is ignored.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

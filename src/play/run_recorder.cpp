@@ -1,5 +1,6 @@
 #include "play/run_recorder.h"
 
+#include "driving/keyboard_steering.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/screen.h"
@@ -20,6 +21,11 @@ PointerSample RunRecorder::CurrentPointer() {
         if (Input::GetMouseButton(kMouseLeft)) p.flags |= PointerSample::HELD;
         p.x = Input::mousePosition().x;
         p.y = Input::mousePosition().y;
+    }
+    // Steering keys are kept as the pointer x they stand for.
+    if (const std::optional<float> key = driving::KeyboardSteeringX()) {
+        p.flags |= PointerSample::PRESENT;
+        p.x = *key;
     }
     if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return))
         p.flags |= PointerSample::START_KEY;

@@ -68,7 +68,7 @@ void AudioManager::Play(const MusicModel& music, bool fade) {
             _changeAt = now;
         }
     } else {
-        musicSource->SetVolume(MUSIC_SOURCE_MAX_VOLUME);
+        musicSource->SetVolume(MusicTop());
         Start(clip, music.startAt);
         _changeAt = -5;
     }
@@ -88,24 +88,29 @@ void AudioManager::OnFrame() {
     if (_next) {
         float r = _changeAt - now;
         if (r > 0) {
-            musicSource->SetVolume(r * MUSIC_SOURCE_MAX_VOLUME);
+            musicSource->SetVolume(r * MusicTop());
         } else {
             ClipRef next = _next;
             Start(next, _nextStartAt);
         }
         return;
     }
-    musicSource->SetVolume(std::clamp(now - _changeAt, 0.0f, 1.0f) * MUSIC_SOURCE_MAX_VOLUME);
+    musicSource->SetVolume(std::clamp(now - _changeAt, 0.0f, 1.0f) * MusicTop());
 }
 
 void AudioManager::PlaySound(const ClipRef& clip) {
     AudioManager* m = instance();
-    if (m && m->soundSource && clip) m->soundSource->PlayOneShot(clip);
+    if (m && m->soundSource && clip) m->soundSource->PlayOneShot(clip, _soundLevel);
 }
 
 void AudioManager::PlaySound(const std::string& clipName) {
     if (clipName.empty()) return;
     if (AudioManager* m = instance(); m && m->soundSource) PlaySound(Audio::LoadSound(clipName));
+}
+
+void AudioManager::SetLevels(float music, float sound) {
+    _musicLevel = std::clamp(music, 0.0f, 1.0f);
+    _soundLevel = std::clamp(sound, 0.0f, 1.0f);
 }
 
 void AudioManager::CheckIfOn(bool audioOff) {

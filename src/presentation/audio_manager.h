@@ -36,6 +36,11 @@ class AudioManager : public Behaviour {
     // Applies the saved "NO_AUDIO_FLAG", read by the caller: silences or
     // restores both sources.
     static void CheckIfOn(bool audioOff);
+    // The player's music and sound volumes, 0..1; the music follows within
+    // a frame, sounds from the next one played.
+    static void SetLevels(float music, float sound);
+    static float musicLevel() { return _musicLevel; }
+    static float soundLevel() { return _soundLevel; }
 
     void OnFrame() override;
     void OnDestroy() override;
@@ -49,6 +54,9 @@ class AudioManager : public Behaviour {
     void Play(const MusicModel& music, bool fade);
     void Start(const ClipRef& clip, double startAt);
     void ApplySwitch();
+    static float MusicTop() { return MUSIC_SOURCE_MAX_VOLUME * _musicLevel; }
+    // One sound device, one player: the levels are the app's.
+    static inline float _musicLevel = 1, _soundLevel = 1;
 
     ClipRef _current;
     ClipRef _next;

@@ -26,6 +26,9 @@ namespace {
 constexpr Vec2 PANEL_SIZE{640, 440};
 constexpr Vec2 BUTTON_SIZE{250, 96};
 constexpr float BUTTON_X = 150;
+// Three buttons share the panel's width, each a little smaller.
+constexpr float NARROW_SCALE = 0.78f;
+constexpr float NARROW_X = 205;
 
 // Canvas units from the bottom of the screen to its top.
 float CanvasHeight(const Node& n) {
@@ -76,6 +79,11 @@ Template PopupUI::Template_() {
                 CreatePressButton(p, "RightButton", {0.5f, 0}, {BUTTON_X, 50}, right);
             popup->rightButton->node().GetBehaviour<RectTransform>()->pivot = {0.5f, 0};
             popup->rightButtonText = popup->rightButton->text;
+
+            popup->middleButton = CreatePressButton(p, "MiddleButton", {0.5f, 0}, {0, 50}, left);
+            popup->middleButton->node().GetBehaviour<RectTransform>()->pivot = {0.5f, 0};
+            popup->middleButtonText = popup->middleButton->text;
+            popup->middleButton->node().SetActive(false);
         }};
 }
 
@@ -93,6 +101,18 @@ void PopupUI::Setup(const PopupModel& model) {
     if (descriptionText) descriptionText->text = model.descriptionText;
     if (leftButtonText) leftButtonText->text = model.leftButtonText;
     if (rightButtonText) rightButtonText->text = model.rightButtonText;
+    if (middleButtonText) middleButtonText->text = model.middleButtonText;
+    if (middleButton && model.hasLeftButton && model.hasMiddleButton) {
+        middleButton->node().SetActive(true);
+        middleButton->onClick.Add([this] { HandleMiddleClick(); });
+        const PressButton* row[] = {leftButton, middleButton, rightButton};
+        for (int i = 0; i < 3; ++i)
+            if (row[i])
+                if (auto* rt = row[i]->node().GetBehaviour<RectTransform>()) {
+                    rt->anchoredPosition.x = (i - 1) * NARROW_X;
+                    row[i]->node().localScale = {NARROW_SCALE, NARROW_SCALE, 1};
+                }
+    }
     if (leftButton) {
         leftButton->node().SetActive(model.hasLeftButton);
         leftButton->onClick.Add([this] { HandleLeftClick(); });
@@ -140,6 +160,9 @@ void PopupUI::HandleLeftClick() {
 }
 void PopupUI::HandleRightClick() {
     Close(_model.rightButtonAction);
+}
+void PopupUI::HandleMiddleClick() {
+    Close(_model.middleButtonAction);
 }
 
 void PopupUI::OnFrame() {

@@ -32,6 +32,8 @@ class PopupUI : public Behaviour {
     Label* rightButtonText = nullptr;
     PressButton* leftButton = nullptr;
     PressButton* rightButton = nullptr;
+    Label* middleButtonText = nullptr;
+    PressButton* middleButton = nullptr;
 
     PopupUI() { _hooks = kFrameHook | kLateHook; }
 
@@ -41,6 +43,7 @@ class PopupUI : public Behaviour {
     void Setup(const PopupModel& model);
     void HandleLeftClick();
     void HandleRightClick();
+    void HandleMiddleClick();
     bool dead() const { return _dead; }
     // The back key: a one-button popup answers as if its button was pressed.
     void HandleBack();

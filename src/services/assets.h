@@ -30,7 +30,7 @@ struct Assets {
 
     // UI templates.
     Template mainMenuUI, courseSelectUI, courseEditorUI, courseListUI, submitUI, overlayUI, popupUI,
-        tutorialUI, endingUI, puzzlePiece, buttonEffect;
+        tutorialUI, endingUI, puzzlePiece, buttonEffect, settingsUI;
 
     // Sound clips and music, by generated asset name.
     std::string buttonClip = "button", backButtonClip = "back_button",

@@ -4,7 +4,7 @@
 
 namespace dg {
 
-// A request for the modal message with one or two buttons.
+// A request for the modal message with one, two or three buttons.
 struct PopupModel {
     static void Noop() {}
 
@@ -15,6 +15,10 @@ struct PopupModel {
     std::string rightButtonText;
     std::function<void()> leftButtonAction = Noop;
     std::function<void()> rightButtonAction = Noop;
+    // A third choice between the two (with the left one).
+    bool hasMiddleButton = false;
+    std::string middleButtonText;
+    std::function<void()> middleButtonAction = Noop;
 };
 
 }  // namespace dg

@@ -117,9 +117,10 @@ void AuthoringHost::HandleBack() {
     if (!_editor) return;
     switch (_editor->state()) {
         case CourseEditor::PRE_PLAY:
-        case CourseEditor::PLAY_MODE:
             HandleStopDuringRun();
             break;
+        case CourseEditor::PLAY_MODE:
+            break;  // the run's own: it pauses
         case CourseEditor::SUCCESS:
         case CourseEditor::FAILURE:
             HandleContinueAfterRun();

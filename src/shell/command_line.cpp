@@ -157,6 +157,8 @@ const char* CommandLineHelp() {
            "  --data-dir DIR        keep settings and analytics in DIR\n"
            "  --size WxH            window (or simulated screen) size, default 1280x720\n"
            "  --fullscreen          start in fullscreen (F11 toggles)\n"
+           "  --stats               print frame-time percentiles (p50, p99, max) on exit;\n"
+           "                        F3 shows the frame time on screen\n"
            "  --seed N              seed of the shared random source\n"
            "  --view FILE           open a course file in the viewer\n"
            "  --server URL          the course server, default the local one at\n"
@@ -299,6 +301,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, GameOptions& o, std:
             o.height = static_cast<int>(h);
         } else if (a == "--server") {
             if (!value(v) || !ParseServerUrl(v, o, error)) return false;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--offline") {
             o.offline = true;
         } else if (Parsed p = ParseAuthoringOption(args, i, o, error); p != Parsed::NOT_MINE) {

@@ -45,6 +45,7 @@ struct GameOptions {
     // driftgrid://course/CODE (from a web page, through the desktop entry):
     // the online course to open at start; -1 for none.
     int courseLinkId = -1;
+    bool stats = false;    // print frame-time percentiles on exit
     bool devKeys = false;  // development: F fails and D wins a run
 };
 

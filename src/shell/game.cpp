@@ -9,11 +9,14 @@
 #include "platform/app_events.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/window_requests.h"
 #include "presentation/audio_manager.h"
 #include "presentation/music_selection_manager.h"
 #include "presentation/popup_ui.h"
 #include "services/context.h"
 #include "services/lock.h"
+#include "services/player_settings.h"
+#include "shell/audio_settings.h"
 #include "shell/main_menu_screen.h"
 #include "story/save.h"
 #include "story/state_manager.h"
@@ -41,7 +44,8 @@ void Game::OnStart() {
     _state = std::make_unique<StateManager>(save, autoComplete);
     state = _state.get();
     if (autoComplete) state->SetFlag(Save::TUTORIAL);
-    AudioManager::CheckIfOn(state->HasFlag(Save::NO_AUDIO_FLAG));
+    AudioSettings::Apply(state);
+    if (PlayerSettings::Fullscreen()) WindowRequests::fullscreen = true;
     _screenManager = std::make_unique<ScreenManager>();
     Screens::manager = _screenManager.get();
     Screens::openMainMenu = [] { Screens::TransitionTo<MainMenuScreen>(); };

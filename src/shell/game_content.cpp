@@ -11,6 +11,7 @@
 #include "screens/overlay_ui.h"
 #include "services/assets.h"
 #include "shell/main_menu_ui.h"
+#include "shell/settings_ui.h"
 #include "shell/tutorial_ui.h"
 #include "story/story_content.h"
 
@@ -25,6 +26,7 @@ void InitializeGameContent() {
     RegisterCourseAssets(a);
     a.overlayUI = OverlayUI::Template_();
     a.mainMenuUI = MainMenuUI::Template_();
+    a.settingsUI = SettingsUI::Template_();
     a.courseEditorUI = CourseEditorUI::Template_();
     a.courseListUI = CourseListUI::Template_();
     a.submitUI = SubmitUI::Template_();

@@ -10,6 +10,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "presentation/audio_manager.h"
+#include "presentation/frame_time_display.h"
 #include "presentation/material_image.h"
 #include "shell/game.h"
 #include "shell/main_behaviour.h"
@@ -49,6 +50,7 @@ void BuildSharedScene(Scene& scene, const std::function<void(Node& root, Main& m
                       Main* main = r.CreateChild("Main")->AddBehaviour<Main>();
                       main->canvas = canvas;
                       top(r, *main);
+                      r.CreateChild("FrameTime")->AddBehaviour<FrameTimeDisplay>();
                   }};
     scene.Instantiate(root);
 }

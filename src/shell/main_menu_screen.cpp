@@ -16,7 +16,9 @@
 #include "screens/screens.h"
 #include "services/android_back_mapper.h"
 #include "services/assets.h"
+#include "shell/audio_settings.h"
 #include "shell/main_menu_ui.h"
+#include "shell/settings_screen.h"
 #include "shell/tutorial_screen.h"
 #include "story/course_select_menu_screen.h"
 #include "story/courses.h"
@@ -49,6 +51,8 @@ void MainMenuScreen::Start(std::any data) {
     ui->audioButton->onClick.Add([this] { HandleAudioClick(); });
     ui->createButton->onClick.Add([this] { HandleOnlineCreateClick(); });
     ui->backButton->onClick.Add([this] { HandleBackClick(); });
+    if (ui->settingsButton)
+        ui->settingsButton->onClick.Add([] { Screens::TransitionTo<SettingsScreen>(); });
     if (ui->dailySlot) {
         DailyCard* daily = DailyCard::Create(*ui->dailySlot, {0.5f, 0}, {0, 202});
         daily->beforePlay = [] { RouteListsBack(); };
@@ -130,11 +134,7 @@ void MainMenuScreen::HandleBackClick() {
 }
 
 void MainMenuScreen::HandleAudioClick() {
-    StateManager* s = state();
-    if (s) s->SetFlag(Save::NO_AUDIO_FLAG, !s->HasFlag(Save::NO_AUDIO_FLAG));
-    // Before the saved state exists the flag is read from the store itself.
-    AudioManager::CheckIfOn(s ? s->HasFlag(Save::NO_AUDIO_FLAG)
-                              : Save("test").HasFlag(Save::NO_AUDIO_FLAG));
+    AudioSettings::ToggleAudio(state());
     ShowAudioState();
 }
 

@@ -140,7 +140,9 @@ Template MainMenuUI::Template_() {
             ui->onlineButton =
                 BigButton(main, "OnlineButton", "Online", "icon_online", Style::ONLINE, -200);
             ui->audioButton =
-                SmallButton(main, "AudioButton", "icon_audio_on", {0.5f, 0}, {0, 150});
+                SmallButton(main, "AudioButton", "icon_audio_on", {0.5f, 0}, {-75, 150});
+            ui->settingsButton =
+                SmallButton(main, "SettingsButton", "icon_settings", {0.5f, 0}, {75, 150});
             // While audio is off, the muted speaker covers the playing one.
             Node& face = ui->audioButton->topRect->node();
             RectTransform* bar = UI::CreateRect(face, "AudioBar", {0.5f, 0.5f}, {}, {80, 80});

@@ -25,6 +25,7 @@ class MainMenuUI : public Behaviour {
     PressButton* storyButton = nullptr;
     PressButton* onlineButton = nullptr;
     PressButton* audioButton = nullptr;
+    PressButton* settingsButton = nullptr;
     Node* audioBar = nullptr;
     Label* progressText = nullptr;
     Label* bossText = nullptr;

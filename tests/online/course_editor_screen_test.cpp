@@ -423,13 +423,18 @@ TEST_F(EditorScreenTest, ExitWithChangesAsksAndLeaveKeepsTheDraft) {
     EXPECT_EQ(StoredDraft().duration, 50);
 }
 
-TEST_F(EditorScreenTest, EscapeStopsARunAndAsksToLeaveWhileEditing) {
+TEST_F(EditorScreenTest, EscapePausesARunWhoseLeaveStopsItAndAsksToLeaveWhileEditing) {
     Open();
     Edit();
     screen()->HandleSubmit();
     editor().ToPlayMode();
     Frame();
     PressEscape();
+    EXPECT_EQ(editor().state(), State::PLAY_MODE);
+    ASSERT_TRUE(editor().RunPaused());
+    ASSERT_EQ(PopupTitle(), "Paused");
+    Popup()->HandleLeftClick();  // Leave
+    Run(0.5);
     EXPECT_EQ(editor().state(), State::EDITOR_MODE);
     EXPECT_FALSE(screen()->submissionMode());
     EXPECT_EQ(Popup(), nullptr);

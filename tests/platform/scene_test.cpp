@@ -57,6 +57,48 @@ TEST_F(HookOrder, PhysicsTicksFollowAccumulatedTime) {
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "r.frame"), 60);
 }
 
+// A held world: its behaviours and routines stand still, the rest goes on,
+// and on release the clock is back where the hold found it.
+TEST_F(HookOrder, AHoldStandsTheHeldStillAndPutsTheClockBack) {
+    Node* world = scene->CreateNode("world");
+    world->AddBehaviour<Recorder>("w");
+    scene->CreateNode("ui")->AddBehaviour<Recorder>("u");
+    int steps = 0;
+    auto counting = [&]() -> Routine {
+        for (;;) {
+            ++steps;
+            co_await NextFrame();
+        }
+    };
+    world->GetBehaviour<Recorder>()->StartRoutine(counting());
+    scene->held = [world](const Behaviour& b) { return &b.node() == world; };
+    Frames(7);
+    // Asked for between frames (or inside one): held from the next frame on.
+    const double heldAt = GameClock::FrameTime(), heldPhysics = GameClock::PhysicsTime();
+    const double accumulator = loop->accumulator();
+    GameClock::Hold();
+    g_events.clear();
+    const int stepsBefore = steps;
+    for (int i = 0; i < 30; ++i) {
+        Frame(1.0f / 45);
+        EXPECT_EQ(loop->lastPhysicsTicks(), 0);
+    }
+    EXPECT_TRUE(GameClock::Holding());
+    EXPECT_EQ(steps, stepsBefore);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "w.frame"), 0);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "u.frame"), 30);
+    EXPECT_GT(GameClock::FrameTime(), heldAt);  // the interface's time moves
+    EXPECT_EQ(GameClock::WorldTime(), heldAt);
+    EXPECT_EQ(GameClock::PhysicsTime(), heldPhysics);
+    EXPECT_EQ(loop->accumulator(), accumulator);
+    GameClock::Release();
+    Frame(1.0f / 60);
+    EXPECT_FALSE(GameClock::Holding());
+    EXPECT_EQ(GameClock::FrameTime(), heldAt + 1.0f / 60);
+    EXPECT_EQ(steps, stepsBefore + 1);
+    scene->held = nullptr;
+}
+
 TEST_F(HookOrder, AStallIsCappedAtTheMaximumDelta) {
     Frame(5.0f);
     EXPECT_NEAR(GameClock::Time(), 1.0f / 3.0f, 1e-6);

@@ -169,6 +169,153 @@ TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
     }
 }
 
+// Escape pauses a run in the editor and again resumes it; the paused frames
+// are no part of the run, so it replays to the same end, bit for bit.
+TEST_F(RecordedRunTest, APausedRunReplaysToTheSameEnd) {
+    struct Case {
+        const char* name;
+        int pauseAt;      // frames after the press
+        int pausedFor;    // frames under the card
+        float frameTime;  // the frames' length
+        int duration;     // the course's time limit (MAX_DURATION: none)
+    };
+    const Case cases[] = {
+        {"a short pause", 40, 10, 1.0f / 60, CourseModel::MAX_DURATION},
+        {"a pause longer than the time limit", 30, 900, 1.0f / 60, 20},
+        {"two frame times", 25, 61, 1.0f / 45, CourseModel::MAX_DURATION},
+    };
+    auto key = [this](Key k) {
+        Input::SetKey(k, true);
+        Frame();
+        Input::SetKey(k, false);
+    };
+    for (const Case& c : cases) {
+        CourseModel course = StraightRoad();
+        course.duration = c.duration;
+        Open(course);
+        Run(0.5);
+        editor->ToPrePlay();
+        Frames(3, c.frameTime);
+        Input::SetMouseButton(kMouseLeft, true);
+        int f = 0;
+        auto steer = [&] {
+            const PointerSample p =
+                SteeringPointer(f % 50 < 25 ? 0.2f : -0.2f, true, Screen::width());
+            Input::SetMousePosition({p.x, p.y});
+        };
+        for (; f < c.pauseAt; ++f) {
+            steer();
+            Frame(c.frameTime);
+        }
+        // The frame of the press still runs; the run stands from the next.
+        key(Key::Escape);
+        ASSERT_TRUE(editor->RunPaused()) << c.name;
+        const Vec2 before = editor->car()->node().WorldPosition().xy();
+        const float leftBefore = editor->TimeLeft();
+        for (int i = 0; i < c.pausedFor; ++i) {
+            // The pointer still moves; the car must not answer it.
+            Input::SetMousePosition({static_cast<float>(i % 700), 600});
+            Frame(c.frameTime);
+        }
+        EXPECT_EQ(editor->state(), CourseEditor::PLAY_MODE) << c.name;
+        EXPECT_EQ(editor->TimeLeft(), leftBefore) << c.name;
+        const Vec2 still = editor->car()->node().WorldPosition().xy();
+        EXPECT_EQ(still.x, before.x) << c.name;
+        EXPECT_EQ(still.y, before.y) << c.name;
+        steer();
+        key(Key::Escape);
+        EXPECT_FALSE(editor->RunPaused()) << c.name;
+        for (; f < 8000 && editor->state() == CourseEditor::PLAY_MODE; ++f) {
+            steer();
+            Frame(c.frameTime);
+        }
+        Input::SetMouseButton(kMouseLeft, false);
+        ASSERT_TRUE(editor->LastRunIsSuccess()) << c.name;
+        const dg::Run* run = editor->LastRun();
+        ASSERT_NE(run, nullptr) << c.name;
+        const Vec2 at = editor->car()->node().WorldPosition().xy();
+        const float heading = editor->car()->node().localRotation;
+        const float timeLeft = editor->runTimeLeft();
+        const CourseModel played = CloneUtility::DeepClone(editor->save());
+
+        RunOutcome replay = PlayRun(played, *run);
+        ASSERT_TRUE(replay.played) << replay.error;
+        EXPECT_TRUE(replay.won) << c.name;
+        EXPECT_EQ(replay.timeLeft, timeLeft) << c.name;
+        EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
+        EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
+        EXPECT_EQ(replay.carHeading, heading) << c.name;
+        editor->Dispose();
+        editor.reset();
+    }
+}
+
+// The steering keys stand in for the pointer while held, and the run keeps
+// them as the pointer x they stand for: it replays without any key.
+TEST_F(RecordedRunTest, ARunSteeredByKeysReplaysBitForBit) {
+    struct Press {
+        int from, to;  // frames after the tap
+        Key key;
+    };
+    struct Case {
+        const char* name;
+        bool mouse;  // else a finger rests on the screen's middle
+        std::vector<Press> presses;
+    };
+    const Case cases[] = {
+        {"arrows over a resting mouse",
+         true,
+         {{20, 32, Key::Left}, {60, 70, Key::Right}, {90, 100, Key::Left}, {92, 98, Key::Right}}},
+        {"letters over a finger", false, {{15, 30, Key::D}, {50, 58, Key::A}}},
+    };
+    for (const Case& c : cases) {
+        Input::SetMousePresent(c.mouse);
+        Open(StraightRoad());
+        editor->ToPrePlay();
+        Frames(2);
+        const PointerSample middle = SteeringPointer(0, true, Screen::width());
+        if (c.mouse) {
+            Input::SetMousePosition({middle.x, middle.y});
+            Input::SetMouseButton(kMouseLeft, true);
+        } else {
+            Input::TouchBegin(3, {middle.x, middle.y});
+        }
+        bool sawKeySample = false;
+        for (int f = 0; f < 4000 && (editor->state() == CourseEditor::PRE_PLAY ||
+                                     editor->state() == CourseEditor::PLAY_MODE);
+             ++f) {
+            for (Key k : {Key::Left, Key::Right, Key::A, Key::D}) Input::SetKey(k, false);
+            for (const Press& p : c.presses)
+                if (f >= p.from && f < p.to) Input::SetKey(p.key, true);
+            if (!c.mouse && f > 0) Input::TouchMove(3, {middle.x, middle.y});
+            Frame();
+        }
+        for (Key k : {Key::Left, Key::Right, Key::A, Key::D}) Input::SetKey(k, false);
+        Input::SetMouseButton(kMouseLeft, false);
+        const dg::Run* run = editor->LastRun();
+        ASSERT_NE(run, nullptr) << c.name;
+        for (const PointerSample& p : run->pointer)
+            sawKeySample |= p.x == 0 || p.x == static_cast<float>(Screen::width());
+        EXPECT_TRUE(sawKeySample) << c.name;
+        const Vec2 at = editor->car()->node().WorldPosition().xy();
+        const float heading = editor->car()->node().localRotation;
+        // The keys turned the car: it left the middle of the road.
+        EXPECT_NE(at.x, 40.0f) << c.name;
+        const CourseModel played = CloneUtility::DeepClone(editor->save());
+        RunOutcome replay = PlayRun(played, *run);
+        ASSERT_TRUE(replay.played) << replay.error;
+        EXPECT_EQ(replay.won, editor->LastRunIsSuccess()) << c.name;
+        EXPECT_EQ(replay.timeLeft, editor->runTimeLeft()) << c.name;
+        EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
+        EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
+        EXPECT_EQ(replay.carHeading, heading) << c.name;
+        if (!c.mouse) Input::TouchEnd(3);
+        Frame();
+        editor->Dispose();
+        editor.reset();
+    }
+}
+
 // On a phone: a finger that weaves for a while, then lets go.
 TEST_F(RecordedRunTest, ARunPlayedByTouchReplaysTheSame) {
     const CourseModel course = StraightRoad();

@@ -10,7 +10,9 @@
 #include "course/course_templates.h"
 #include "editor/editor_fixture.h"
 #include "platform/app_events.h"
+#include "platform/game_clock.h"
 #include "platform/log.h"
+#include "presentation/popup_ui.h"
 #include "shell/course_asset_editor.h"
 #include "shell/play_course.h"
 #include "support/temp_dir.h"
@@ -254,7 +256,7 @@ TEST_F(AuthoringHostTest, AnEditorWithoutAFileOnlySaysSo) {
     EXPECT_FALSE(host->saveFailed());
 }
 
-TEST_F(AuthoringHostTest, EscapeStopsARun) {
+TEST_F(AuthoringHostTest, EscapePausesARunAndItsLeaveStopsIt) {
     CourseAssetEditor& host = Edit(Write("c.json", WithDuration(30), CourseFormat::JSON));
     CourseEditor& e = *host.editor();
     e.ToPrePlay();
@@ -265,7 +267,13 @@ TEST_F(AuthoringHostTest, EscapeStopsARun) {
     Frame();
     Input::SetKey(Key::Escape, false);
     Frame();
+    EXPECT_EQ(e.state(), CourseEditor::PLAY_MODE);
+    ASSERT_TRUE(e.RunPaused());
+    ASSERT_NE(PopupUI::Top(), nullptr);
+    PopupUI::Top()->HandleLeftClick();  // Leave
+    Frames(30);
     EXPECT_EQ(e.state(), CourseEditor::EDITOR_MODE);
+    EXPECT_FALSE(GameClock::Holding());
 }
 
 TEST_F(AuthoringHostTest, PlayGoesThroughTheFilesInTurnAndEndsAfterTheLast) {

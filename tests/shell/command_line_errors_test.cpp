@@ -214,6 +214,17 @@ TEST_F(ProgramTest, HeadlessRunsWithoutFramesEndAndSaySo) {
     EXPECT_EQ(quit.err.find("stopped after"), std::string::npos) << quit.err;
 }
 
+TEST_F(ProgramTest, StatsPrintTheFrameTimesOnExit) {
+    Result r = Run(kGame, "--headless --frames 30 --stats");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("driftgrid: frame time: p50 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" ms over 30 frames"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("frame time"), std::string::npos) << r.out;
+    // Without it, nothing.
+    Result quiet = Run(kGame, "--headless --frames 5");
+    EXPECT_EQ(quiet.err.find("frame time"), std::string::npos) << quiet.err;
+}
+
 TEST(CommandLineErrorsTest, FrameTimesAndDumpFramesAreChecked) {
     struct Case {
         std::vector<std::string> args;

@@ -68,10 +68,10 @@ TEST_F(PortraitMenuTest, PhonePortraitLooksAsItAlwaysDid) {
     }
     // Taken from the portrait menu as phones have always shown it. A change
     // here means the phone picture changed: only update it on purpose.
-    // Last changed with the online page (drawn off to the right): its buttons
-    // rose to leave room for the daily course.
-    const std::vector<uint64_t> before = {12048960942322409533ull, 16601020469852143203ull,
-                                          14058311167579982748ull};
+    // Last changed with the settings button, beside the audio button at the
+    // foot of the main page.
+    const std::vector<uint64_t> before = {13781593144966809947ull, 4613972669118359097ull,
+                                          17700187608961865478ull};
     EXPECT_EQ(prints, before);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/window/gl_renderer.h"
 #include "platform/window/imgui_overlay.h"
 #include "platform/window/sdl_events.h"
+#include "platform/window_requests.h"
 
 namespace dg {
 
@@ -161,6 +162,11 @@ void WindowedBackend::PollEvents() {
 void WindowedBackend::Render(Scene& scene) {
     // Read from Input, so that a scripted key press works like a real one.
     if (Input::GetKeyDown(Key::F11)) ToggleFullscreen();
+    if (WindowRequests::fullscreen) {
+        const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (full != *WindowRequests::fullscreen) ToggleFullscreen();
+        WindowRequests::fullscreen.reset();
+    }
     if (Input::GetKeyDown(Key::F12)) _screenshotAsked = true;
     _audio.Update();
     _drawList.Clear();

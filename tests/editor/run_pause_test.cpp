@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "driving/car.h"
+#include "editor_fixture.h"
+#include "platform/app_events.h"
+#include "platform/game_clock.h"
+#include "platform/node.h"
+#include "platform/settings_store.h"
+#include "platform/ui/rect_transform.h"
+#include "runs/run_courses.h"
+#include "services/player_settings.h"
+
+namespace dg::testing {
+namespace {
+
+// A straight road the car drives up for a while.
+CourseModel Road() {
+    return StraightRoad(250, 300);
+}
+
+class RunPauseTest : public EditorFixture {
+  protected:
+    RunPauseTest() { SettingsStore::SetMain(std::make_unique<SettingsStore>(":memory:")); }
+
+    void StartRun() {
+        Open(Road());
+        editor->ToPrePlay();
+        editor->ToPlayMode();
+        Frames(20);
+        ASSERT_EQ(editor->state(), CourseEditor::PLAY_MODE);
+    }
+    void PressEscape() {
+        Input::SetKey(Key::Escape, true);
+        Frame();
+        Input::SetKey(Key::Escape, false);
+        Frame();
+    }
+    Vec2 CarAt() { return editor->car()->node().WorldPosition().xy(); }
+};
+
+TEST_F(RunPauseTest, ALostFocusPausesOnlyWhenTheSettingAsks) {
+    for (bool setting : {false, true}) {
+        PlayerSettings::SetPauseOnFocusLoss(setting);
+        StartRun();
+        AppEvents::onFocus.Emit(false);
+        Frames(2);
+        EXPECT_EQ(editor->RunPaused(), setting) << setting;
+        EXPECT_EQ(PopupUI::Top() != nullptr, setting) << setting;
+        editor->Dispose();
+        editor.reset();
+        Frames(30);  // the card goes with the editor's run
+        EXPECT_FALSE(GameClock::Holding()) << setting;
+    }
+}
+
+TEST_F(RunPauseTest, APausedRunStandsStillWhileTheCardAnimates) {
+    StartRun();
+    PressEscape();
+    ASSERT_TRUE(editor->RunPaused());
+    PopupUI* card = PopupUI::Top();
+    ASSERT_NE(card, nullptr);
+    const Vec2 at = CarAt();
+    const float left = editor->TimeLeft();
+    const double frameTime = GameClock::FrameTime();
+    Frames(60);
+    EXPECT_EQ(CarAt().x, at.x);
+    EXPECT_EQ(CarAt().y, at.y);
+    EXPECT_EQ(editor->TimeLeft(), left);
+    // The interface's clock goes on: the card slid in.
+    EXPECT_GT(GameClock::FrameTime(), frameTime);
+    ASSERT_NE(card->popupRect, nullptr);
+    EXPECT_EQ(card->popupRect->anchoredPosition.y, 0);
+    // Escape again resumes, and the car drives on.
+    PressEscape();
+    EXPECT_FALSE(editor->RunPaused());
+    EXPECT_EQ(PopupUI::Top(), nullptr);
+    Frames(10);
+    EXPECT_GT(CarAt().y, at.y);
+}
+
+TEST_F(RunPauseTest, TheCardsButtonsResumeRetryAndLeave) {
+    struct Case {
+        const char* name;
+        void (PopupUI::*press)();
+        CourseEditor::State after;
+        int stops;
+    };
+    const Case cases[] = {
+        {"resume", &PopupUI::HandleRightClick, CourseEditor::PLAY_MODE, 0},
+        {"retry", &PopupUI::HandleMiddleClick, CourseEditor::PRE_PLAY, 0},
+        {"leave", &PopupUI::HandleLeftClick, CourseEditor::PLAY_MODE, 1},
+    };
+    for (const Case& c : cases) {
+        host.stops = 0;
+        StartRun();
+        PressEscape();
+        ASSERT_TRUE(editor->RunPaused()) << c.name;
+        (PopupUI::Top()->*c.press)();
+        Frames(30);
+        // Leave is the stop button's: the fake host stays where it is.
+        EXPECT_EQ(editor->state(), c.after) << c.name;
+        EXPECT_EQ(host.stops, c.stops) << c.name;
+        if (c.stops == 0) {
+            EXPECT_FALSE(GameClock::Holding()) << c.name;
+        }
+        editor->Dispose();
+        editor.reset();
+        Frames(30);
+        EXPECT_FALSE(GameClock::Holding()) << c.name;
+    }
+}
+
+TEST_F(RunPauseTest, EscapeOutsideARunPausesNothing) {
+    Open(Road());
+    PressEscape();
+    EXPECT_FALSE(editor->RunPaused());
+    editor->ToPrePlay();
+    PressEscape();
+    EXPECT_FALSE(editor->RunPaused());
+    EXPECT_FALSE(GameClock::Holding());
+}
+
+}  // namespace
+}  // namespace dg::testing
