@@ -22,8 +22,8 @@ Routine LeaderboardCalls::SubmitClear(int courseId, bool like, bool dislike, boo
         if (player->offline()) PendingRuns().Add(pending);
         co_return;
     }
-    SubmitClearModel model{courseId, player->Result()->id, like, dislike, report,
-                           true,     std::move(runBase64)};
+    SubmitClearModel model{{courseId, player->Result()->id, like, dislike, report, true},
+                           std::move(runBase64)};
     auto post =
         ServerAPI::Post<SubmitClearModel, SubmitClearAnswerModel>("/courses/run", std::move(model));
     post->call.offlineAware = true;

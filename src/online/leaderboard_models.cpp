@@ -40,13 +40,8 @@ void Read(const json& j, const char* key, std::optional<T>& out) {
 }  // namespace
 
 void to_json(ordered_json& j, const SubmitClearModel& m) {
-    j = ordered_json{{"courseId", m.courseId},
-                     {"playerId", m.playerId},
-                     {"like", m.like},
-                     {"dislike", m.dislike},
-                     {"report", m.report},
-                     {"cleared", m.cleared},
-                     {"run", m.run}};
+    to_json(j, static_cast<const SubmitRunModel&>(m));
+    j["run"] = m.run;
 }
 
 void from_json(const json& j, LeaderboardEntryModel& m) {

@@ -8,17 +8,13 @@
 
 #include "online/models.h"
 
+#include "online/models.h"
+
 namespace dg {
 
 // POST courses/run when the player leaves a course they cleared: the run
 // flags plus the winning run (base64 of a run file) for the server to check.
-struct SubmitClearModel {
-    int courseId = 0;
-    int playerId = 0;
-    bool like = false;
-    bool dislike = false;
-    bool report = false;
-    bool cleared = false;
+struct SubmitClearModel : SubmitRunModel {
     std::string run;
 };
 

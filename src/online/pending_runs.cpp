@@ -123,7 +123,8 @@ Routine PendingRuns::Send() {
             call = post->call;
         } else {
             // A clear with its run: the server checks and ranks it now.
-            SubmitClearModel model{r.courseId, playerId, r.like, r.dislike, r.report, true, r.run};
+            SubmitClearModel model{{r.courseId, playerId, r.like, r.dislike, r.report, true},
+                                   r.run};
             auto post =
                 ServerAPI::Post<SubmitClearModel, SubmitClearAnswerModel>("/courses/run", model);
             post->call = call;
