@@ -55,8 +55,15 @@ Saved ReadStore(const std::string& path) {
 
 // Frame f (from 1: the game starts on frame 0) clears the next course, sets
 // a flag when one is due, and prints the state: a printed frame is committed.
-std::string Script(int alreadyCleared) {
+// A kill between the last clear and its flag leaves that flag unset; the game
+// sets it again before its next clear, as the story sets a missed flag again.
+std::string Script(const Saved& before) {
+    const int alreadyCleared = before.cleared;
     std::string script;
+    int late = alreadyCleared / kFlagEvery - 1;
+    if (alreadyCleared > 0 && alreadyCleared % kFlagEvery == 0 &&
+        late < static_cast<int>(std::size(Save::FLAGS)) && !before.flags[late])
+        script += std::string("1 state flag ") + Save::FLAGS[late] + "\n";
     for (int f = 1; f <= kClearsPerRun; ++f) {
         int n = alreadyCleared + f;
         script += std::to_string(f) + " state clear " + CourseId(n) + "\n";
@@ -88,7 +95,7 @@ TEST(SaveUnderKill, EveryRestartFindsTheLastCommittedState) {
     constexpr int kKills = 6;
     for (int run = 0; run <= kKills; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        std::ofstream(dir.File("script.txt")) << Script(before.cleared);
+        std::ofstream(dir.File("script.txt")) << Script(before);
         bool kill = run < kKills;
         GameProcess game({"--headless", "--data-dir", data, "--script", dir.File("script.txt"),
                           "--frames", std::to_string(kClearsPerRun + 2)},
