@@ -169,39 +169,78 @@ std::vector<Block> Blocks(std::string_view text, const std::string& include_dir)
     return blocks;
 }
 
-// The bars a part plays in: "1-4,9-16" (1-based, inclusive).
-std::vector<bool> ParseBarSet(const std::string& text, int bars, int line) {
-    std::vector<bool> on(bars, text.empty());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t comma = text.find(',', pos);
-        if (comma == std::string::npos) comma = text.size();
-        std::string range = text.substr(pos, comma - pos);
-        size_t dash = range.find('-');
-        int from = ParseInt(range.substr(0, dash), line);
-        int to = dash == std::string::npos ? from : ParseInt(range.substr(dash + 1), line);
-        if (from < 1 || to > bars || from > to)
-            throw SourceError(line, "bars out of range: '" + range + "'");
-        for (int b = from; b <= to; ++b) on[b - 1] = true;
-        pos = comma + 1;
-    }
-    return on;
-}
-
 struct SongContext {
     double bar_seconds = 2;
     int bars = 8;
     int steps = 16;
     double swing = 0;
-    std::vector<std::vector<Chord>> chord_bars;
+    std::vector<Section> sections;
+    std::vector<std::vector<Chord>> chord_bars;  // one entry per bar of the song, once resolved
 
-    const Chord& ChordAt(int bar, double fraction, int line) const {
-        if (chord_bars.empty()) throw SourceError(line, "chord tones used but no chords given");
-        const auto& in_bar = chord_bars[bar % chord_bars.size()];
+    const Chord* ChordAt(int bar, double fraction) const {
+        if (chord_bars.empty() || chord_bars[bar].empty()) return nullptr;
+        const auto& in_bar = chord_bars[bar];
         size_t index = std::min(in_bar.size() - 1, static_cast<size_t>(fraction * in_bar.size()));
-        return in_bar[index];
+        return &in_bar[index];
     }
 };
+
+// A "chords" block: its bars, and the section they fill (none: the whole song).
+struct ChordBlock {
+    std::string section;
+    std::vector<std::vector<Chord>> bars;
+    int line = 0;
+};
+
+ChordBlock ParseChordBlock(const Block& block) {
+    ChordBlock out;
+    out.line = block.head.number;
+    std::vector<Chord> bar;
+    auto close_bar = [&] {
+        if (!bar.empty()) out.bars.push_back(bar);
+        bar.clear();
+    };
+    std::vector<SourceLine> lines = {block.head};
+    lines.insert(lines.end(), block.body.begin(), block.body.end());
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const SourceLine& line = lines[l];
+        for (size_t i = l == 0 ? 1 : 0; i < line.words.size(); ++i) {
+            const std::string& word = line.words[i];
+            if (word == "|") {
+                close_bar();
+            } else if (l == 0 && i == 1 && word.rfind("in=", 0) == 0) {
+                out.section = word.substr(3);
+            } else if (auto chord = ParseChord(word)) {
+                bar.push_back(*chord);
+            } else {
+                throw SourceError(line.number, "not a chord: '" + word + "'");
+            }
+        }
+        close_bar();
+    }
+    return out;
+}
+
+// Every bar's chords: the song-wide progression repeated from bar 1, then each section's own
+// progression repeated from the section's first bar.
+std::vector<std::vector<Chord>> ResolveChords(const std::vector<ChordBlock>& blocks,
+                                              const std::vector<Section>& sections, int bars) {
+    if (blocks.empty()) return {};
+    std::vector<std::vector<Chord>> global;
+    for (const ChordBlock& b : blocks)
+        if (b.section.empty()) global.insert(global.end(), b.bars.begin(), b.bars.end());
+    std::vector<std::vector<Chord>> table(bars);
+    if (!global.empty())
+        for (int bar = 0; bar < bars; ++bar) table[bar] = global[bar % global.size()];
+    for (const ChordBlock& b : blocks) {
+        if (b.section.empty()) continue;
+        const Section* s = FindSection(sections, b.section);
+        if (!s) throw SourceError(b.line, "no section '" + b.section + "'");
+        if (b.bars.empty()) throw SourceError(b.line, "chords without a chord");
+        for (int i = 0; i < s->bars; ++i) table[s->first_bar + i] = b.bars[i % b.bars.size()];
+    }
+    return table;
+}
 
 // Pitches one pattern word stands for at a moment of the song; empty for drums.
 std::vector<int> WordPitches(const std::string& word, const Chord* chord, int octave,
@@ -254,7 +293,7 @@ void ExpandPart(const Block& block, const InstrumentTable& table,
     double base_velocity = o.Number("vel", 0.8);
     double gate = o.Number("len", 1.0);
     int transpose = static_cast<int>(o.Number("shift", 0));
-    std::vector<bool> bar_on = ParseBarSet(o.Text("bars", ""), song.bars, head.number);
+    BarPlan plan = ParseBarPlan(o.Text("bars", ""), song.bars, song.sections, head.number);
     o.CheckAllUsed();
     if (steps < 1) throw SourceError(head.number, "steps must be at least 1");
 
@@ -272,12 +311,12 @@ void ExpandPart(const Block& block, const InstrumentTable& table,
     int total_steps = steps * song.bars;
     std::vector<size_t> sounding;  // indices in `out` of the notes the last onset started
     for (int s = 0; s < total_steps; ++s) {
-        const Word& w = words[s % words.size()];
         int bar = s / steps;
-        if (!bar_on[bar]) {
+        if (!plan.on[bar]) {
             sounding.clear();
             continue;
         }
+        const Word& w = words[(s - plan.origin[bar] * steps) % words.size()];
         if (w.text == "_") {
             for (size_t i : sounding) out[i].duration += step_seconds;
             continue;
@@ -291,8 +330,7 @@ void ExpandPart(const Block& block, const InstrumentTable& table,
         if (text == "X") velocity = std::min(1.0, velocity * 1.25);
         if (text == "o") velocity *= 0.55;
         double fraction = static_cast<double>(s % steps) / steps;
-        const Chord* chord =
-            song.chord_bars.empty() ? nullptr : &song.ChordAt(bar, fraction, w.line);
+        const Chord* chord = song.ChordAt(bar, fraction);
         double start = s * step_seconds;
         if (s % 2 == 1) start += song.swing * step_seconds;
         for (int midi : WordPitches(text, chord, octave, inst, w.line)) {
@@ -318,7 +356,8 @@ Score ParseMusic(std::string_view text, std::string name, const std::string& inc
     InstrumentTable table;
     std::vector<Block> parts;
     double tempo = 120;
-    std::vector<SourceLine> master_lines;
+    std::vector<SourceLine> master_lines, section_lines;
+    std::vector<ChordBlock> chord_blocks;
     for (const Block& block : Blocks(text, include_dir)) {
         const SourceLine& head = block.head;
         const std::string& key = head.words[0];
@@ -339,26 +378,9 @@ Score ParseMusic(std::string_view text, std::string name, const std::string& inc
         } else if (key == "reverb" || key == "delay") {
             master_lines.push_back(head);
         } else if (key == "chords") {
-            std::vector<Chord> bar;
-            auto close_bar = [&] {
-                if (!bar.empty()) song.chord_bars.push_back(bar);
-                bar.clear();
-            };
-            std::vector<SourceLine> lines = {head};
-            lines.insert(lines.end(), block.body.begin(), block.body.end());
-            for (const auto& line : lines) {
-                for (size_t i = (&line == &lines[0]) ? 1 : 0; i < line.words.size(); ++i) {
-                    if (line.words[i] == "|") {
-                        close_bar();
-                        continue;
-                    }
-                    auto chord = ParseChord(line.words[i]);
-                    if (!chord)
-                        throw SourceError(line.number, "not a chord: '" + line.words[i] + "'");
-                    bar.push_back(*chord);
-                }
-                close_bar();
-            }
+            chord_blocks.push_back(ParseChordBlock(block));
+        } else if (key == "section") {
+            section_lines.push_back(head);
         } else if (key == "instrument") {
             table.Add(head, block.body);
         } else if (key == "part") {
@@ -375,6 +397,10 @@ Score ParseMusic(std::string_view text, std::string name, const std::string& inc
     score.bars = song.bars;
     song.bar_seconds = beat * score.beats_per_bar;
     score.length = song.bar_seconds * song.bars;
+    for (const SourceLine& line : section_lines)
+        song.sections.push_back(ParseSection(line.words, song.bars, song.sections, line.number));
+    song.chord_bars = ResolveChords(chord_blocks, song.sections, song.bars);
+    score.sections = song.sections;
     score.instruments = table.Take();
     for (const Block& part : parts) ExpandPart(part, table, score.instruments, song, score.notes);
     NumberNotes(score);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sections.h"
+
 namespace dg::synth {
 
 enum class Wave { Sine, Triangle, Saw, Square, Noise };
@@ -63,6 +65,7 @@ struct Score {
     double tempo = 120;  // beats per minute (music)
     int beats_per_bar = 4;
     int bars = 0;
+    std::vector<Section> sections;  // music: the named stretches of its form, in source order
     std::vector<Instrument> instruments;
     std::vector<NoteEvent> notes;
     Master master;
