@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <sstream>
 
 #include "audio_files.h"
 
@@ -35,6 +36,62 @@ double LargeStep(const std::vector<float>& x) {
     return steps[at];
 }
 
+// The music a player hears for a whole region, or a whole fight.
+bool IsCourseOrBoss(const std::string& name) {
+    return name == "boss" || name.starts_with("course_");
+}
+
+struct SectionSpan {
+    std::string name;
+    int from, to;  // bars, 1-based
+};
+
+// "intro:1-4,verse:5-20" from the manifest.
+std::vector<SectionSpan> Sections(const ManifestEntry& e) {
+    std::vector<SectionSpan> out;
+    auto it = e.values.find("sections");
+    if (it == e.values.end()) return out;
+    std::stringstream list(it->second);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        size_t colon = item.find(':'), dash = item.find('-', colon);
+        out.push_back({item.substr(0, colon), std::stoi(item.substr(colon + 1, dash - colon - 1)),
+                       std::stoi(item.substr(dash + 1))});
+    }
+    return out;
+}
+
+Pcm Slice(const Pcm& pcm, size_t from, size_t to) {
+    Pcm part;
+    part.rate = pcm.rate;
+    for (const auto& ch : pcm.channels)
+        part.channels.emplace_back(ch.begin() + from, ch.begin() + to);
+    return part;
+}
+
+// Each section is heard: none drops out or gets much louder than the piece, and none clips.
+TEST(AudioAssets, LongMusicSectionsKeepTheLevelOfThePiece) {
+    for (const auto& e : AudioManifest()) {
+        if (e.kind != "music" || !IsCourseOrBoss(e.name)) continue;
+        SCOPED_TRACE(e.name);
+        std::vector<SectionSpan> sections = Sections(e);
+        ASSERT_GE(sections.size(), 3u);
+        Pcm pcm = DecodeOgg(AssetPath("audio/" + e.file));
+        ASSERT_GT(pcm.frames(), 0u);
+        const double bar_frames =
+            static_cast<double>(pcm.frames()) / std::stoi(e.values.at("bars"));
+        const double whole = RmsDb(pcm);
+        for (const SectionSpan& s : sections) {
+            SCOPED_TRACE(s.name);
+            Pcm part = Slice(pcm, static_cast<size_t>(std::llround((s.from - 1) * bar_frames)),
+                             static_cast<size_t>(std::llround(s.to * bar_frames)));
+            EXPECT_LT(PeakDb(part), -3.0);
+            EXPECT_GT(RmsDb(part), whole - 8.0);
+            EXPECT_LT(RmsDb(part), whole + 4.0);
+        }
+    }
+}
+
 TEST(AudioAssets, MusicLoopsAreWholeBarsAndJoinWithoutAClick) {
     for (const auto& e : AudioManifest()) {
         if (e.kind != "music") continue;
@@ -50,8 +107,8 @@ TEST(AudioAssets, MusicLoopsAreWholeBarsAndJoinWithoutAClick) {
         EXPECT_EQ(pcm.frames(), expected);
         EXPECT_EQ(std::to_string(pcm.frames()), e.values.at("frames"));
         double seconds = pcm.frames() / 44100.0;
-        EXPECT_GE(seconds, 20.0);
-        EXPECT_LE(seconds, 40.0);
+        EXPECT_GE(seconds, IsCourseOrBoss(e.name) ? 90.0 : 20.0);
+        EXPECT_LE(seconds, 150.0);
 
         EXPECT_LT(PeakDb(pcm), -3.0);
         EXPECT_GT(RmsDb(pcm), -28.0);  // audible next to the effects

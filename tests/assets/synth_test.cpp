@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
+#include "form.h"
 #include "notes.h"
 #include "render.h"
 #include "score.h"
@@ -125,6 +127,15 @@ TEST(SynthSource, ErrorsNameTheLine) {
             {"chords | C |\ninstrument a\npart p inst=a\n  1 . zz\n", 4, "unknown pattern word"},
             {"bars 4\ninstrument a\npart p inst=a bars=2-7\n  x\n", 3, "bars out of range"},
             {"instrument a\npart p inst=a\n  1\n", 3, "no chords"},
+            {"bars 8\nsection a 1-4\nsection a 5-8\n", 3, "section 'a' again"},
+            {"bars 8\nsection a 5-9\n", 2, "bars out of range"},
+            {"bars 8\nsection 2a 1-4\n", 2, "starts with a letter"},
+            {"bars 8\nsection a\n", 2, "section NAME FROM-TO"},
+            {"bars 8\nsection a 1-4\ninstrument i\npart p inst=i bars=a,b\n  x\n", 4,
+             "no section 'b'"},
+            {"bars 8\nchords in=b | C |\n", 2, "no section 'b'"},
+            {"bars 8\nsection a 1-4\nchords in=a | C |\ninstrument i\npart p inst=i\n  1\n", 6,
+             "no chords"},
         },
         [](const char* text) { ParseMusic(text, "t"); });
 }
@@ -159,6 +170,85 @@ part bass inst=b oct=2 steps=4
         EXPECT_NEAR(s.notes[i].duration, expected[i].duration, 1e-9) << i;
         EXPECT_NEAR(s.notes[i].velocity, expected[i].velocity, 1e-9) << i;
     }
+}
+
+// A part named by section starts its pattern with the section, and a section's chords
+// replace the song's there; plain bar ranges keep counting from the song's first bar.
+TEST(SynthSource, SectionsRestartPatternsAndCarryTheirOwnChords) {
+    Score s = ParseMusic(R"(
+tempo 120
+bars 5
+steps 1
+section a 1-2
+section b 3-5
+chords | C | D |
+chords in=b | F |
+instrument i
+part by_section inst=i bars=b
+  1 2 3
+part by_range inst=i bars=3-5
+  1 2 3
+)",
+                         "t");
+    ASSERT_EQ(s.sections.size(), 2u);
+    EXPECT_EQ(s.sections[1].name, "b");
+    EXPECT_EQ(s.sections[1].first_bar, 2);
+    EXPECT_EQ(s.sections[1].bars, 3);
+    // Bars 3-5 of F: the section's pattern from its first word (F, A, C), the range's from the
+    // word bar 3 has in a pattern counted from bar 1 (C, F, A).
+    const double expected[] = {65, 69, 72, 72, 65, 69};
+    ASSERT_EQ(s.notes.size(), std::size(expected));
+    for (size_t i = 0; i < s.notes.size(); ++i) {
+        EXPECT_DOUBLE_EQ(s.notes[i].midi, expected[i]) << i;
+        EXPECT_NEAR(s.notes[i].start, 4.0 + 2.0 * (i % 3), 1e-9) << i;
+    }
+}
+
+TEST(SynthForm, NoteDifferenceComparesWhatTheSectionsPlay) {
+    Score s = ParseMusic(R"(
+tempo 120
+bars 6
+steps 4
+section a 1-2
+section copy 3-4
+section other 5-6
+instrument i
+part p inst=i bars=a,copy
+  C4 . E4 .
+part q inst=i bars=other
+  C4 . G4 .
+)",
+                         "t");
+    EXPECT_DOUBLE_EQ(NoteDifference(s, s.sections[0], s.sections[1]), 0.0);
+    // Half the onsets match: two shared (the Cs) of six in all.
+    EXPECT_NEAR(NoteDifference(s, s.sections[0], s.sections[2]), 4.0 / 6.0, 1e-9);
+}
+
+// The shipped course and boss music: long enough not to wear out in a region, in sections
+// that each bring something new.
+TEST(SynthForm, CourseAndBossMusicLastsAndItsSectionsDiffer) {
+    const std::string folder = std::string(DRIFTGRID_SOURCE_DIR) + "/assets/audio/music/";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().stem().string();
+        if (name != "boss" && name.rfind("course_", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++checked;
+        Score score = ParseSourceFile(entry.path().string());
+        EXPECT_GE(score.length, 90.0);
+        ASSERT_GE(score.sections.size(), 3u);
+        int next_bar = 0;  // the sections follow each other and cover the whole piece
+        for (const Section& a : score.sections) {
+            EXPECT_EQ(a.first_bar, next_bar) << a.name;
+            next_bar = a.first_bar + a.bars;
+            for (const Section& b : score.sections) {
+                if (&a == &b) continue;
+                EXPECT_GE(NoteDifference(score, a, b), 0.3) << a.name << " " << b.name;
+            }
+        }
+        EXPECT_EQ(next_bar, score.bars);
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 }  // namespace
