@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
 """Draws the story campaign's contact sheet: every course as a small picture
-(driftgrid-course render) with its map number, name and tier, in table order,
-the final sections last. Standard library only, so it runs anywhere the tool does.
+(driftgrid-course render) with its pieces drawn as icons, its map number, name and
+tier, and under them the course's idea (an "idea" column of the table) or else what
+it holds in short ("2 KEY 1 DOOR 4 MINE", then its special ground), in table order,
+the final sections last, with a legend of the icons at the bottom. Standard library
+only, so it runs anywhere the tool does.
 
     campaign_sheet.py TOOL TABLE OUT.png [--columns N] [--scale S]
 """
 import argparse
 import gzip
+import json
 import os
 import struct
 import subprocess
 import sys
 import tempfile
 import zlib
+
+from campaign_sheet_pieces import LEGEND, PIECES, draw_icon, pieces_of, summary
 
 # A 3 x 5 pixel font of our own: each glyph is five rows of three bits.
 FONT = {
@@ -27,7 +33,22 @@ FONT = {
     '6': '011100111101111', '7': '111001010010010', '8': '111101111101111', '9': '111101111001110',
     '#': '101111101111101', ':': '000010000010000', '-': '000000111000000', '.': '000000000000010',
     "'": '010010000000000', ' ': '000000000000000', '/': '001001010100100',
+    ',': '000000000010100', '!': '010010010000010', '?': '110001010000010', '(': '001010010010001',
+    ')': '100010010010100', '+': '000010111010000',
 }
+
+
+def wrap(words, width, lines):
+    """Up to `lines` lines of at most `width` characters, breaking between words."""
+    out, line = [], ''
+    for word in words.split():
+        if line and len(line) + 1 + len(word) > width:
+            out.append(line)
+            line = word
+        else:
+            line = (line + ' ' + word).strip()
+    out.append(line)
+    return [l[:width] for l in out[:lines]]
 
 
 def read_png(path):
@@ -102,16 +123,19 @@ def main():
                 out.write(packed.read())
             picture = os.path.join(tmp, row['id'] + '.png')
             subprocess.run([args.tool, 'render', course, picture, '--scale', str(args.scale)], check=True)
-            tiles.append((row, read_png(picture)))
+            readable = os.path.join(tmp, row['id'] + '.json')
+            subprocess.run([args.tool, 'convert', course, readable], check=True)
+            with open(readable, encoding='utf-8') as f:
+                tiles.append((row, read_png(picture), json.load(f)))
 
     tile_w = max(t[1][0] for t in tiles)
     tile_h = max(t[1][1] for t in tiles)
-    label_h, gap = 22, 6
+    label_h, gap, legend_h = 43, 6, 16
     chars = max(1, tile_w // 4)
     columns = args.columns
     sheet_rows = (len(tiles) + columns - 1) // columns
     width = columns * (tile_w + gap) + gap
-    height = sheet_rows * (tile_h + label_h + gap) + gap
+    height = sheet_rows * (tile_h + label_h + gap) + gap + legend_h
     pixels = bytearray([32, 34, 40] * (width * height))
 
     def put(x, y, colour):
@@ -126,18 +150,36 @@ def main():
                     if glyph[gy * 3 + gx] == '1':
                         put(x + i * 4 + gx, y + gy, colour)
 
-    for index, (row, (w, h, picture)) in enumerate(tiles):
+    for index, (row, (w, h, picture), course) in enumerate(tiles):
         ox = gap + (index % columns) * (tile_w + gap)
         oy = gap + (index // columns) * (tile_h + label_h + gap)
         number = row['number'] if row['number'] != '0' else ('F' if row['kind'] == 'final' else 'B')
         colour = (255, 200, 90) if row['fight'] == '1' else (235, 235, 235)
         text(ox, oy, '#%s T%s %s' % (number, row['tier'], row['id']), colour)
         name = row['name']
-        text(ox, oy + 7, name[:chars], colour)
-        text(ox, oy + 14, name[chars:], colour)
+        for i, line in enumerate(wrap(name, chars, 2)):
+            text(ox, oy + 7 + 7 * i, line, colour)
+        pieces, grounds = summary(course)
+        idea = row.get('idea', '').strip()
+        for i, line in enumerate(wrap(idea, chars, 3) if idea else wrap(pieces, chars, 2)):
+            text(ox, oy + 21 + 7 * i, line, (150, 215, 255))
+        if grounds and not idea:
+            text(ox, oy + 35, wrap(grounds, chars, 1)[0], (170, 175, 185))
         for y in range(h):
             for x in range(w):
                 put(ox + x, oy + label_h + y, picture[y][x])
+        # The picture is y up, one cell `scale` pixels: icons sit on each piece's anchor cell.
+        s = args.scale
+        for piece, x, y in pieces_of(course):
+            icon, tint, _ = PIECES[piece]
+            draw_icon(put, ox + x * s + s // 2, oy + label_h + (h // s - 1 - y) * s + s // 2, icon, tint, s)
+
+    lx, ly = gap + 6, height - legend_h + 4
+    for piece, label in LEGEND:
+        icon, tint, _ = PIECES[piece]
+        draw_icon(put, lx, ly + 3, icon, tint, 1)
+        text(lx + 7, ly + 1, label, (235, 235, 235))
+        lx += 7 + 4 * len(label) + 12
     write_png(args.out, width, height, pixels)
     print('contact sheet: %d courses in %s' % (len(tiles), args.out))
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the story campaign's contact sheet: every course small, with its map
-# number (B for a boss, F for a final section), tier, id and name.
+# Renders the story campaign's contact sheet: every course small, its pieces as
+# icons, with its map number (B for a boss, F for a final section), tier, id, name
+# and its idea or else a short list of its pieces and special ground.
 #   scripts/campaign_sheet.sh [OUT.png] [BUILD_DIR] [--scale N] [--columns N]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
