@@ -109,6 +109,9 @@ class MeshCollider : public Collider {
     // the car): from then on the outline is in Box2D's broad phase only
     // while a body that could touch it is near (moving_outlines.cpp).
     bool _moving = false;
+    // Where its outline's body stands; a body out of the broad phase is
+    // moved there only when it is put back in.
+    float _bodyX = 0, _bodyY = 0, _bodyAngle = 0;
 };
 
 // What a collision-begin event tells the behaviours of both nodes.

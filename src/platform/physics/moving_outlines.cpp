@@ -22,13 +22,14 @@ namespace dg {
 namespace {
 
 // How near a body must come for an outline to be put in: a fixed reach,
-// plus how far the body may travel in this time at its speed. A step is
-// 0.02 s and Box2D pairs proxies on fat boxes of a few tenths of a unit, so
-// this leaves a wide margin; an outline put in leaves only beyond the reach
-// plus kHold, so that a body on its edge does not toggle it every step.
-constexpr float kReach = 4;
+// plus how far the body may travel in the look-ahead at its speed. Box2D
+// pairs proxies on boxes fattened by 0.1 (up to 0.5 before it refits them)
+// and stretched by four times a body's last move, and a step is 0.02 s, so
+// both leave a margin; an outline put in leaves only beyond the reach plus
+// kHold, so that a body on its edge does not toggle it every step.
+constexpr float kReach = 1.5f;
 constexpr float kLookAhead = 0.1f;
-constexpr float kHold = 4;
+constexpr float kHold = 1.5f;
 
 struct Reach {
     int layer;
@@ -70,7 +71,11 @@ b2AABB PhysicsWorld::BoundsOf(const MeshCollider& m) {
     return box;
 }
 
-void PhysicsWorld::ListMovingOutline(MeshCollider* m) {
+void PhysicsWorld::MoveOutline(MeshCollider* m, float x, float y, float radians) {
+    m->_bodyX = x;
+    m->_bodyY = y;
+    m->_bodyAngle = radians;
+    if (m->_ownBody->IsEnabled()) m->_ownBody->SetTransform({x, y}, radians);
     if (m->_moving) return;
     m->_moving = true;
     auto byId = [](const MeshCollider* a, const MeshCollider* b) { return a->id() < b->id(); };
@@ -87,13 +92,17 @@ void PhysicsWorld::PlaceMovingOutlines() {
         if (!body) continue;
         const bool in = body->IsEnabled();
         bool wanted = false;
+        const b2AABB bounds = BoundsOf(*m);
         for (const Reach& r : reaches)
-            if (LayerMatrix::Collides(r.layer, m->node().layer) &&
-                Overlaps(r.box, BoundsOf(*m), in ? kHold : 0)) {
+            if (Overlaps(r.box, bounds, in ? kHold : 0) &&
+                LayerMatrix::Collides(r.layer, m->node().layer)) {
                 wanted = true;
                 break;
             }
-        if (wanted != in) body->SetEnabled(wanted);
+        if (wanted == in) continue;
+        // Box2D's own transform of a body put in: the one it stood at.
+        if (wanted) body->SetTransform({m->_bodyX, m->_bodyY}, m->_bodyAngle);
+        body->SetEnabled(wanted);
     }
 }
 
@@ -111,9 +120,11 @@ void PhysicsWorld::RaycastParkedOutlines(b2RayCastCallback& callback, const b2Ve
         if (!body || body->IsEnabled() || !m->participates()) continue;
         if (!physics::InMask(m->node().layer, mask) || !Overlaps(ray, BoundsOf(*m), b2_linearSlop))
             continue;
+        // The transform Box2D gives a body placed there (b2Body::SetTransform).
+        const b2Transform at({m->_bodyX, m->_bodyY}, b2Rot(m->_bodyAngle));
         for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
             b2RayCastOutput hit;
-            if (!f->RayCast(&hit, input, 0)) continue;
+            if (!f->GetShape()->RayCast(&hit, input, at, 0)) continue;
             // The point as Box2D's world ray cast computes it.
             b2Vec2 point = (1.0f - hit.fraction) * input.p1 + hit.fraction * input.p2;
             callback.ReportFixture(f, point, hit.normal, hit.fraction);

@@ -357,6 +357,9 @@ void PhysicsWorld::Build(Collider* c) {
             def.angle = world.RotationDegrees() * kDeg2Rad;
             def.enabled = !m->_moving;  // PlaceMovingOutlines puts it in when a body is near
             m->_ownBody = _world->CreateBody(&def);
+            m->_bodyX = def.position.x;
+            m->_bodyY = def.position.y;
+            m->_bodyAngle = def.angle;
             for (auto& [p, q] : JoinStraightRuns(m->_index->Outline())) {
                 Vec2 a = toBody.Apply(p), b = toBody.Apply(q);
                 if ((a - b).SqrLength() < b2_linearSlop * b2_linearSlop) continue;
@@ -459,8 +462,7 @@ void PhysicsWorld::SyncMesh(MeshCollider* m) {
         if (!SameLinear(world, m->_lastWorld)) {
             m->_dirty = true;  // scaled: rebuild its outline next time
         } else {
-            m->_ownBody->SetTransform({world.tx, world.ty}, world.RotationDegrees() * kDeg2Rad);
-            ListMovingOutline(m);
+            MoveOutline(m, world.tx, world.ty, world.RotationDegrees() * kDeg2Rad);
         }
     }
     Unbucket(m);

@@ -109,7 +109,7 @@ class PhysicsWorld {
     // Moving outlines (moving_outlines.cpp): listed on their first move, put
     // in or taken out of the broad phase by the bodies near them, and met by
     // rays outside Box2D while they are out of it.
-    void ListMovingOutline(MeshCollider* m);
+    void MoveOutline(MeshCollider* m, float x, float y, float radians);
     void PlaceMovingOutlines();
     void RaycastParkedOutlines(b2RayCastCallback& callback, const b2Vec2& from, const b2Vec2& to,
                                unsigned mask) const;
