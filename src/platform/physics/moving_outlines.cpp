@@ -41,9 +41,10 @@ bool Overlaps(const b2AABB& a, const b2AABB& b, float grow) {
            a.lowerBound.y - grow <= b.upperBound.y && a.upperBound.y + grow >= b.lowerBound.y;
 }
 
-// Where a dynamic body's fixtures may be within the look-ahead, with the
-// impulse and force it is about to be given.
-void AddReaches(b2Body* body, Vec2 impulse, Vec2 force, std::vector<Reach>& out) {
+// Where a dynamic body's fixtures on the layers of `touching` may be within
+// the look-ahead, with the impulse and force it is about to be given.
+void AddReaches(b2Body* body, Vec2 impulse, Vec2 force, unsigned touching,
+                std::vector<Reach>& out) {
     if (!body || !body->IsEnabled() || body->GetType() != b2_dynamicBody) return;
     float mass = std::max(body->GetMass(), 1e-4f);
     float speed = body->GetLinearVelocity().Length() + impulse.Length() / mass +
@@ -52,7 +53,8 @@ void AddReaches(b2Body* body, Vec2 impulse, Vec2 force, std::vector<Reach>& out)
     b2Vec2 centre = body->GetWorldCenter();
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
         Collider* c = physics::ColliderOf(f);
-        if (!c || f->GetShape()->GetChildCount() < 1) continue;
+        if (!c || !physics::InMask(c->node().layer, touching)) continue;
+        if (f->GetShape()->GetChildCount() < 1) continue;
         b2AABB box = f->GetAABB(0);
         b2Vec2 far = b2Max(box.upperBound - centre, centre - box.lowerBound);
         float r = kReach + (speed + spin * far.Length()) * kLookAhead;
@@ -85,8 +87,18 @@ void PhysicsWorld::MoveOutline(MeshCollider* m, float x, float y, float radians)
 
 void PhysicsWorld::PlaceMovingOutlines() {
     if (_movingOutlines.empty()) return;
+    // The layers that could touch some moving outline: most bodies are on
+    // none of them and are not looked at further.
+    unsigned outlineLayers = 0, touching = 0;
+    for (MeshCollider* m : _movingOutlines)
+        if (m->node().layer >= 0 && m->node().layer < 32) outlineLayers |= 1u << m->node().layer;
+    for (int a = 0; a < 32; ++a)
+        for (int b = 0; b < 32; ++b)
+            if (physics::InMask(b, outlineLayers) && LayerMatrix::Collides(a, b))
+                touching |= 1u << a;
     std::vector<Reach> reaches;
-    for (RigidBody* rb : _bodies) AddReaches(rb->_body, rb->_impulse, rb->_force, reaches);
+    for (RigidBody* rb : _bodies)
+        AddReaches(rb->_body, rb->_impulse, rb->_force, touching, reaches);
     for (MeshCollider* m : _movingOutlines) {
         b2Body* body = m->_ownBody;
         if (!body) continue;
