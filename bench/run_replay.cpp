@@ -49,10 +49,13 @@ void BM_ReplayStoredRun(benchmark::State& state, const std::string& id, const st
     state.counters["frames"] = outcome.frames;
     state.counters["x_real_time"] = simulated * static_cast<double>(state.iterations()) / wall;
 }
-// 142: the first course of the story; 155: the first boss, its first band order.
+// 142: the first course of the story; 155: the first boss, its first band
+// order; 065: a fight whose band meets more of the car's missiles.
 BENCHMARK_CAPTURE(BM_ReplayStoredRun, plain_142, std::string("142"), std::string("142.run"))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReplayStoredRun, fight_155, std::string("155"), std::string("155.1.run"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayStoredRun, fight_065, std::string("065"), std::string("065.1.run"))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -177,6 +177,85 @@ TEST_F(PhysicsTest, MeshColliderFollowsItsMovingNode) {
     EXPECT_FALSE(w.WheelRay({31, 1, -1}, Physics::ALL_LAYERS));
 }
 
+// Moves its node up by `speed` on every physics step, as the boss band
+// follows the car.
+struct Climber : Behaviour {
+    float speed = 0;
+    void OnPhysics() override { node().localPosition.y += speed * 0.02f; }
+};
+
+// A solid outline that moves on every step is kept out of Box2D's broad
+// phase while no body that could touch it is near; rays must still meet it
+// where it stands, and bodies must still be stopped by it.
+class MovingOutlineTest : public PhysicsTest {
+  protected:
+    // A wall at x 10..12, y 0..top on the "Boss" layer, climbing at 3 per second.
+    MeshCollider* Band(float top = 2) {
+        MeshCollider* m = MeshAt("band", Square(10, 0, 12, top), 0, true, "Boss");
+        m->node().AddBehaviour<Climber>()->speed = 3;
+        return m;
+    }
+};
+
+TEST_F(MovingOutlineTest, RaysMeetItWhereItStandsWithNoBodyNear) {
+    MeshCollider* band = Band();
+    Run(1.0);
+    const float y = band->node().localPosition.y;
+    ASSERT_GT(y, 2.5f);
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    struct Case {
+        Vec2 from, direction;
+        unsigned mask;
+        const char* expected;  // null: no hit
+        float distance;
+    } cases[] = {
+        {{0, y + 1}, {1, 0}, Physics::ALL_LAYERS, "band", 10},
+        {{20, y + 1}, {-1, 0}, Physics::ALL_LAYERS, "band", 8},
+        {{11, y + 10}, {0, -1}, Layers::Mask("Boss"), "band", 8},
+        {{0, y + 1}, {1, 0}, Layers::Mask("Wall"), nullptr, 0},  // not on the mask
+        {{0, 1}, {1, 0}, Physics::ALL_LAYERS, nullptr, 0},       // where it stood at first
+    };
+    for (const Case& c : cases) {
+        auto hit = w.Raycast(c.from, c.direction, 30, c.mask);
+        if (!c.expected) {
+            EXPECT_FALSE(hit) << c.from.x << "," << c.from.y;
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(hit->collider->node().name, c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    }
+}
+
+TEST_F(MovingOutlineTest, BodiesThatCollideWithItAreStoppedAtAnySpeed) {
+    // From slow to the fastest Box2D moves a body (2 units a step, the
+    // wall's width): the outline must be in the broad phase before the body
+    // reaches it.
+    for (float speed : {5.0f, 60.0f, 100.0f}) {
+        MeshCollider* band = Band(40);
+        Node* shot = Mover("shot", {-10, 20}, {speed, 0});
+        auto* rec = shot->AddBehaviour<Recorder>();
+        Run(30 / speed);
+        EXPECT_EQ(rec->collisions, 1) << speed;
+        EXPECT_EQ(rec->lastOther, "band") << speed;
+        EXPECT_LT(shot->localPosition.x, 10.0f) << speed;
+        band->node().Destroy();
+        shot->Destroy();
+        Run(0.05);
+    }
+}
+
+TEST_F(MovingOutlineTest, BodiesOnLayersItDoesNotCollideWithPassThrough) {
+    MeshCollider* band = Band(40);
+    Node* shot = Mover("shot", {0, 20}, {30, 0});
+    shot->layer = Layers::Get("Car");
+    LayerMatrix::SetCollision(shot->layer, band->node().layer, false);
+    auto* rec = shot->AddBehaviour<Recorder>();
+    Run(1.0);
+    EXPECT_EQ(rec->collisions, 0);
+    EXPECT_GT(shot->localPosition.x, 20.0f);
+}
+
 TEST_F(PhysicsTest, DegenerateShapesAreLeftOutWithoutAborting) {
     Node* n = scene->CreateNode("flat");
     auto* poly = n->AddBehaviour<PolygonCollider>();

@@ -105,6 +105,13 @@ class MeshCollider : public Collider {
     float _minX = 0, _minY = 0, _maxX = -1, _maxY = -1;  // world bounds
     bool _bucketed = false;
     int _b0x = 0, _b0y = 0, _b1x = -1, _b1y = -1;  // buckets it is listed in
+    // Its outline's body was moved after it was built (a band that follows
+    // the car): from then on the outline is in Box2D's broad phase only
+    // while a body that could touch it is near (moving_outlines.cpp).
+    bool _moving = false;
+    // Where its outline's body stands; a body out of the broad phase is
+    // moved there only when it is put back in.
+    float _bodyX = 0, _bodyY = 0, _bodyAngle = 0;
 };
 
 // What a collision-begin event tells the behaviours of both nodes.

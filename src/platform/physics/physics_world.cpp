@@ -9,6 +9,7 @@
 #include "platform/game_clock.h"
 #include "platform/log.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/fixture_owner.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/triangle_index.h"
 #include "platform/ref.h"
@@ -17,6 +18,9 @@
 namespace dg {
 
 namespace {
+
+using physics::ColliderOf;
+using physics::InMask;
 
 constexpr float kBucketSize = 20;
 constexpr float kMaxRayLength = 1e5f;
@@ -30,20 +34,12 @@ std::array<uint32_t, 32>& Matrix() {
     return rows;
 }
 
-bool InMask(int layer, unsigned mask) {
-    return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
-}
-
 uint64_t BucketKey(int bx, int by) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(bx)) << 32) | static_cast<uint32_t>(by);
 }
 
 int BucketOf(float v) {
     return static_cast<int>(std::floor(v / kBucketSize));
-}
-
-Collider* ColliderOf(b2Fixture* f) {
-    return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
 
 // The unscaled frame of a world matrix: where a Box2D body sits.
@@ -266,6 +262,7 @@ void PhysicsWorld::Remove(Collider* c) {
         auto* m = static_cast<MeshCollider*>(c);
         Unbucket(m);
         std::erase(_meshes, m);
+        std::erase(_movingOutlines, m);
     }
     std::erase(_colliders, c);
     c->_world = nullptr;
@@ -358,7 +355,11 @@ void PhysicsWorld::Build(Collider* c) {
             def.type = b2_staticBody;
             def.position.Set(world.tx, world.ty);
             def.angle = world.RotationDegrees() * kDeg2Rad;
+            def.enabled = !m->_moving;  // PlaceMovingOutlines puts it in when a body is near
             m->_ownBody = _world->CreateBody(&def);
+            m->_bodyX = def.position.x;
+            m->_bodyY = def.position.y;
+            m->_bodyAngle = def.angle;
             for (auto& [p, q] : JoinStraightRuns(m->_index->Outline())) {
                 Vec2 a = toBody.Apply(p), b = toBody.Apply(q);
                 if ((a - b).SqrLength() < b2_linearSlop * b2_linearSlop) continue;
@@ -461,7 +462,7 @@ void PhysicsWorld::SyncMesh(MeshCollider* m) {
         if (!SameLinear(world, m->_lastWorld)) {
             m->_dirty = true;  // scaled: rebuild its outline next time
         } else {
-            m->_ownBody->SetTransform({world.tx, world.ty}, world.RotationDegrees() * kDeg2Rad);
+            MoveOutline(m, world.tx, world.ty, world.RotationDegrees() * kDeg2Rad);
         }
     }
     Unbucket(m);
@@ -547,6 +548,7 @@ void PhysicsWorld::SyncTransforms() {
         }
     }
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(_colliders[i]);
+    PlaceMovingOutlines();
     // New fixtures wait in Box2D's move buffer, which every later fixture
     // removal scans; pairing them now keeps rebuilds of many fixtures linear.
     if (!_stepping && _world->GetProxyCount() > 0) _world->Step(0, 0, 0);
@@ -685,6 +687,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, flo
     cb.length = length;
     Vec2 end = origin + dir * length;
     _world->RayCast(&cb, {origin.x, origin.y}, {end.x, end.y});
+    RaycastParkedOutlines(cb, {origin.x, origin.y}, {end.x, end.y}, mask);
     return cb.best;
 }
 

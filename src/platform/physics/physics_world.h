@@ -8,6 +8,9 @@
 #include "platform/math.h"
 
 class b2World;
+class b2RayCastCallback;
+struct b2Vec2;
+struct b2AABB;
 
 namespace dg {
 
@@ -103,6 +106,14 @@ class PhysicsWorld {
     void Unbucket(MeshCollider* m);
     void DeliverEvents();
     void SyncIfStale();
+    // Moving outlines (moving_outlines.cpp): listed on their first move, put
+    // in or taken out of the broad phase by the bodies near them, and met by
+    // rays outside Box2D while they are out of it.
+    void MoveOutline(MeshCollider* m, float x, float y, float radians);
+    void PlaceMovingOutlines();
+    void RaycastParkedOutlines(b2RayCastCallback& callback, const b2Vec2& from, const b2Vec2& to,
+                               unsigned mask) const;
+    static b2AABB BoundsOf(const MeshCollider& m);
 
     Scene* _scene;
     std::unique_ptr<b2World> _world;
@@ -110,6 +121,7 @@ class PhysicsWorld {
     std::vector<Collider*> _colliders;  // by id: creation order
     std::vector<MeshCollider*> _meshes;
     std::vector<RigidBody*> _bodies;
+    std::vector<MeshCollider*> _movingOutlines;  // by id
     std::unordered_map<uint64_t, std::vector<MeshCollider*>> _buckets;
     int64_t _syncedFrame = -1;
     double _syncedTime = -1;
