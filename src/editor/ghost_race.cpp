@@ -6,32 +6,12 @@
 #include "driving/car.h"
 #include "editor/course_editor.h"
 #include "platform/node.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/scene.h"
 #include "play/ghost.h"
+#include "play/ghost_look.h"
 #include "play/run_time.h"
 
 namespace dg {
-
-namespace {
-
-// The car's look, in the ghost's colour: body and wheels, no power-up bar.
-Node* BuildGhostCar(Scene& scene, Node& parent, Color color) {
-    Node* car = scene.CreateNode("GhostCar", &parent);
-    for (Vec2 w : driving::Car::WHEELS) {
-        Node* wheel = scene.CreateNode("Wheel", car);
-        wheel->localPosition = {w.x, w.y * 1.3f, 0};
-        AddSprite(*wheel, "round_rect_small", {0.8f, 0.36f},
-                  Color{0.17f, 0.17f, 0.2f, GhostRace::CAR_ALPHA}, "OverParticle", 0);
-    }
-    Node* body = scene.CreateNode("Body", car);
-    body->localPosition = {0, 0, -0.01f};
-    AddSprite(*body, "car_body", {3.2f, 1.8f},
-              Color{color.r, color.g, color.b, GhostRace::CAR_ALPHA}, "OverParticle", 1);
-    return car;
-}
-
-}  // namespace
 
 GhostRace* GhostRace::Attach(CourseEditor& editor, Node* uiRoot) {
     Scene* scene = Scene::Current();
@@ -76,7 +56,7 @@ void GhostRace::Rebuild(Course* built) {
         std::unique_ptr<Ghost> ghost = Ghost::Race(_editor->save(), entry.run, error);
         if (!ghost) continue;
         _ghosts.push_back(std::move(ghost));
-        _cars.emplace_back(BuildGhostCar(scene(), node(), entry.color));
+        _cars.emplace_back(GhostLook::BuildCar(scene(), node(), entry.color));
         _markCounts.push_back(0);
     }
 }
@@ -109,20 +89,10 @@ void GhostRace::Draw() {
     Node* marks = _marks.get();
     for (size_t i = 0; i < _ghosts.size(); ++i) {
         Ghost& ghost = *_ghosts[i];
-        if (Node* car = _cars[i].get()) {
-            const Vec2 at = ghost.position();
-            car->localPosition = {at.x, at.y, -0.9f};
-            car->localRotation = ghost.heading();
-        }
+        if (Node* car = _cars[i].get()) GhostLook::Place(*car, ghost.position(), ghost.heading());
         for (Vec2 at : ghost.TakeSkidMarks()) {
             if (!marks || _markCounts[i] > driving::Car::MAX_PARTICLES) continue;
-            Node* mark = scene().CreateNode("GhostMark", marks);
-            mark->localPosition = {at.x, at.y, -0.01f};
-            mark->localScale = {0.25f, 0.25f, 0.25f};
-            auto* sprite = mark->AddBehaviour<SpriteRenderer>();
-            sprite->SetSprite("skid_mark");
-            sprite->color = Color{0, 0, 0, MARK_ALPHA};
-            sprite->SetSortingLayer("OverTerrain");
+            GhostLook::AddMark(scene(), *marks, at);
             ++_markCounts[i];
         }
     }

@@ -33,9 +33,6 @@ struct GhostEntry {
 // or has ended.
 class GhostRace : public Behaviour {
   public:
-    static constexpr float CAR_ALPHA = 0.45f;
-    static constexpr float MARK_ALPHA = 0.22f;
-
     // A race over `editor`, on a node of the current scene; `uiRoot` takes
     // its run pill and its summary button (none: headless hosts).
     static GhostRace* Attach(CourseEditor& editor, Node* uiRoot);

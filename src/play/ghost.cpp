@@ -7,7 +7,8 @@
 
 namespace dg {
 
-std::unique_ptr<Ghost> Ghost::Race(const CourseModel& course, const Run& run, std::string& error) {
+std::unique_ptr<Ghost> Ghost::Race(const CourseModel& course, const Run& run, std::string& error,
+                                   GhostStepping stepping) {
     if (run.frames() == 0 || run.pointer.size() != run.frames() || run.tapFrame >= run.frames()) {
         error = "the run holds no frames to play";
         return nullptr;
@@ -21,6 +22,11 @@ std::unique_ptr<Ghost> Ghost::Race(const CourseModel& course, const Run& run, st
         error = "the run was recorded on another course";
         return nullptr;
     }
+    if (stepping == GhostStepping::Worker) {
+        Ghost* g = ghost.get();
+        g->_worker = std::make_unique<GhostWorker>([g](size_t i) { return g->PlayFrame(i); },
+                                                   g->_next, g->_run.frames(), g->_run.tapFrame);
+    }
     return ghost;
 }
 
@@ -30,16 +36,48 @@ Ghost::Ghost(const CourseModel& course, const Run& run)
       _fight(course.isFight),
       _elapsed(RunElapsed(run)) {
     if (driving::Car* car = _session->car())
-        _markToken = car->onSkidMark.Connect([this](Vec2 at) { _marks.push_back(at); });
+        _markToken = car->onSkidMark.Connect([this](Vec2 at) { _newMarks.push_back(at); });
     if (_run.tapFrame == 0) _session->TapNow();
+    _shown = Now();
+    _marks = std::move(_shown.marks);
 }
 
-Ghost::~Ghost() = default;
+// The worker reads `this` until it stops: it goes first.
+Ghost::~Ghost() {
+    _worker.reset();
+}
 
-void Ghost::StepRecorded() {
-    if (_next >= _run.frames() || _session->ended()) return;
-    _session->Frame(_run.pointer[_next], _run.frameDeltas[_next]);
+GhostFrame Ghost::Now() {
+    GhostFrame now;
+    if (const driving::Car* car = _session->car()) {
+        now.position = car->node().WorldPosition().xy();
+        now.heading = car->node().localRotation;
+    }
+    now.bossHP = _session->world().bossHP();
+    now.ended = _session->ended();
+    now.won = _session->world().phase() == PlayWorld::Phase::Won;
+    now.marks.swap(_newMarks);
+    return now;
+}
+
+GhostFrame Ghost::PlayFrame(size_t i) {
+    _session->Frame(_run.pointer[i], _run.frameDeltas[i]);
+    return Now();
+}
+
+bool Ghost::StepRecorded() {
+    if (_next >= _run.frames() || _shown.ended) return false;
+    std::optional<GhostFrame> frame;
+    if (_worker)
+        frame = _worker->Take();
+    else
+        frame = PlayFrame(_next);
+    if (!frame) return false;
+    _shown = std::move(*frame);
+    _marks.insert(_marks.end(), _shown.marks.begin(), _shown.marks.end());
+    _shown.marks.clear();
     ++_next;
+    return true;
 }
 
 void Ghost::Wait() {
@@ -49,7 +87,8 @@ void Ghost::Wait() {
 void Ghost::Go() {
     if (_started) return;
     _started = true;
-    while (_next <= _run.tapFrame && _next < _run.frames()) StepRecorded();
+    while (_next <= _run.tapFrame && StepRecorded()) {
+    }
 }
 
 void Ghost::Frame() {
@@ -57,25 +96,12 @@ void Ghost::Frame() {
 }
 
 bool Ghost::ended() const {
-    return _session->ended() || _next >= _run.frames();
+    return _shown.ended || _next >= _run.frames();
 }
 
-bool Ghost::won() const {
-    return _session->world().phase() == PlayWorld::Phase::Won;
-}
-
-int Ghost::bossHP() const {
-    return _session->world().bossHP();
-}
-
-Vec2 Ghost::position() const {
-    const driving::Car* car = _session->car();
-    return car ? car->node().WorldPosition().xy() : Vec2{};
-}
-
-float Ghost::heading() const {
-    const driving::Car* car = _session->car();
-    return car ? car->node().localRotation : 0;
+PlaySession& Ghost::session() {
+    if (_worker) _worker->Finish();
+    return *_session;
 }
 
 std::vector<Vec2> Ghost::TakeSkidMarks() {

@@ -84,10 +84,73 @@ TEST(Ghost, APlayerRunEndsBitForBitAsItDoesWithoutOne) {
         Stored s = Load(c.id, c.runFile);
         const RunOutcome alone = Play(s.course, s.run, nullptr);
         EXPECT_TRUE(alone.won) << c.id << " " << alone.ToJson();
+        for (GhostStepping stepping : {GhostStepping::Worker, GhostStepping::Inline}) {
+            std::string error;
+            std::unique_ptr<Ghost> ghost = Ghost::Race(s.course, s.run, error, stepping);
+            ASSERT_TRUE(ghost) << error;
+            ExpectSameEnd(Play(s.course, s.run, ghost.get()), alone,
+                          std::string(c.id) +
+                              (stepping == GhostStepping::Worker ? " on its worker" : " inline"));
+        }
+    }
+}
+
+// What the player sees of a ghost, frame by frame: the same whether its
+// world plays ahead on a worker or in the player's frame, however long the
+// player waits before the tap (the worker plays its wait ahead meanwhile).
+// 102's run drifts, and so leaves skid marks.
+TEST(Ghost, OnItsWorkerItShowsEveryFrameAsInline) {
+    size_t marks = 0;
+    for (const Case& c : {kCases[0], kCases[1], Case{"102", "102.run"}}) {
+        Stored s = Load(c.id, c.runFile);
+        for (int playerWait : {0, 45}) {
+            const std::string what = std::string(c.id) + ", the player waits " +
+                                     std::to_string(playerWait) + " frames more";
+            std::string error;
+            std::unique_ptr<Ghost> worker = Ghost::Race(s.course, s.run, error);
+            std::unique_ptr<Ghost> inline_ =
+                Ghost::Race(s.course, s.run, error, GhostStepping::Inline);
+            ASSERT_TRUE(worker && inline_) << error;
+            const auto frames = static_cast<int>(s.run.frames()) + playerWait;
+            for (int i = 1; i < frames + 60; ++i) {
+                const bool tapped = i > static_cast<int>(s.run.tapFrame) + playerWait;
+                for (Ghost* g : {worker.get(), inline_.get()}) {
+                    if (!tapped)
+                        g->Wait();
+                    else
+                        g->started() ? g->Frame() : g->Go();
+                }
+                ASSERT_TRUE(SameBits(worker->position().x, inline_->position().x)) << what << i;
+                ASSERT_TRUE(SameBits(worker->position().y, inline_->position().y)) << what << i;
+                ASSERT_TRUE(SameBits(worker->heading(), inline_->heading())) << what << i;
+                ASSERT_EQ(worker->bossHP(), inline_->bossHP()) << what << i;
+                ASSERT_EQ(worker->ended(), inline_->ended()) << what << i;
+                ASSERT_EQ(worker->won(), inline_->won()) << what << i;
+                const std::vector<Vec2> a = worker->TakeSkidMarks(), b = inline_->TakeSkidMarks();
+                ASSERT_EQ(a.size(), b.size()) << what << i;
+                for (size_t m = 0; m < a.size(); ++m)
+                    ASSERT_TRUE(SameBits(a[m].x, b[m].x) && SameBits(a[m].y, b[m].y)) << what << i;
+                marks += a.size();
+            }
+            EXPECT_TRUE(worker->ended() && worker->won()) << what;
+            EXPECT_EQ(worker->session().Outcome(), inline_->session().Outcome()) << what;
+        }
+    }
+    EXPECT_GT(marks, 0u) << "no run left a skid mark to compare";
+}
+
+// A ghost dropped at any point (before its tap, mid-run, with its worker
+// far ahead) stops its worker: no hang, and nothing touched after it is gone.
+TEST(Ghost, DroppedAtAnyPointStopsItsWorker) {
+    Stored s = Load("065", "065.3.run");
+    for (int shown : {0, 1, 200}) {
         std::string error;
         std::unique_ptr<Ghost> ghost = Ghost::Race(s.course, s.run, error);
         ASSERT_TRUE(ghost) << error;
-        ExpectSameEnd(Play(s.course, s.run, ghost.get()), alone, c.id);
+        ghost->Go();
+        for (int i = 0; i < shown; ++i) ghost->Frame();
+        EXPECT_FALSE(ghost->ended()) << shown;
+        ghost.reset();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -11,7 +12,11 @@
 namespace dg {
 
 namespace {
+// Worlds on other threads (a ghost) load the sprites of what they spawn, so
+// every use takes the lock. A texture's data never moves once made, so a
+// reference handed out stays good after the lock is gone.
 struct Registry {
+    std::mutex mutex;
     std::vector<std::unique_ptr<TextureData>> textures;
     std::map<std::string, TextureId> byName;
     Registry() { Reset(); }
@@ -53,6 +58,7 @@ std::unique_ptr<TextureData> Placeholder(const std::string& name) {
 
 TextureId Textures::Load(const std::string& name) {
     Registry& r = R();
+    std::lock_guard lock(r.mutex);
     if (auto it = r.byName.find(name); it != r.byName.end()) return it->second;
     std::string path = Paths::Asset("sprites/" + name + ".png");
     int w = 0, h = 0, channels = 0;
@@ -78,6 +84,7 @@ TextureId Textures::Load(const std::string& name) {
 TextureId Textures::Create(const std::string& name, int width, int height,
                            std::vector<uint8_t> rgba) {
     Registry& r = R();
+    std::lock_guard lock(r.mutex);
     auto t = std::make_unique<TextureData>();
     t->name = name;
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
@@ -95,6 +102,7 @@ TextureId Textures::Create(const std::string& name, int width, int height,
 
 void Textures::Update(TextureId id, std::vector<uint8_t> rgba) {
     Registry& r = R();
+    std::lock_guard lock(r.mutex);
     if (id == 0 || id >= r.textures.size()) return;
     TextureData& t = *r.textures[id];
     if (rgba.size() != t.rgba.size()) return;
@@ -104,14 +112,19 @@ void Textures::Update(TextureId id, std::vector<uint8_t> rgba) {
 
 const TextureData& Textures::Get(TextureId id) {
     Registry& r = R();
+    std::lock_guard lock(r.mutex);
     return id < r.textures.size() ? *r.textures[id] : *r.textures[0];
 }
 
 size_t Textures::Count() {
-    return R().textures.size();
+    Registry& r = R();
+    std::lock_guard lock(r.mutex);
+    return r.textures.size();
 }
 void Textures::Reset() {
-    R().Reset();
+    Registry& r = R();
+    std::lock_guard lock(r.mutex);
+    r.Reset();
 }
 
 }  // namespace dg
