@@ -194,6 +194,42 @@ bool InputScript::Parse(const std::string& source, std::string& error) {
             e.kind = Kind::Phone;
             e.id = what == "on";
             add.push_back(e);
+        } else if (verb == "pad") {
+            std::string what;
+            in >> what;
+            if (what == "add" || what == "remove") {
+                e.kind = what == "add" ? Kind::PadAdd : Kind::PadRemove;
+                add.push_back(e);
+            } else if (what == "axis") {
+                std::string axis;
+                if (!(in >> axis) || axis != "x") return fail("pad axis takes x VALUE");
+                e.kind = Kind::PadAxis;
+                if (!ReadFloat(in, e.x) || e.x < -1 || e.x > 1)
+                    return fail("expected a stick value from -1 to 1");
+                add.push_back(e);
+            } else if (what == "button") {
+                std::string name, how;
+                if (!(in >> name >> how)) return fail("expected pad button NAME down|up|press");
+                const PadButton b = PadButtonFromName(name);
+                if (b == PadButton::Count) return fail("unknown pad button " + name);
+                e.id = static_cast<int>(b);
+                if (how == "down" || how == "press") {
+                    e.kind = Kind::PadDown;
+                    add.push_back(e);
+                    if (how == "press") {
+                        ScriptEvent up = e;
+                        up.kind = Kind::PadUp;
+                        _events[frame + 1].push_back(up);
+                    }
+                } else if (how == "up") {
+                    e.kind = Kind::PadUp;
+                    add.push_back(e);
+                } else {
+                    return fail("pad button takes down, up or press");
+                }
+            } else {
+                return fail("pad takes add, remove, axis or button");
+            }
         } else if (verb == "state") {
             std::string word;
             while (in >> word) e.text += (e.text.empty() ? "" : " ") + word;
@@ -274,6 +310,19 @@ void ApplyInputEvent(const ScriptEvent& e, int screenHeight) {
             break;
         case Kind::Phone:
             Input::SetPhone(e.id != 0);
+            break;
+        case Kind::PadAdd:
+            Input::AddGamepad();
+            break;
+        case Kind::PadRemove:
+            Input::RemoveGamepad();
+            break;
+        case Kind::PadAxis:
+            Input::SetGamepadAxisX(e.x);
+            break;
+        case Kind::PadDown:
+        case Kind::PadUp:
+            Input::SetPadButton(static_cast<PadButton>(e.id), e.kind == Kind::PadDown);
             break;
         case Kind::Screenshot:
         case Kind::Dump:

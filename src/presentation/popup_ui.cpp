@@ -166,8 +166,8 @@ void PopupUI::HandleMiddleClick() {
 }
 
 void PopupUI::OnFrame() {
-    if (Input::GetKeyDown(Key::Escape) && GameClock::FrameCount() != _shownFrame && Top() == this)
-        HandleBack();
+    const bool back = Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B);
+    if (back && GameClock::FrameCount() != _shownFrame && Top() == this) HandleBack();
     if (_positionAnimator && _positionAnimator->isAnimating) {
         Apply(_positionAnimator->value);
     } else if (_dead) {

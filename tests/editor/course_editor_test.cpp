@@ -633,9 +633,9 @@ TEST_F(CourseEditorTest, AHostMayDropItsEditorWhenARunEndsInItsRoutine) {
     CourseEditor::developmentKeys = true;
     Open(RoadCourse());
     Reach(State::PLAY_MODE);
-    Input::SetKey(Key::D, true);
+    Input::SetKey(Key::W, true);
     Frame();  // the routine wins the run and the host lets go
-    Input::SetKey(Key::D, false);
+    Input::SetKey(Key::W, false);
     EXPECT_EQ(editor, nullptr);
     EXPECT_EQ(host.continues, 1);
     Frames(3);

@@ -210,9 +210,11 @@ TEST_F(AuthoringCliTest, DevelopmentKeysAnswerOnlyWhenSwitchedOn) {
         const char* key;
         const char* state;  // of the run, just after the key
     } cases[] = {{false, "F", "PLAY_MODE"},
-                 {false, "D", "PLAY_MODE"},
+                 {false, "W", "PLAY_MODE"},
                  {true, "F", "FAILURE"},
-                 {true, "D", "SUCCESS"}};
+                 {true, "W", "SUCCESS"},
+                 // D steers, with the switch or without.
+                 {true, "D", "PLAY_MODE"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.devKeys ? " with --dev-keys" : " without"));
         // Play, start the run by holding the pointer, then the key.

@@ -77,6 +77,9 @@ bool WindowedBackend::Init(const BackendConfig& config, std::string& error) {
         return false;
     }
     _sdlStarted = true;
+    // Without controllers the game still plays by pointer and keys.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning(std::string("no game controllers: ") + SDL_GetError());
     // Without a display SDL quietly falls back to drawing nowhere; only take
     // that when it was asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -139,6 +142,7 @@ void WindowedBackend::Shutdown() {
     _renderer.reset();
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
+    _events.reset();  // closes the controllers while SDL still runs
     _context = nullptr;
     _window = nullptr;
     if (_sdlStarted) SDL_Quit();
