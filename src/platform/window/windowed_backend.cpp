@@ -52,7 +52,7 @@ class WindowedBackend : public Backend {
 
   private:
     void Shutdown();
-    void ToggleFullscreen();
+    bool ToggleFullscreen();  // whether the window is now fullscreen
 
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
@@ -149,10 +149,11 @@ void WindowedBackend::Shutdown() {
     _sdlStarted = false;
 }
 
-void WindowedBackend::ToggleFullscreen() {
+bool WindowedBackend::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     _events->UpdateScreen();
+    return !full;
 }
 
 void WindowedBackend::PollEvents() {
@@ -165,7 +166,7 @@ void WindowedBackend::PollEvents() {
 
 void WindowedBackend::Render(Scene& scene) {
     // Read from Input, so that a scripted key press works like a real one.
-    if (Input::GetKeyDown(Key::F11)) ToggleFullscreen();
+    if (Input::GetKeyDown(Key::F11)) WindowRequests::onFullscreenToggled.Emit(ToggleFullscreen());
     if (WindowRequests::fullscreen) {
         const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (full != *WindowRequests::fullscreen) ToggleFullscreen();
