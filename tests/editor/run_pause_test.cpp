@@ -53,6 +53,7 @@ TEST_F(RunPauseTest, ALostFocusPausesOnlyWhenTheSettingAsks) {
         editor.reset();
         Frames(30);  // the card goes with the editor's run
         EXPECT_FALSE(GameClock::Holding()) << setting;
+        EXPECT_EQ(PopupUI::Top(), nullptr) << setting;
     }
 }
 
