@@ -12,8 +12,8 @@
 #include "driving/door.h"
 #include "driving/driving_sound.h"
 #include "driving/driving_templates.h"
+#include "driving/held_steering.h"
 #include "driving/key.h"
-#include "driving/keyboard_steering.h"
 #include "driving/magnet.h"
 #include "driving/power_up.h"
 #include "driving/rotating_blade.h"
@@ -162,7 +162,7 @@ Vec3 Car::GetMagnetForce() const {
 
 float Car::PointerControl() {
     float x;
-    if (const std::optional<float> key = KeyboardSteeringX())
+    if (const std::optional<float> key = HeldSteeringX())
         x = *key;
     else if (Input::touchCount() > 0)
         x = Input::GetTouch(0).position.x;

@@ -574,6 +574,9 @@ void CourseEditor::Dispose() {
     StopRing();
     _routine.Stop();
     _tutorialRoutine.Stop();
+    // A host that leaves a paused run leaves no card over the next screen.
+    if (PopupUI* card = _pauseCard.get()) card->node().Destroy();
+    _pauseCard = {};
     if (_cameraRef && _cameraController->background() == _background)
         _cameraController->SetBackground(nullptr);
     for (Ref<Node>* n :

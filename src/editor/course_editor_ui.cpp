@@ -14,6 +14,8 @@
 #include "platform/ui/rect_transform.h"
 #include "presentation/press_button.h"
 #include "presentation/value_animator.h"
+#include "services/player_settings.h"
+#include "services/steering_hint_text.h"
 
 namespace dg {
 
@@ -121,6 +123,9 @@ void CourseEditorUI::SwitchToEditorMode() {
 
 void CourseEditorUI::SwitchToPrePlay() {
     Layout(-2, 0, 0, 0, 0, 0, 0, 1);
+    const SteeringHintText& words = HintText(PlayerSettings::Hint());
+    if (tapToPlayText) tapToPlayText->text = words.start;
+    if (steerHintText) steerHintText->text = words.steer;
     if (summaryMainButton) summaryMainButton->node().SetActive(false);
 }
 

@@ -109,6 +109,8 @@ class CourseEditorUI : public Behaviour {
     Label* bossText = nullptr;
 
     RectTransform* tapToStartRect = nullptr;
+    Label* tapToPlayText = nullptr;  // "Tap to play", or the keys' or controller's word
+    Label* steerHintText = nullptr;  // "Drag to steer", ...
 
     // Rating.
     Node* ratingSection = nullptr;

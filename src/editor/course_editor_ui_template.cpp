@@ -240,11 +240,18 @@ void BuildRunBars(CourseEditorUI& ui, Node& root) {
     ui.bossText->wrap = false;
     boss->node().SetActive(false);
 
-    ui.tapToStartRect = CentredBar(root, "TapToPlay", 0, {460, 100});
+    ui.tapToStartRect = CentredBar(root, "TapToPlay", 0, {460, 156});
     RoundRectGraphic* tap =
         Pill(ui.tapToStartRect->node(), "Pill", {0.5f, 0}, {0, 50}, {440, 80}, GLASS, 40);
     Icon(tap->node(), "Icon", "tool_play", {-160, 0}, 48, Style::ACCENT);
-    Text(tap->node(), "Text", "Tap to play", {30, 0}, {340, 70}, 42, true, WHITE)->wrap = false;
+    ui.tapToPlayText =
+        Text(tap->node(), "Text", "Tap to play", {30, 0}, {340, 70}, 42, true, WHITE);
+    ui.tapToPlayText->wrap = false;
+    // Above the pill: how to steer, in the words of the chosen controls.
+    RoundRectGraphic* steer =
+        Pill(ui.tapToStartRect->node(), "SteerHint", {0.5f, 0}, {0, 124}, {360, 44}, GLASS, 22);
+    ui.steerHintText = Text(steer->node(), "Text", "", {}, {340, 40}, 28, true, WHITE);
+    ui.steerHintText->wrap = false;
 }
 
 void BuildSummary(CourseEditorUI& ui, Node& root) {

@@ -244,14 +244,22 @@ void CourseEditor::InputHandling() {
             } else {
                 if (_useDuration && _ui && _ui->timerText)
                     _ui->timerText->text = FormatDurationLeft(left);
-                if (developmentKeys && Input::GetKeyDown(Key::F))
+                // W, not D, wins: D steers.
+                const bool pause =
+                    Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::Start);
+                if (developmentKeys && Input::GetKeyDown(Key::F)) {
                     ToFailure(false);
-                else if (developmentKeys && Input::GetKeyDown(Key::D))
+                } else if (developmentKeys && Input::GetKeyDown(Key::W)) {
                     ToSuccess();
-                // In a run Escape pauses (and resumes); elsewhere it is the
-                // back key, which the host maps (AndroidBackMapper).
-                else if (Input::GetKeyDown(Key::Escape))
+                } else if (pause) {
+                    // In a run Escape or Start pauses (and resumes); elsewhere
+                    // Escape is the back key, which the host maps
+                    // (AndroidBackMapper).
                     RunPaused() ? ResumeRun() : PauseRun();
+                } else if (Input::GamepadRemoved()) {
+                    // The car would drive on unsteered.
+                    PauseRun();
+                }
             }
             return;
         }
@@ -682,7 +690,8 @@ bool CourseEditor::DesktopKeys() {
             HandleRedoClick();
         return false;
     }
-    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return)) {
+    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return) ||
+        Input::GetPadButtonDown(PadButton::A)) {
         HandlePlayClick();
         return true;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
 
 #include "platform/sim_context.h"
 
@@ -30,6 +32,20 @@ const char* const kNames[] = {
     "F7",      "F8",     "F9",        "F10",   "F11",    "F12",       "Control"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count));
 using Pending = PendingPointerEvent;
+
+const char* const kPadNames[] = {"a", "b", "start", "left", "right"};
+static_assert(sizeof(kPadNames) / sizeof(kPadNames[0]) == static_cast<size_t>(PadButton::Count));
+
+size_t PadIndex(PadButton b) {
+    return static_cast<size_t>(b);
+}
+bool ValidPad(PadButton b) {
+    return PadIndex(b) < static_cast<size_t>(PadButton::Count);
+}
+
+// A stick nudged this far takes over from the pointer; less is a stick at
+// rest that wobbles.
+constexpr float kStickTakeOver = 0.2f;
 
 Touch* FindTouch(InputState& g, int fingerId) {
     for (auto& t : g.touches)
@@ -61,14 +77,17 @@ bool Collides(InputState& g, const Pending& e) {
 void Apply(InputState& g, const Pending& e) {
     switch (e.kind) {
         case Pending::Kind::MousePosition:
+            if (g.mouse != e.position) g.pad.inUse = false;
             g.mouse = e.position;
             break;
         case Pending::Kind::MouseButton:
             if (g.mouseHeld[e.id] == e.flag) break;
+            g.pad.inUse = false;
             g.mouseHeld[e.id] = e.flag;
             (e.flag ? g.mouseDown : g.mouseUp)[e.id] = true;
             break;
         case Pending::Kind::TouchBegin:
+            g.pad.inUse = false;
             if (Touch* t = FindTouch(g, e.id))
                 *t = {e.id, e.position, {}, TouchPhase::Began};
             else
@@ -121,6 +140,16 @@ Key KeyFromName(const std::string& name) {
 const char* KeyName(Key key) {
     size_t i = Index(key);
     return i < static_cast<size_t>(Key::Count) ? kNames[i] : "Unknown";
+}
+
+PadButton PadButtonFromName(const std::string& name) {
+    for (size_t i = 0; i < std::size(kPadNames); ++i)
+        if (name == kPadNames[i]) return static_cast<PadButton>(i);
+    return PadButton::Count;
+}
+
+const char* PadButtonName(PadButton button) {
+    return ValidPad(button) ? kPadNames[PadIndex(button)] : "unknown";
 }
 
 bool Input::GetKey(Key k) {
@@ -191,6 +220,29 @@ PrimaryPointer Input::primaryPointer() {
     return p;
 }
 
+bool Input::gamepadConnected() {
+    return State().pad.connected > 0;
+}
+bool Input::GamepadRemoved() {
+    return State().pad.removed;
+}
+bool Input::gamepadInUse() {
+    const GamepadState& pad = State().pad;
+    return pad.connected > 0 && pad.inUse;
+}
+float Input::gamepadAxisX() {
+    return State().pad.axisX;
+}
+bool Input::GetPadButton(PadButton b) {
+    return ValidPad(b) && State().pad.held[PadIndex(b)];
+}
+bool Input::GetPadButtonDown(PadButton b) {
+    return ValidPad(b) && State().pad.down[PadIndex(b)];
+}
+bool Input::GetPadButtonUp(PadButton b) {
+    return ValidPad(b) && State().pad.up[PadIndex(b)];
+}
+
 const std::string& Input::inputString() {
     InputState& g = State();
     return g.text;
@@ -208,6 +260,9 @@ void Input::BeginFrame() {
     g.mouseUp.fill(false);
     g.scroll = {};
     g.text.clear();
+    g.pad.down.fill(false);
+    g.pad.up.fill(false);
+    g.pad.removed = false;
     // Ended touches are seen for one frame; the rest become stationary.
     std::erase_if(g.touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -261,6 +316,41 @@ void Input::AddText(const std::string& text) {
     InputState& g = State();
     g.text += text;
 }
+void Input::AddGamepad() {
+    ++State().pad.connected;
+}
+
+void Input::RemoveGamepad() {
+    GamepadState& pad = State().pad;
+    if (pad.connected == 0) return;
+    pad.removed = true;
+    if (--pad.connected > 0) return;
+    for (size_t i = 0; i < pad.held.size(); ++i)
+        if (pad.held[i]) {
+            pad.held[i] = false;
+            pad.up[i] = true;
+        }
+    pad.axisX = 0;
+    pad.inUse = false;
+}
+
+void Input::SetGamepadAxisX(float value) {
+    GamepadState& pad = State().pad;
+    if (pad.connected == 0 || !std::isfinite(value)) return;
+    pad.axisX = std::clamp(value, -1.0f, 1.0f);
+    if (std::fabs(pad.axisX) >= kStickTakeOver) pad.inUse = true;
+}
+
+void Input::SetPadButton(PadButton b, bool down) {
+    GamepadState& pad = State().pad;
+    if (!ValidPad(b) || pad.connected == 0) return;
+    const size_t i = PadIndex(b);
+    if (down) pad.inUse = true;
+    if (pad.held[i] == down) return;
+    pad.held[i] = down;
+    (down ? pad.down : pad.up)[i] = true;
+}
+
 void Input::SetPhone(bool phone) {
     InputState& g = State();
     g.phone = phone;

@@ -30,6 +30,15 @@ class Input {
 
     static PrimaryPointer primaryPointer();
 
+    static bool gamepadConnected();
+    static bool GamepadRemoved();  // a controller went away this frame
+    // A controller is connected and was used after the pointer last was.
+    static bool gamepadInUse();
+    static float gamepadAxisX();  // the left stick, -1 (left) to 1 (right)
+    static bool GetPadButton(PadButton b);
+    static bool GetPadButtonDown(PadButton b);
+    static bool GetPadButtonUp(PadButton b);
+
     static const std::string& inputString();  // text typed this frame
 
     // The device: phones and tablets steer by touch.
@@ -46,6 +55,10 @@ class Input {
     static void TouchMove(int fingerId, Vec2 p);
     static void TouchEnd(int fingerId, bool canceled = false);
     static void AddText(const std::string& text);
+    static void AddGamepad();
+    static void RemoveGamepad();  // the last one gone lets go of what it held
+    static void SetGamepadAxisX(float value);
+    static void SetPadButton(PadButton b, bool down);
     static void SetPhone(bool phone);
     static void Reset();
 };

@@ -48,6 +48,21 @@ bool ReadButton(const std::string& word, int& button) {
     return true;
 }
 
+// "down", "up" or "press" (down now, up in the next frame) of a key or a
+// button; false for another word.
+bool AddPress(const std::string& how, ScriptEvent e, Kind down, Kind up,
+              std::vector<ScriptEvent>& now, std::map<int, std::vector<ScriptEvent>>& events,
+              int nextFrame) {
+    if (how != "down" && how != "up" && how != "press") return false;
+    e.kind = how == "up" ? up : down;
+    now.push_back(e);
+    if (how == "press") {
+        e.kind = up;
+        events[nextFrame].push_back(e);
+    }
+    return true;
+}
+
 bool AtEnd(std::istringstream& in) {
     std::string rest;
     return !(in >> rest);
@@ -149,20 +164,8 @@ bool InputScript::Parse(const std::string& source, std::string& error) {
             if (!(in >> what >> name)) return fail("expected key down|up|press NAME");
             e.key = KeyFromName(name);
             if (e.key == Key::Unknown) return fail("unknown key name " + name);
-            if (what == "down" || what == "press") {
-                e.kind = Kind::KeyDown;
-                add.push_back(e);
-                if (what == "press") {
-                    ScriptEvent up = e;
-                    up.kind = Kind::KeyUp;
-                    _events[frame + 1].push_back(up);
-                }
-            } else if (what == "up") {
-                e.kind = Kind::KeyUp;
-                add.push_back(e);
-            } else {
+            if (!AddPress(what, e, Kind::KeyDown, Kind::KeyUp, add, _events, frame + 1))
                 return fail("key takes down, up or press");
-            }
         } else if (verb == "text") {
             size_t open = line.find('"');
             size_t close = line.rfind('"');
@@ -194,6 +197,30 @@ bool InputScript::Parse(const std::string& source, std::string& error) {
             e.kind = Kind::Phone;
             e.id = what == "on";
             add.push_back(e);
+        } else if (verb == "pad") {
+            std::string what;
+            in >> what;
+            if (what == "add" || what == "remove") {
+                e.kind = what == "add" ? Kind::PadAdd : Kind::PadRemove;
+                add.push_back(e);
+            } else if (what == "axis") {
+                std::string axis;
+                if (!(in >> axis) || axis != "x") return fail("pad axis takes x VALUE");
+                e.kind = Kind::PadAxis;
+                if (!ReadFloat(in, e.x) || e.x < -1 || e.x > 1)
+                    return fail("expected a stick value from -1 to 1");
+                add.push_back(e);
+            } else if (what == "button") {
+                std::string name, how;
+                if (!(in >> name >> how)) return fail("expected pad button NAME down|up|press");
+                const PadButton b = PadButtonFromName(name);
+                if (b == PadButton::Count) return fail("unknown pad button " + name);
+                e.id = static_cast<int>(b);
+                if (!AddPress(how, e, Kind::PadDown, Kind::PadUp, add, _events, frame + 1))
+                    return fail("pad button takes down, up or press");
+            } else {
+                return fail("pad takes add, remove, axis or button");
+            }
         } else if (verb == "state") {
             std::string word;
             while (in >> word) e.text += (e.text.empty() ? "" : " ") + word;
@@ -274,6 +301,19 @@ void ApplyInputEvent(const ScriptEvent& e, int screenHeight) {
             break;
         case Kind::Phone:
             Input::SetPhone(e.id != 0);
+            break;
+        case Kind::PadAdd:
+            Input::AddGamepad();
+            break;
+        case Kind::PadRemove:
+            Input::RemoveGamepad();
+            break;
+        case Kind::PadAxis:
+            Input::SetGamepadAxisX(e.x);
+            break;
+        case Kind::PadDown:
+        case Kind::PadUp:
+            Input::SetPadButton(static_cast<PadButton>(e.id), e.kind == Kind::PadDown);
             break;
         case Kind::Screenshot:
         case Kind::Dump:

@@ -19,6 +19,9 @@ namespace dg {
 //   <frame> focus lost|gained         <frame> pause   <frame> resume   <frame> quit
 //   <frame> screenshot PATH           <frame> dump
 //   <frame> phone on|off
+//   <frame> pad add|remove            a controller plugged in or pulled out
+//   <frame> pad axis x VALUE          the left stick, -1 (left) to 1 (right)
+//   <frame> pad button a|b|start|left|right down|up|press
 //   <frame> state WORDS...            headless only: a saved-state command for the
 //                                     game (tests drive the real save path with it)
 // Blank lines and lines starting with # are ignored. Frames count from 0.
@@ -43,11 +46,16 @@ struct ScriptEvent {
         Screenshot,
         Dump,
         Phone,
-        State
+        State,
+        PadAdd,
+        PadRemove,
+        PadAxis,
+        PadDown,
+        PadUp
     };
     Kind kind = Kind::Dump;
     float x = 0, y = 0;
-    int id = 0;  // mouse button, finger id, or phone flag
+    int id = 0;  // mouse button, finger id, pad button or phone flag
     Key key = Key::Unknown;
     std::string text;  // typed text, screenshot path or state command
     int line = 0;

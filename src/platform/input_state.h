@@ -18,6 +18,18 @@ struct PendingPointerEvent {
     bool flag = false;  // MouseButton: down; TouchEnd: canceled
 };
 
+// The controllers: how many are connected, what they hold, and whether one
+// is the device in use (it moved or pressed since the pointer last did), so
+// that a stick at rest means straight ahead rather than wherever the mouse
+// was left.
+struct GamepadState {
+    int connected = 0;
+    bool removed = false;  // one went away this frame
+    bool inUse = false;
+    float axisX = 0;  // the left stick, -1 (left) to 1 (right)
+    std::array<bool, static_cast<size_t>(PadButton::Count)> held{}, down{}, up{};
+};
+
 // The input of the frame now running: one per simulation context, fed by a
 // backend or by a recorded run.
 struct InputState {
@@ -29,6 +41,7 @@ struct InputState {
     std::vector<Touch> touches;
     std::string text;
     bool phone = false;
+    GamepadState pad;
     std::vector<PendingPointerEvent> pending;  // oldest first
 };
 

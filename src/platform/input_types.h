@@ -94,4 +94,11 @@ struct PrimaryPointer {
 
 enum MouseButton { kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2 };
 
+// The gamepad buttons the game reads, from any connected controller.
+enum class PadButton { A, B, Start, DpadLeft, DpadRight, Count };
+
+// "a", "b", "start", "left", "right" and back; Count when not a button name.
+PadButton PadButtonFromName(const std::string& name);
+const char* PadButtonName(PadButton button);
+
 }  // namespace dg

@@ -1,6 +1,6 @@
 #include "play/run_recorder.h"
 
-#include "driving/keyboard_steering.h"
+#include "driving/held_steering.h"
 #include "platform/game_clock.h"
 #include "platform/input.h"
 #include "platform/screen.h"
@@ -22,12 +22,13 @@ PointerSample RunRecorder::CurrentPointer() {
         p.x = Input::mousePosition().x;
         p.y = Input::mousePosition().y;
     }
-    // Steering keys are kept as the pointer x they stand for.
-    if (const std::optional<float> key = driving::KeyboardSteeringX()) {
+    // Steering keys and the controller are kept as the pointer x they stand for.
+    if (const std::optional<float> key = driving::HeldSteeringX()) {
         p.flags |= PointerSample::PRESENT;
         p.x = *key;
     }
-    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return))
+    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return) ||
+        Input::GetPadButtonDown(PadButton::A))
         p.flags |= PointerSample::START_KEY;
     return p;
 }

@@ -5,7 +5,9 @@
 namespace dg {
 
 bool StartTapInput() {
-    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return)) return true;
+    if (Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return) ||
+        Input::GetPadButtonDown(PadButton::A))
+        return true;
     return Input::primaryPointer().held;
 }
 

@@ -24,6 +24,9 @@ namespace dg {
 
 namespace {
 constexpr Vec2 PANEL_SIZE{640, 440};
+// A card with no description (the pause card) closes up around its title
+// and buttons instead of keeping the description's empty band.
+constexpr float TITLE_ONLY_HEIGHT = 290;
 constexpr Vec2 BUTTON_SIZE{250, 96};
 constexpr float BUTTON_X = 150;
 // Three buttons share the panel's width, each a little smaller.
@@ -98,7 +101,15 @@ PopupUI* PopupUI::Show(const PopupModel& model) {
 void PopupUI::Setup(const PopupModel& model) {
     _model = model;
     if (titleText) titleText->text = model.titleText;
-    if (descriptionText) descriptionText->text = model.descriptionText;
+    if (descriptionText) {
+        descriptionText->text = model.descriptionText;
+        if (model.descriptionText.empty()) {
+            descriptionText->node().SetActive(false);
+            if (Node* panel = descriptionText->node().parent())
+                if (auto* rt = panel->GetBehaviour<RectTransform>())
+                    rt->sizeDelta.y = TITLE_ONLY_HEIGHT;
+        }
+    }
     if (leftButtonText) leftButtonText->text = model.leftButtonText;
     if (rightButtonText) rightButtonText->text = model.rightButtonText;
     if (middleButtonText) middleButtonText->text = model.middleButtonText;
@@ -166,8 +177,8 @@ void PopupUI::HandleMiddleClick() {
 }
 
 void PopupUI::OnFrame() {
-    if (Input::GetKeyDown(Key::Escape) && GameClock::FrameCount() != _shownFrame && Top() == this)
-        HandleBack();
+    const bool back = Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B);
+    if (back && GameClock::FrameCount() != _shownFrame && Top() == this) HandleBack();
     if (_positionAnimator && _positionAnimator->isAnimating) {
         Apply(_positionAnimator->value);
     } else if (_dead) {

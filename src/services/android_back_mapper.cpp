@@ -25,7 +25,9 @@ Routine BackRoutine(std::function<void()> action) {
         if (GameClock::FrameCount() != lastChecked) {
             lastChecked = GameClock::FrameCount();
             // An open popup owns the back key; the screen behind waits.
-            if (Input::GetKeyDown(Key::Escape) && !Held()) action();
+            const bool back =
+                Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::B);
+            if (back && !Held()) action();
         }
         co_await NextFrame();
     }

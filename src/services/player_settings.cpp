@@ -1,5 +1,6 @@
 #include "services/player_settings.h"
 
+#include "platform/input.h"
 #include "platform/settings_store.h"
 
 namespace dg {
@@ -50,8 +51,10 @@ void PlayerSettings::SetFullscreen(bool on, SettingsStore* store) {
     SetFlag(FULLSCREEN, on, store);
 }
 SteeringHint PlayerSettings::Hint(SettingsStore* store) {
-    const int v = Of(store).GetInt(STEERING_HINT, 0);
-    return v == 1 ? SteeringHint::Keyboard : v == 2 ? SteeringHint::Gamepad : SteeringHint::Pointer;
+    const int v = Of(store).GetInt(STEERING_HINT, -1);
+    if (v >= 0 && v <= 2) return static_cast<SteeringHint>(v);
+    // Never chosen (or damaged): the controller when one is plugged in.
+    return Input::gamepadConnected() ? SteeringHint::Gamepad : SteeringHint::Pointer;
 }
 void PlayerSettings::SetHint(SteeringHint hint, SettingsStore* store) {
     Of(store).SetInt(STEERING_HINT, static_cast<int>(hint));

@@ -26,6 +26,8 @@ class PlayerSettings {
     static void SetSoundVolume(int percent, SettingsStore* store = nullptr);
     static bool Fullscreen(SettingsStore* store = nullptr);
     static void SetFullscreen(bool on, SettingsStore* store = nullptr);
+    // The one chosen; until then the gamepad while one is connected, else
+    // the pointer.
     static SteeringHint Hint(SettingsStore* store = nullptr);
     static void SetHint(SteeringHint hint, SettingsStore* store = nullptr);
     static bool FrameTime(SettingsStore* store = nullptr);

@@ -187,7 +187,7 @@ const char* CommandLineHelp() {
            "  --clear-save          development: wipe saved progress and flags at start\n"
            "  --auto-complete       development: mark the tutorial as done at start\n"
            "  --no-save-on-exit     development: do not save on pause, focus change or quit\n"
-           "  --dev-keys            development: during a run F fails it and D wins it\n"
+           "  --dev-keys            development: during a run F fails it and W wins it\n"
            "  --placeholder-story   development: stand-in story courses instead of the campaign\n"
            "  --autoplay-story      development: every story course plays its stored winning\n"
            "                        run through the screens (with --size 720x1280); the game\n"

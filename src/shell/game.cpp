@@ -59,6 +59,8 @@ void Game::OnStart() {
     _subscriptions.push_back(AppEvents::onQuit.Connect([this] { HandlePause(); }));
     _subscriptions.push_back(AppEvents::onFocus.Connect([this](bool) { HandlePause(); }));
     _subscriptions.push_back(AppEvents::onPause.Connect([this](bool) { HandlePause(); }));
+    _subscriptions.push_back(WindowRequests::onFullscreenToggled.Connect(
+        [](bool on) { PlayerSettings::SetFullscreen(on); }));
     _subscriptions.push_back(
         AppEvents::onStateCommand.Connect([](const std::string& c) { RunStateCommand(c); }));
     MusicSelectionManager::SignalOpen();

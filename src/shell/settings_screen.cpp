@@ -56,10 +56,13 @@ void SettingsScreen::Start(std::any) {
     Bind(ui->backButton, [this] { HandleBackClick(); });
     MenuBackground::Show();
     AndroidBackMapper::Map(ui, [this] { HandleBackClick(); });
+    // After the game's own handler, which keeps the new state.
+    _fullscreenToggled = WindowRequests::onFullscreenToggled.Connect([this](bool) { Show(); });
     Show();
 }
 
 Routine SettingsScreen::End() {
+    _fullscreenToggled.reset();
     if (SettingsUI* ui = _ui.get()) ui->node().Destroy();
     _ui.reset();
     co_return;

@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "platform/ref.h"
 #include "screens/screen_controller.h"
 
@@ -34,6 +36,7 @@ class SettingsScreen : public ScreenController {
     int ShownVolume(int stored);
 
     Ref<SettingsUI> _ui;
+    std::shared_ptr<void> _fullscreenToggled;  // F11 shows on the switch at once
 };
 
 }  // namespace dg

@@ -19,6 +19,8 @@
 #include "screens/screens.h"
 #include "services/analytics.h"
 #include "services/assets.h"
+#include "services/player_settings.h"
+#include "services/steering_hint_text.h"
 #include "shell/tutorial_ui.h"
 #include "story/course_select_menu_screen.h"
 #include "story/save.h"
@@ -30,8 +32,14 @@ namespace {
 constexpr Color BLACK{0, 0, 0, 1};
 constexpr Color WHITE{1, 1, 1, 1};
 
+// The keys and the controller's A tap too.
+bool StartKeyDown() {
+    return Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::Return) ||
+           Input::GetPadButtonDown(PadButton::A);
+}
+
 bool PointerPressed() {
-    if (Input::GetMouseButtonDown(kMouseLeft)) return true;
+    if (Input::GetMouseButtonDown(kMouseLeft) || StartKeyDown()) return true;
     for (const Touch& t : Input::touches())
         if (t.phase == TouchPhase::Began) return true;
     return false;
@@ -42,6 +50,11 @@ CameraController* Controller() {
     return camera ? camera->node().GetBehaviour<CameraController>() : nullptr;
 }
 }  // namespace
+
+std::string TutorialScreen::WinText(const char* carryOn) {
+    return std::string("<size=170%>Well done</size>\nChallenges await!\n<size=70%>") + carryOn +
+           "</size>";
+}
 
 CourseModel TutorialScreen::BuildCourse() {
     CourseModel model = CourseModel::CreateEmpty();
@@ -158,7 +171,8 @@ dg::Routine TutorialScreen::CameraRoutine() {
     for (;;) {
         driving::Car* car = _car.get();
         if (car) {
-            if (Input::touchCount() > 0 || Input::GetMouseButtonDown(kMouseLeft)) Drive();
+            if (Input::touchCount() > 0 || Input::GetMouseButtonDown(kMouseLeft) || StartKeyDown())
+                Drive();
             if (Camera* camera = Camera::main())
                 camera->node().localPosition = {40, car->node().WorldPosition().y + 5, -10};
         }
@@ -169,7 +183,8 @@ dg::Routine TutorialScreen::CameraRoutine() {
 dg::Routine TutorialScreen::Routine() {
     TutorialUI* ui = _ui.get();
     if (!ui) co_return;
-    ui->ShowText(START_TEXT);
+    const SteeringHintText& words = HintText(PlayerSettings::Hint());
+    ui->ShowText(words.tutorial);
     while (!(_car.get() && _car->enabled())) co_await NextFrame();
     ui->HideText();
     bool hinting = false;
@@ -177,7 +192,7 @@ dg::Routine TutorialScreen::Routine() {
         const bool waiting = _car.get() && !_car->enabled();
         if (waiting != hinting) {
             if (waiting)
-                ui->ShowText(STOPPED_TEXT);
+                ui->ShowText(words.driveOn);
             else
                 ui->HideText();
             hinting = waiting;
@@ -187,7 +202,7 @@ dg::Routine TutorialScreen::Routine() {
     if (driving::Car* car = _car.get())
         HaloEffect::Create(car->node().WorldPosition().xy(), WHITE, HaloEffect::PLEASANT_RADIUS,
                            true);
-    ui->ShowText(WIN_TEXT);
+    ui->ShowText(WinText(words.carryOn));
     while (!PointerPressed()) co_await NextFrame();
     Finish();
 }

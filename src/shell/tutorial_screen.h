@@ -26,12 +26,9 @@ class TutorialScreen : public ScreenController {
     static constexpr int CHECKPOINTS = 17;
     static constexpr int SPAWN_ROW = 5;
     static constexpr int WIN_MARGIN = 8;  // a car this close to the top has made it
-    static constexpr const char* START_TEXT =
-        "Place your thumb on the wheel and move from left to right to turn";
-    // A crashed car comes back standing still until the next touch.
-    static constexpr const char* STOPPED_TEXT = "Touch to drive on";
-    static constexpr const char* WIN_TEXT =
-        "<size=170%>Well done</size>\nChallenges await!\n<size=70%>Tap to continue</size>";
+    // Its cards say how to steer in the player's chosen way
+    // (HintText(PlayerSettings::Hint()), services/steering_hint_text.h).
+    static std::string WinText(const char* carryOn);
 
     void Start(std::any data) override;
     dg::Routine End() override;

@@ -208,7 +208,8 @@ void CourseSelectUI::OnFrame() {
         if (Input::GetKeyDown(Key::Up)) onArrow(0, 1);
         if (Input::GetKeyDown(Key::Down)) onArrow(0, -1);
     }
-    if (onEnter && Input::GetKeyDown(Key::Return)) onEnter();
+    if (onEnter && (Input::GetKeyDown(Key::Return) || Input::GetPadButtonDown(PadButton::A)))
+        onEnter();
 }
 
 }  // namespace dg

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "e2e/picture.h"
+#include "platform/settings_store.h"
+#include "services/player_settings.h"
 
 namespace dg {
 namespace {
@@ -100,6 +102,14 @@ TEST_F(GameWindow, MainMenuOnlinePageAndCourseList) {
     EXPECT_GT(c.Share(Color::Hex(0x3FA7D6), 40), 0.2) << "the sea behind the list";
     EXPECT_LT(c.Share(Color::Hex(0x7ED957), 12), b.Share(Color::Hex(0x7ED957), 12) / 2)
         << "the online page made way for the list";
+}
+
+// F11 is the settings screen's fullscreen switch: the press is kept for the
+// next start.
+TEST_F(GameWindow, F11IsKeptAsTheFullscreenSetting) {
+    Run("20 key press F11\n40 quit\n", "--fixed-dt 1/60", true);
+    SettingsStore store(Path("data_w") + "/settings.db");
+    EXPECT_TRUE(PlayerSettings::Fullscreen(&store));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <array>
+#include <memory>
 #include <sstream>
 
 #include "course/course.h"
@@ -9,6 +10,7 @@
 #include "editor_fixture.h"
 #include "platform/game_clock.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/settings_store.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -16,6 +18,7 @@
 #include "presentation/press_button.h"
 #include "presentation/rate_button.h"
 #include "presentation/report_button.h"
+#include "services/player_settings.h"
 
 namespace dg::testing {
 namespace {
@@ -473,6 +476,27 @@ TEST_F(CourseEditorTest, HoldingThePointerInPrePlayStartsTheRun) {
     EXPECT_EQ(editor->state(), State::PLAY_MODE);
 }
 
+// The pre-play card says how to start and to steer in the chosen way, and
+// follows a change of the setting at the next pre-play.
+TEST_F(CourseEditorTest, ThePrePlayCardSpeaksOfTheChosenWayToSteer) {
+    SettingsStore::SetMain(std::make_unique<SettingsStore>(":memory:"));
+    const struct {
+        SteeringHint hint;
+        const char* start;
+        const char* steer;
+    } cases[] = {{SteeringHint::Pointer, "Tap to play", "Drag to steer"},
+                 {SteeringHint::Keyboard, "Space to play", "Left/Right to steer"},
+                 {SteeringHint::Gamepad, "A to play", "Stick to steer"}};
+    Open(RoadCourse());
+    for (const auto& c : cases) {
+        PlayerSettings::SetHint(c.hint);
+        editor->ToPrePlay();
+        Frame();
+        EXPECT_EQ(editor->ui()->tapToPlayText->text, c.start);
+        EXPECT_EQ(editor->ui()->steerHintText->text, c.steer);
+    }
+}
+
 TEST_F(CourseEditorTest, DevelopmentKeysAnswerOnlyBehindTheirSwitch) {
     Open(RoadCourse());
     Reach(State::PLAY_MODE);
@@ -633,9 +657,9 @@ TEST_F(CourseEditorTest, AHostMayDropItsEditorWhenARunEndsInItsRoutine) {
     CourseEditor::developmentKeys = true;
     Open(RoadCourse());
     Reach(State::PLAY_MODE);
-    Input::SetKey(Key::D, true);
+    Input::SetKey(Key::W, true);
     Frame();  // the routine wins the run and the host lets go
-    Input::SetKey(Key::D, false);
+    Input::SetKey(Key::W, false);
     EXPECT_EQ(editor, nullptr);
     EXPECT_EQ(host.continues, 1);
     Frames(3);

@@ -3,12 +3,17 @@
 // a finger held down, and a quick touch that begins and ends in one frame,
 // on a desktop where a mouse is present too.
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "course/course_layer.h"
 #include "editor_fixture.h"
+#include "online/course_row_view.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/vertical_layout_group.h"
 #include "presentation/press_button.h"
+#include "presentation/report_button.h"
 
 namespace dg::testing {
 namespace {
@@ -42,6 +47,29 @@ CourseModel WalledRoad() {
     for (int x = 30; x <= 49; ++x) (*m.aboveLayer->ids)(x, 20) = Entities::WALL;
     return m;
 }
+
+// A course list's row whose buttons count their clicks: an online row
+// (report, leaderboard) or one of the player's own (edit, delete).
+class CountingRow : public BaseCourseRowViewDelegate {
+  public:
+    explicit CountingRow(bool online)
+        : BaseCourseRowViewDelegate(CourseSummaryModel{}, std::make_shared<Lock>(), {}),
+          _online(online) {}
+    std::map<std::string, int> clicks;
+
+    void HandlePlayClick() override { ++clicks["play"]; }
+    void HandleReportClick() override { ++clicks["report"]; }
+    void HandleBoardClick() override { ++clicks["board"]; }
+    void HandleEditClick() override { ++clicks["edit"]; }
+    void HandleDeleteClick() override { ++clicks["delete"]; }
+    bool EnableReport() override { return _online; }
+    bool EnableBoard() override { return _online; }
+    bool EnableEdit() override { return !_online; }
+    bool EnableDelete() override { return !_online; }
+
+  private:
+    bool _online;
+};
 
 class QuickTapTest : public EditorFixture, public ::testing::WithParamInterface<Gesture> {
   protected:
@@ -84,8 +112,32 @@ class QuickTapTest : public EditorFixture, public ::testing::WithParamInterface<
         ASSERT_EQ(editor->state(), State::FAILURE);
         Run(1.5);  // the summary slides in
     }
+    // A row in a scrolling list over the editor, as the course lists show it.
+    CourseRowView* ShowRow(bool online) {
+        rowDelegate = std::make_shared<CountingRow>(online);
+        RectTransform* area = UI::CreateStretched(canvas->node(), "List");
+        list = Ref<Node>(&area->node());
+        UI::ScrollView view = UI::CreateScrollView(area->node(), "Scroll");
+        view.content->node().AddBehaviour<VerticalLayoutGroup>()->fitHeight = true;
+        CourseRowView* r =
+            scene->Instantiate(rowTemplate, &view.content->node())->GetBehaviour<CourseRowView>();
+        r->Setup(rowDelegate);
+        r->Show(true);
+        rowDelegate->Setup(r);
+        Run(0.5);  // grown to its height
+        row = r;
+        return r;
+    }
+    int RowClicks(const std::string& button) {
+        return rowDelegate ? rowDelegate->clicks[button] : 0;
+    }
+
     // A fresh editor for the next control, with nothing held.
     void Reopen() {
+        if (Node* n = list.get()) n->Destroy();
+        list = {};
+        row = nullptr;
+        rowDelegate.reset();
         editor->Dispose();
         editor.reset();
         host = FakeHost{};
@@ -94,6 +146,11 @@ class QuickTapTest : public EditorFixture, public ::testing::WithParamInterface<
         SetUp();
     }
     int Ground(int x, int y) { return section().groundLayer().Get(x, y); }
+
+    Template rowTemplate = CourseRowView::Template_();
+    Ref<Node> list;
+    CourseRowView* row = nullptr;
+    std::shared_ptr<CountingRow> rowDelegate;
 };
 
 struct Control {
@@ -138,6 +195,17 @@ TEST_P(QuickTapTest, EveryControlAnswersEveryTap) {
         {"the summary's secondary card", [this] { ToFailure(); },
          [this] { return At(editor->ui()->summarySecondaryButton); },
          [this] { return host.continues == 1; }},
+        {"an online list row's play", [this] { ShowRow(true); },
+         [this] { return At(row->playButton); }, [this] { return RowClicks("play") == 1; }},
+        {"an online list row's report", [this] { ShowRow(true); },
+         [this] { return At(row->reportButton->button); },
+         [this] { return RowClicks("report") == 1; }},
+        {"an online list row's leaderboard", [this] { ShowRow(true); },
+         [this] { return At(row->boardButton); }, [this] { return RowClicks("board") == 1; }},
+        {"an own course row's edit", [this] { ShowRow(false); },
+         [this] { return At(row->editButton); }, [this] { return RowClicks("edit") == 1; }},
+        {"an own course row's delete", [this] { ShowRow(false); },
+         [this] { return At(row->deleteButton); }, [this] { return RowClicks("delete") == 1; }},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name + " by " + Name(g));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "driving/car.h"
@@ -52,6 +53,7 @@ TEST_F(RunPauseTest, ALostFocusPausesOnlyWhenTheSettingAsks) {
         editor.reset();
         Frames(30);  // the card goes with the editor's run
         EXPECT_FALSE(GameClock::Holding()) << setting;
+        EXPECT_EQ(PopupUI::Top(), nullptr) << setting;
     }
 }
 
@@ -112,6 +114,58 @@ TEST_F(RunPauseTest, TheCardsButtonsResumeRetryAndLeave) {
     }
 }
 
+// Each way to pause a run stills it; the way back resumes it. A controller
+// pulled out pauses (the car would drive on unsteered) and never resumes.
+TEST_F(RunPauseTest, EscapeStartOrALostControllerPauseTheRun) {
+    struct Case {
+        const char* name;
+        int controllers;  // connected when the run starts
+        std::function<void()> pause, resume;
+    };
+    auto press = [this](PadButton b) {
+        Input::SetPadButton(b, true);
+        Frame();
+        Input::SetPadButton(b, false);
+        Frame();
+    };
+    auto pull = [this] {
+        Input::RemoveGamepad();
+        Frames(2);
+    };
+    const Case cases[] = {
+        {"Escape, then Escape", 0, [this] { PressEscape(); }, [this] { PressEscape(); }},
+        {"Start, then Start", 1, [&] { press(PadButton::Start); },
+         [&] { press(PadButton::Start); }},
+        {"Start, then Escape", 1, [&] { press(PadButton::Start); }, [this] { PressEscape(); }},
+        {"the only controller pulled out, then Escape", 1, pull, [this] { PressEscape(); }},
+        {"one of two pulled out, then Start on the other", 2, pull,
+         [&] { press(PadButton::Start); }},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.controllers; ++i) Input::AddGamepad();
+        StartRun();
+        c.pause();
+        ASSERT_TRUE(editor->RunPaused()) << c.name;
+        const Vec2 at = CarAt();
+        Frames(20);
+        EXPECT_EQ(CarAt().y, at.y) << c.name;
+        if (c.controllers > 0) {
+            pull();  // pulled out while paused: still paused
+            EXPECT_TRUE(editor->RunPaused()) << c.name;
+            Input::AddGamepad();
+        }
+        c.resume();
+        EXPECT_FALSE(editor->RunPaused()) << c.name;
+        Frames(10);
+        EXPECT_GT(CarAt().y, at.y) << c.name;
+        editor->Dispose();
+        editor.reset();
+        Input::Reset();
+        Input::SetMousePresent(true);
+        Frames(30);
+    }
+}
+
 TEST_F(RunPauseTest, EscapeOutsideARunPausesNothing) {
     Open(Road());
     PressEscape();
@@ -120,6 +174,13 @@ TEST_F(RunPauseTest, EscapeOutsideARunPausesNothing) {
     PressEscape();
     EXPECT_FALSE(editor->RunPaused());
     EXPECT_FALSE(GameClock::Holding());
+    // Nor does a controller that comes and goes before the run.
+    Input::AddGamepad();
+    Frame();
+    Input::RemoveGamepad();
+    Frames(2);
+    EXPECT_EQ(editor->state(), CourseEditor::PRE_PLAY);
+    EXPECT_FALSE(editor->RunPaused());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/app_events.h"
@@ -31,6 +32,13 @@ TEST(InputScriptTest, MalformedLinesAreRejectedWithTheLineNumber) {
         {"99999999999999999999 dump", "frame number"},
         {"5 screenshot", "file path"},
         {"1 text \"" + std::string(5000, 'a') + "\"", "longer than 4 KB"},
+        {"5 pad wiggle", "add, remove, axis or button"},
+        {"5 pad axis y 0.5", "axis takes x"},
+        {"5 pad axis x 1.5", "from -1 to 1"},
+        {"5 pad axis x", "from -1 to 1"},
+        {"5 pad button x down", "unknown pad button"},
+        {"5 pad button a hold", "down, up or press"},
+        {"5 pad add 2", "unexpected words"},
     };
     for (const Case& c : cases) {
         InputScript s;
@@ -98,6 +106,70 @@ TEST(InputScriptTest, CoordinatesTurnIntoBottomLeftOriginAndLifecycleEventsFire)
     EXPECT_TRUE(Input::GetMouseButtonDown(kMouseLeft));
     EXPECT_EQ(focusLost, 1);
     EXPECT_EQ(paused, 1);
+    Input::Reset();
+}
+
+// A controller's lines, frame by frame, as the game sees them: plugged in,
+// the stick tilted, A pressed for one frame, Start held, pulled out.
+TEST(InputScriptTest, PadLinesDriveTheController) {
+    Input::Reset();
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(
+        s.Parse("0 pad add\n1 pad axis x -0.5\n1 pad button a press\n"
+                "2 pad button start down\n3 pad remove\n",
+                error))
+        << error;
+    struct Seen {
+        bool connected, removed;
+        float axis;
+        bool aDown, aHeld, startHeld, startUp;
+    };
+    const Seen expected[] = {
+        {true, false, 0, false, false, false, false},
+        {true, false, -0.5f, true, true, false, false},
+        {true, false, -0.5f, false, false, true, false},
+        // The last one gone lets go of everything it held.
+        {false, true, 0, false, false, false, true},
+        {false, false, 0, false, false, false, false},
+    };
+    for (int f = 0; f < static_cast<int>(std::size(expected)); ++f) {
+        Input::BeginFrame();
+        for (const ScriptEvent& e : s.EventsAt(f)) ApplyInputEvent(e, 720);
+        const Seen& x = expected[f];
+        SCOPED_TRACE("frame " + std::to_string(f));
+        EXPECT_EQ(Input::gamepadConnected(), x.connected);
+        EXPECT_EQ(Input::GamepadRemoved(), x.removed);
+        EXPECT_EQ(Input::gamepadAxisX(), x.axis);
+        EXPECT_EQ(Input::GetPadButtonDown(PadButton::A), x.aDown);
+        EXPECT_EQ(Input::GetPadButton(PadButton::A), x.aHeld);
+        EXPECT_EQ(Input::GetPadButton(PadButton::Start), x.startHeld);
+        EXPECT_EQ(Input::GetPadButtonUp(PadButton::Start), x.startUp);
+    }
+    Input::Reset();
+}
+
+// The controller steers only while it is the device in use: the mouse
+// moving or pressing takes over, a stick at rest does not take it back.
+TEST(InputScriptTest, TheDeviceInUseIsTheOneThatLastMoved) {
+    Input::Reset();
+    Input::SetMousePosition({100, 100});
+    Input::SetGamepadAxisX(0.9f);
+    EXPECT_FALSE(Input::gamepadInUse()) << "no controller yet";
+    Input::AddGamepad();
+    EXPECT_FALSE(Input::gamepadInUse()) << "plugged in, not touched";
+    Input::SetGamepadAxisX(0.05f);
+    EXPECT_FALSE(Input::gamepadInUse()) << "a stick at rest wobbles";
+    Input::SetGamepadAxisX(-0.6f);
+    EXPECT_TRUE(Input::gamepadInUse());
+    Input::SetMousePosition({100, 100});
+    EXPECT_TRUE(Input::gamepadInUse()) << "the mouse did not move";
+    Input::SetMousePosition({140, 100});
+    EXPECT_FALSE(Input::gamepadInUse());
+    Input::SetPadButton(PadButton::B, true);
+    EXPECT_TRUE(Input::gamepadInUse());
+    Input::TouchBegin(0, {5, 5});
+    EXPECT_FALSE(Input::gamepadInUse());
     Input::Reset();
 }
 

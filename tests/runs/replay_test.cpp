@@ -111,7 +111,25 @@ CourseModel SecondBandBlocked() {
 
 // A run the player makes in the editor, with the panel, the camera and the
 // event system, replays headless to the same end.
-class RecordedRunTest : public EditorFixture {};
+class RecordedRunTest : public EditorFixture {
+  protected:
+    // The editor's last run, replayed headless, ends where the live one did,
+    // bit for bit.
+    void ExpectReplayEndsAsLive(const char* name) {
+        const dg::Run* run = editor->LastRun();
+        ASSERT_NE(run, nullptr) << name;
+        const Vec2 at = editor->car()->node().WorldPosition().xy();
+        const float heading = editor->car()->node().localRotation;
+        const CourseModel played = CloneUtility::DeepClone(editor->save());
+        RunOutcome replay = PlayRun(played, *run);
+        ASSERT_TRUE(replay.played) << replay.error;
+        EXPECT_EQ(replay.won, editor->LastRunIsSuccess()) << name;
+        EXPECT_EQ(replay.timeLeft, editor->runTimeLeft()) << name;
+        EXPECT_EQ(replay.carPosition.x, at.x) << name;
+        EXPECT_EQ(replay.carPosition.y, at.y) << name;
+        EXPECT_EQ(replay.carHeading, heading) << name;
+    }
+};
 
 TEST_F(RecordedRunTest, ARunRecordedInPlayReplaysToTheSameEnd) {
     struct Case {
@@ -297,22 +315,69 @@ TEST_F(RecordedRunTest, ARunSteeredByKeysReplaysBitForBit) {
         for (const PointerSample& p : run->pointer)
             sawKeySample |= p.x == 0 || p.x == static_cast<float>(Screen::width());
         EXPECT_TRUE(sawKeySample) << c.name;
-        const Vec2 at = editor->car()->node().WorldPosition().xy();
-        const float heading = editor->car()->node().localRotation;
         // The keys turned the car: it left the middle of the road.
-        EXPECT_NE(at.x, 40.0f) << c.name;
-        const CourseModel played = CloneUtility::DeepClone(editor->save());
-        RunOutcome replay = PlayRun(played, *run);
-        ASSERT_TRUE(replay.played) << replay.error;
-        EXPECT_EQ(replay.won, editor->LastRunIsSuccess()) << c.name;
-        EXPECT_EQ(replay.timeLeft, editor->runTimeLeft()) << c.name;
-        EXPECT_EQ(replay.carPosition.x, at.x) << c.name;
-        EXPECT_EQ(replay.carPosition.y, at.y) << c.name;
-        EXPECT_EQ(replay.carHeading, heading) << c.name;
+        EXPECT_NE(editor->car()->node().WorldPosition().x, 40.0f) << c.name;
+        ExpectReplayEndsAsLive(c.name);
         if (!c.mouse) Input::TouchEnd(3);
         Frame();
         editor->Dispose();
         editor.reset();
+    }
+}
+
+// A controller steers in place of the pointer, its A starts the run, and the
+// run keeps it as the pointer x it stands for: it replays without one. The
+// mouse rests near the screen's right edge all along, where it alone would
+// steer the car off the road.
+TEST_F(RecordedRunTest, ARunSteeredByAControllerReplaysBitForBit) {
+    struct Case {
+        const char* name;
+        std::function<void(int frame)> steer;  // frames after the tap
+    };
+    const Case cases[] = {
+        {"the stick, tilted part way and fully, and let go",
+         [](int f) {
+             Input::SetGamepadAxisX(f < 20   ? 0.0f
+                                    : f < 35 ? -0.45f
+                                    : f < 45 ? 1.0f
+                                    : f < 60 ? 0.05f
+                                             : -0.3f);
+         }},
+        {"the d-pad, the stick at rest",
+         [](int f) {
+             Input::SetPadButton(PadButton::DpadLeft, f >= 15 && f < 28);
+             Input::SetPadButton(PadButton::DpadRight, f >= 40 && f < 46);
+         }},
+    };
+    for (const Case& c : cases) {
+        const float mouseX = static_cast<float>(Screen::width() - 3);
+        Input::SetMousePosition({mouseX, 300});
+        Input::AddGamepad();
+        Open(StraightRoad());
+        editor->ToPrePlay();
+        Frames(2);
+        Input::SetPadButton(PadButton::A, true);
+        Frame();
+        Input::SetPadButton(PadButton::A, false);
+        ASSERT_EQ(editor->state(), CourseEditor::PLAY_MODE) << c.name;
+        for (int f = 0; f < 4000 && editor->state() == CourseEditor::PLAY_MODE; ++f) {
+            c.steer(f);
+            Frame();
+        }
+        const dg::Run* run = editor->LastRun();
+        ASSERT_NE(run, nullptr) << c.name;
+        // From the tap on; before it the mouse was the pointer.
+        ASSERT_LT(run->tapFrame, run->pointer.size()) << c.name;
+        const bool mouseSteered =
+            std::any_of(run->pointer.begin() + run->tapFrame, run->pointer.end(),
+                        [&](const PointerSample& p) { return p.x == mouseX; });
+        EXPECT_FALSE(mouseSteered) << c.name;
+        EXPECT_NE(editor->car()->node().WorldPosition().x, 40.0f) << c.name;
+        ExpectReplayEndsAsLive(c.name);
+        editor->Dispose();
+        editor.reset();
+        Input::Reset();
+        Input::SetMousePresent(true);
     }
 }
 

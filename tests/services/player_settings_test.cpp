@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/input.h"
 #include "platform/settings_store.h"
 #include "services/player_settings.h"
 
@@ -14,6 +15,23 @@ TEST(PlayerSettings, AnEmptyStoreReadsAsTheDefaults) {
     EXPECT_EQ(PlayerSettings::Hint(&store), SteeringHint::Pointer);
     EXPECT_FALSE(PlayerSettings::FrameTime(&store));
     EXPECT_FALSE(PlayerSettings::PauseOnFocusLoss(&store));
+}
+
+// Until the player picks one, the hint is the controller's while one is
+// plugged in; a choice stands whatever is plugged in.
+TEST(PlayerSettings, TheSteeringHintDefaultsToAConnectedController) {
+    SettingsStore store(":memory:");
+    Input::Reset();
+    Input::AddGamepad();
+    EXPECT_EQ(PlayerSettings::Hint(&store), SteeringHint::Gamepad);
+    store.SetInt(PlayerSettings::STEERING_HINT, 9);  // damaged: as if never chosen
+    EXPECT_EQ(PlayerSettings::Hint(&store), SteeringHint::Gamepad);
+    PlayerSettings::SetHint(SteeringHint::Pointer, &store);
+    EXPECT_EQ(PlayerSettings::Hint(&store), SteeringHint::Pointer);
+    Input::RemoveGamepad();
+    PlayerSettings::SetHint(SteeringHint::Keyboard, &store);
+    EXPECT_EQ(PlayerSettings::Hint(&store), SteeringHint::Keyboard);
+    Input::Reset();
 }
 
 TEST(PlayerSettings, ValuesOutlastTheStoreAndDamagedOnesReadAsDefaults) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,9 +211,11 @@ TEST_F(AuthoringCliTest, DevelopmentKeysAnswerOnlyWhenSwitchedOn) {
         const char* key;
         const char* state;  // of the run, just after the key
     } cases[] = {{false, "F", "PLAY_MODE"},
-                 {false, "D", "PLAY_MODE"},
+                 {false, "W", "PLAY_MODE"},
                  {true, "F", "FAILURE"},
-                 {true, "D", "SUCCESS"}};
+                 {true, "W", "SUCCESS"},
+                 // D steers, with the switch or without.
+                 {true, "D", "PLAY_MODE"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.devKeys ? " with --dev-keys" : " without"));
         // Play, start the run by holding the pointer, then the key.
@@ -226,6 +229,36 @@ TEST_F(AuthoringCliTest, DevelopmentKeysAnswerOnlyWhenSwitchedOn) {
         ASSERT_EQ(ExitCode(run), 0) << run.err;
         EXPECT_NE(run.out.find(std::string("\"state\":\"") + c.state + "\""), std::string::npos);
     }
+}
+
+// A controller scripted into the headless game: plugged in, the hint speaks
+// of it; A opens the run and starts it; the stick steers; pulled out, the
+// run pauses behind its card.
+TEST_F(AuthoringCliTest, AScriptedControllerPlaysTheGame) {
+    const std::string course = WriteCourse("c.json", CourseFormat::JSON);
+    const std::string script =
+        WriteText("pad.script",
+                  "5 pad add\n10 pad button a press\n20 dump\n30 pad button a press\n"
+                  "32 pad axis x -0.3\n40 dump\n41 pad remove\n90 dump\n");
+    GameRun run = Game({"--edit", course, "--script", script});
+    ASSERT_EQ(ExitCode(run), 0) << run.err;
+    std::vector<nlohmann::json> dumps;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) dumps.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(dumps.size(), 3u) << run.out;
+    // Whether a dump's list (texts or buttons) has an entry whose field is `what`.
+    auto shows = [](const nlohmann::json& list, const char* field, const std::string& what) {
+        for (const auto& item : list)
+            if (item.value(field, "") == what) return true;
+        return false;
+    };
+    EXPECT_EQ(dumps[0]["editor"]["state"], "PRE_PLAY");
+    EXPECT_TRUE(shows(dumps[0]["texts"], "text", "Stick to steer")) << dumps[0].dump();
+    EXPECT_TRUE(shows(dumps[0]["texts"], "text", "A to play"));
+    EXPECT_EQ(dumps[1]["editor"]["state"], "PLAY_MODE");
+    EXPECT_FALSE(shows(dumps[1]["buttons"], "caption", "Resume"));
+    EXPECT_EQ(dumps[2]["editor"]["state"], "PLAY_MODE");
+    EXPECT_TRUE(shows(dumps[2]["buttons"], "caption", "Resume")) << "paused";
 }
 
 TEST_F(AuthoringCliTest, HelpListsTheAuthoringOptions) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +16,10 @@
 #include "platform/node.h"
 #include "platform/overlay.h"
 #include "platform/screen.h"
+#include "platform/settings_store.h"
 #include "platform/ui/label.h"
+#include "services/player_settings.h"
+#include "services/steering_hint_text.h"
 #include "shell/main_menu_screen.h"
 #include "shell/tutorial_screen.h"
 #include "shell/tutorial_ui.h"
@@ -175,12 +180,55 @@ TEST_F(Tutorial, ACarThatStoppedAfterACrashGetsAHintUntilTheNextTouch) {
     tutorial->car()->node().SetWorldPosition({40, 120, -1});
     tutorial->car()->onDeath.Emit();
     Run(0.5);
-    EXPECT_EQ(card().first, TutorialScreen::STOPPED_TEXT);
+    EXPECT_EQ(card().first, HintText(SteeringHint::Pointer).driveOn);
     EXPECT_NEAR(card().second, 1, 1e-3f);
     Press();
     Run(0.5);
     EXPECT_TRUE(tutorial->car()->enabled());
     EXPECT_FLOAT_EQ(card().second, 0);
+}
+
+// The cards speak of the chosen way to steer (a controller's while none was
+// chosen and one is plugged in), and its tap starts the car.
+TEST_F(Tutorial, ItsCardsAndItsTapFollowTheWayToSteer) {
+    struct Case {
+        const char* name;
+        std::optional<SteeringHint> chosen;
+        bool controller;
+        SteeringHint words;
+        std::function<void(bool down)> tap;
+    };
+    const auto key = [](bool down) { Input::SetKey(Key::Space, down); };
+    const auto pad = [](bool down) { Input::SetPadButton(PadButton::A, down); };
+    const Case cases[] = {
+        {"none chosen", std::nullopt, false, SteeringHint::Pointer,
+         [](bool down) { Input::SetMouseButton(kMouseLeft, down); }},
+        {"none chosen, a controller plugged in", std::nullopt, true, SteeringHint::Gamepad, pad},
+        {"the keyboard, with a controller plugged in", SteeringHint::Keyboard, true,
+         SteeringHint::Keyboard, key},
+        {"the controller", SteeringHint::Gamepad, true, SteeringHint::Gamepad, pad},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.chosen)
+            PlayerSettings::SetHint(*c.chosen);
+        else
+            SettingsStore::Main().DeleteKey(PlayerSettings::STEERING_HINT);
+        Input::Reset();
+        Input::SetMousePresent(true);
+        if (c.controller) Input::AddGamepad();
+        tutorial = Open<TutorialScreen>();
+        ASSERT_NE(tutorial, nullptr);
+        Run(0.5);
+        EXPECT_EQ(tutorial->ui()->instructionText->text, HintText(c.words).tutorial);
+        ASSERT_FALSE(tutorial->car()->enabled());
+        c.tap(true);
+        Frame();
+        c.tap(false);
+        Frame();
+        EXPECT_TRUE(tutorial->car()->enabled());
+    }
+    Input::Reset();
 }
 
 TEST_F(Tutorial, PressAfterTheWinOpensTheMapAndOnlyThenSetsTheFlag) {

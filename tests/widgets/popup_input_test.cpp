@@ -50,6 +50,13 @@ class PopupInputTest : public testing::GameFixture {
         Input::SetKey(Key::Escape, false);
         Frame();
     }
+    void PadPress(PadButton b) {
+        if (!Input::gamepadConnected()) Input::AddGamepad();
+        Input::SetPadButton(b, true);
+        Frame();
+        Input::SetPadButton(b, false);
+        Frame();
+    }
     void ClickAt(const RectTransform& rt) {
         Input::SetMousePosition(rt.screenRect().center());
         Frame();
@@ -103,6 +110,14 @@ TEST_F(PopupInputTest, AnOpenPopupShieldsThePageBehindIt) {
          [this](PopupUI*) { ClickBackButtonBehind(); }, false, After::Open, 0, 0},
         {"question: its left button", Kind::Question,
          [&, this](PopupUI* p) { ClickAt(popupButton(p, true)); }, false, After::Gone, 1, 0},
+        {"no popup: the controller's B reaches the page", Kind::None,
+         [this](PopupUI*) { PadPress(PadButton::B); }, true, After::NoPopup, 0, 0},
+        {"no popup: Start is no back key", Kind::None,
+         [this](PopupUI*) { PadPress(PadButton::Start); }, false, After::NoPopup, 0, 0},
+        {"notice: B closes it as its button would", Kind::Notice,
+         [this](PopupUI*) { PadPress(PadButton::B); }, false, After::Gone, 0, 1},
+        {"question: B is swallowed", Kind::Question, [this](PopupUI*) { PadPress(PadButton::B); },
+         false, After::Open, 0, 0},
         {"question: answered, then the back key reaches the page again", Kind::Question,
          [&, this](PopupUI* p) {
              ClickAt(popupButton(p, false));

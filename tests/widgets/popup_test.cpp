@@ -44,6 +44,43 @@ TEST_F(PopupTest, CopiesTheTextsAndShowsTheLeftButtonOnlyWhenAsked) {
     EXPECT_EQ(two->leftButtonText->text, "No");
 }
 
+// A card without a description (the pause card) leaves no empty band
+// between its title and its buttons; one with a description keeps room.
+TEST_F(PopupTest, ACardWithoutADescriptionClosesUpAroundItsTitle) {
+    struct Case {
+        const char* description;
+        bool tall;
+    };
+    const Case cases[] = {{"Are you sure?", true}, {"", false}};
+    float heights[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        PopupModel model;
+        model.titleText = "Paused";
+        model.descriptionText = c.description;
+        model.hasLeftButton = model.hasMiddleButton = true;
+        PopupUI* popup = PopupUI::Show(model);
+        Run(0.5);  // risen and laid out
+        const Rect title = popup->titleText->node().GetBehaviour<RectTransform>()->screenRect();
+        const Rect button = popup->rightButton->node().GetBehaviour<RectTransform>()->screenRect();
+        const Rect panel =
+            popup->titleText->node().parent()->GetBehaviour<RectTransform>()->screenRect();
+        heights[i] = panel.height;
+        EXPECT_EQ(popup->descriptionText->node().activeInHierarchy(), c.tall) << c.description;
+        // Screen y grows upward: the title sits above the buttons, both inside.
+        const float gap = title.y - (button.y + button.height);
+        EXPECT_GT(gap, 0) << c.description;
+        if (!c.tall) {
+            EXPECT_LT(gap, 60) << "no empty band";
+        }
+        EXPECT_LE(title.y + title.height, panel.y + panel.height);
+        EXPECT_GE(button.y, panel.y);
+        popup->node().Destroy();
+        Frame();
+    }
+    EXPECT_LT(heights[1], heights[0]);
+}
+
 TEST_F(PopupTest, OneActionHoweverFastTheTaps) {
     PopupUI* popup = ShowCounting(true);
     popup->rightButton->onClick.Invoke();

@@ -83,6 +83,7 @@ int SdlEventMapper::FingerId(SDL_FingerID finger, bool create) {
 }
 
 void SdlEventMapper::Handle(const SDL_Event& e) {
+    if (_pads.Handle(e)) return;
     switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:

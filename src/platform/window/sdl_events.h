@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/window/sdl_gamepads.h"
 
 namespace dg {
 
@@ -12,7 +13,7 @@ namespace dg {
 // The phone's back key arrives as Escape.
 Key KeyFromSdl(SDL_Keycode key);
 
-// Turns SDL events into Input, Screen and AppEvents. Positions are scaled
+// Turns SDL events into Input, Screen and AppEvents, game controllers too. Positions are scaled
 // from window points to drawable pixels and flipped to a bottom-left origin.
 class SdlEventMapper {
   public:
@@ -27,6 +28,7 @@ class SdlEventMapper {
     SDL_Window* _window;
     float _scaleX = 1, _scaleY = 1;
     std::vector<SDL_FingerID> _fingers;  // index: our finger id
+    SdlGamepads _pads;
 };
 
 }  // namespace dg

@@ -52,7 +52,7 @@ class WindowedBackend : public Backend {
 
   private:
     void Shutdown();
-    void ToggleFullscreen();
+    bool ToggleFullscreen();  // whether the window is now fullscreen
 
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
@@ -77,6 +77,9 @@ bool WindowedBackend::Init(const BackendConfig& config, std::string& error) {
         return false;
     }
     _sdlStarted = true;
+    // Without controllers the game still plays by pointer and keys.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning(std::string("no game controllers: ") + SDL_GetError());
     // Without a display SDL quietly falls back to drawing nowhere; only take
     // that when it was asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -139,16 +142,18 @@ void WindowedBackend::Shutdown() {
     _renderer.reset();
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
+    _events.reset();  // closes the controllers while SDL still runs
     _context = nullptr;
     _window = nullptr;
     if (_sdlStarted) SDL_Quit();
     _sdlStarted = false;
 }
 
-void WindowedBackend::ToggleFullscreen() {
+bool WindowedBackend::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     _events->UpdateScreen();
+    return !full;
 }
 
 void WindowedBackend::PollEvents() {
@@ -161,7 +166,7 @@ void WindowedBackend::PollEvents() {
 
 void WindowedBackend::Render(Scene& scene) {
     // Read from Input, so that a scripted key press works like a real one.
-    if (Input::GetKeyDown(Key::F11)) ToggleFullscreen();
+    if (Input::GetKeyDown(Key::F11)) WindowRequests::onFullscreenToggled.Emit(ToggleFullscreen());
     if (WindowRequests::fullscreen) {
         const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (full != *WindowRequests::fullscreen) ToggleFullscreen();
