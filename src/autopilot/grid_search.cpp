@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <iterator>
 #include <queue>
 #include <set>
+
+#include "autopilot/car_limits.h"
 
 namespace dg {
 
@@ -29,20 +32,24 @@ bool Opens(uint8_t door, int mask) {
     return (mask & (1 << door)) || (mask & (1 << CourseGrid::RAINBOW));
 }
 
-// Chessboard distance from every cell to the nearest cell with ground (rails
-// reach further: their platforms carry ground along them).
+// The way each gate lets a car through: the directions of the catalog.
+constexpr Point GATE_WAY[8] = {{0, 1},  {-1, 1}, {-1, 0}, {-1, -1},
+                               {0, -1}, {1, -1}, {1, 0},  {1, 1}};
+
+// An 8-neighbour path is at most this much longer than the straight line.
+constexpr float OCTILE = 1.0824f;
+
+// Chessboard distance from every cell to the nearest cell with ground (a
+// moving platform's cells count: it comes over them).
 std::vector<int> GroundDistance(const CourseGrid& g) {
     std::vector<int> d(static_cast<size_t>(g.width()) * static_cast<size_t>(g.height()), 1 << 20);
     std::deque<Point> queue;
     for (int y = 0; y < g.height(); ++y)
         for (int x = 0; x < g.width(); ++x)
             if (g.ground(x, y) != CourseGrid::VOID) {
-                d[Cell(g, x, y)] = g.ground(x, y) == CourseGrid::RAIL ? -4 : 0;
+                d[Cell(g, x, y)] = 0;
                 queue.push_back({x, y});
             }
-    // Rails first: their head start is spent before plain ground's.
-    std::stable_sort(queue.begin(), queue.end(),
-                     [&](Point a, Point b) { return d[Cell(g, a.x, a.y)] < d[Cell(g, b.x, b.y)]; });
     while (!queue.empty()) {
         Point p = queue.front();
         queue.pop_front();
@@ -57,17 +64,22 @@ std::vector<int> GroundDistance(const CourseGrid& g) {
     return d;
 }
 
+// The least time to every state (cell, keys held), at the car's top speed
+// on the forgiving map.
 struct Search {
     const CourseGrid& g;
+    const CarLimits& limits = Limits();
     std::vector<int> groundDistance;
-    std::vector<uint8_t> seen;  // per cell, a bit per key mask
-    std::vector<uint8_t> seenMasks;
+    std::vector<float> time;  // per cell, a slot per key mask
+    bool gatesHold = true;
 
     explicit Search(const CourseGrid& grid)
         : g(grid),
           groundDistance(GroundDistance(grid)),
-          seen(static_cast<size_t>(grid.width()) * static_cast<size_t>(grid.height()) * KEY_MASKS,
-               0) {}
+          time(static_cast<size_t>(grid.width()) * static_cast<size_t>(grid.height()) * KEY_MASKS,
+               kNever) {}
+
+    static constexpr float kNever = 1e30f;
 
     bool Passable(int x, int y, int mask, bool doorsOpen) const {
         if (!g.Inside(x, y) || groundDistance[Cell(g, x, y)] > GAP_REACH) return false;
@@ -76,52 +88,89 @@ struct Search {
         if (o == CourseGrid::DOOR && !doorsOpen && !Opens(g.kind(x, y), mask)) return false;
         return true;
     }
-    bool& Seen(int x, int y, int mask) {
-        return reinterpret_cast<bool&>(seen[Cell(g, x, y) * KEY_MASKS + static_cast<size_t>(mask)]);
+    // A gate kills a car that comes at it from the far side.
+    bool Enters(int fromX, int fromY, int x, int y) const {
+        if (!gatesHold || g.object(x, y) != CourseGrid::GATE) return true;
+        const Point way = GATE_WAY[g.kind(x, y) & 7];
+        return (x - fromX) * way.x + (y - fromY) * way.y >= 0;
+    }
+    // How far a float from this bounce cell may carry the car: further
+    // where a boost may push it in the same tick, or magnets pull it on.
+    float JumpReach(int x, int y) const {
+        float reach = limits.bounceReach;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (g.Inside(x + dx, y + dy) && g.ground(x + dx, y + dy) == CourseGrid::BOOST)
+                    reach = limits.boostedReach;
+        return reach + (g.hasMagnets() ? limits.magnetReach : 0);
+    }
+    float& Time(int x, int y, int mask) {
+        return time[Cell(g, x, y) * KEY_MASKS + static_cast<size_t>(mask)];
     }
 
-    // Everything reachable from `start`: calls `visit(x, y, mask)` once per state.
+    // Everything reachable from `start`: calls `visit(x, y, mask, seconds)`
+    // once per state, soonest first.
     template <typename Visit>
     void Run(Point start, bool doorsOpen, Visit visit) {
-        std::fill(seen.begin(), seen.end(), 0);
-        struct State {
-            int x, y, mask;
-        };
-        std::deque<State> queue;
-        auto push = [&](int x, int y, int mask) {
-            if (!Passable(x, y, mask, doorsOpen)) return;
+        std::fill(time.begin(), time.end(), kNever);
+        using Item = std::pair<float, int64_t>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+        auto push = [&](int fromX, int fromY, int x, int y, int mask, float t) {
+            if (!Passable(x, y, mask, doorsOpen) || !Enters(fromX, fromY, x, y)) return;
             if (g.object(x, y) == CourseGrid::KEY) mask |= 1 << g.kind(x, y);
-            if (Seen(x, y, mask)) return;
-            Seen(x, y, mask) = true;
-            queue.push_back({x, y, mask});
+            float& best = Time(x, y, mask);
+            if (t >= best) return;
+            best = t;
+            queue.push(
+                {t, static_cast<int64_t>(Cell(g, x, y) * KEY_MASKS + static_cast<size_t>(mask))});
         };
-        push(start.x, start.y, 0);
-        std::set<std::pair<int, int>> jumpedFrom;  // (region cell, mask) of jumps already made
+        push(start.x, start.y, start.x, start.y, 0, 0);
+        const float step = 1 / (limits.groundSpeed * OCTILE);
         while (!queue.empty()) {
-            State s = queue.front();
-            queue.pop_front();
-            visit(s.x, s.y, s.mask);
-            for (int k = 0; k < 8; ++k) push(s.x + DX[k], s.y + DY[k], s.mask);
-            int reach = 0;
-            if (g.ground(s.x, s.y) == CourseGrid::BOUNCE) reach = BOUNCE_REACH;
-            if (g.object(s.x, s.y) == CourseGrid::FLIGHT) reach = FLIGHT_REACH;
-            if (!reach) continue;
-            // Neighbouring jump cells land alike: one jump per 4 x 4 block.
-            const int block =
-                (s.y / 4) * ((g.width() + 3) / 4) + s.x / 4 + (reach > 100 ? 1 << 24 : 0);
-            if (!jumpedFrom.insert({block, s.mask}).second) continue;
-            for (int y = std::max(0, s.y - reach); y <= std::min(g.height() - 1, s.y + reach); ++y)
-                for (int x = std::max(0, s.x - reach); x <= std::min(g.width() - 1, s.x + reach);
-                     ++x)
-                    if ((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y) <= reach * reach)
-                        push(x, y, s.mask);
+            const auto [t, state] = queue.top();
+            queue.pop();
+            const int mask = static_cast<int>(state % KEY_MASKS);
+            const size_t cell = static_cast<size_t>(state / KEY_MASKS);
+            const int x = static_cast<int>(cell % static_cast<size_t>(g.width()));
+            const int y = static_cast<int>(cell / static_cast<size_t>(g.width()));
+            if (t > Time(x, y, mask)) continue;
+            visit(x, y, mask, t);
+            for (int k = 0; k < 8; ++k)
+                push(x, y, x + DX[k], y + DY[k], mask, t + (k < 4 ? 1.0f : 1.41421356f) * step);
+            float reach = 0, seconds = 0;
+            if (g.ground(x, y) == CourseGrid::BOUNCE) {
+                reach = JumpReach(x, y);
+                seconds = limits.bounceSeconds;
+            }
+            if (g.object(x, y) == CourseGrid::FLIGHT) {
+                reach = limits.flightReach;
+                seconds = limits.flightSeconds;
+            }
+            if (reach <= 0) continue;
+            // Afloat, the car covers its reach in its time at most; a few
+            // cells are the wheels' and the cells' own size.
+            const float perCell = seconds / reach;
+            const int r = static_cast<int>(std::ceil(reach));
+            for (int ly = std::max(0, y - r); ly <= std::min(g.height() - 1, y + r); ++ly)
+                for (int lx = std::max(0, x - r); lx <= std::min(g.width() - 1, x + r); ++lx) {
+                    const float d =
+                        std::hypot(static_cast<float>(lx - x), static_cast<float>(ly - y));
+                    if (d <= reach) push(x, y, lx, ly, mask, t + std::max(0.0f, d - 3) * perCell);
+                }
         }
     }
 };
 
+std::string Tenths(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
 }  // namespace
 
-Reachability CheckReachable(const CourseGrid& g, Vec2 startPoint, int missilesNeeded) {
+Reachability CheckReachable(const CourseGrid& g, Vec2 startPoint, int missilesNeeded,
+                            double timeLimit) {
     Reachability r;
     const Point start = CellOf(startPoint);
     if (!g.Inside(start.x, start.y)) {
@@ -133,17 +182,20 @@ Reachability CheckReachable(const CourseGrid& g, Vec2 startPoint, int missilesNe
         return r;
     }
     Search search(g);
-    bool finish = false;
+    double finish = -1;  // the soonest a finish cell is reached, or -1
     int top = 0;
     std::set<std::pair<int, int>> missiles;
-    auto run = [&](bool doorsOpen) {
-        finish = false;
+    auto run = [&](bool doorsOpen, bool gatesHold) {
+        finish = -1;
         top = 0;
         missiles.clear();
-        search.Run(start, doorsOpen, [&](int x, int y, int) {
-            top = std::max(top, y);
+        search.gatesHold = gatesHold;
+        search.Run(start, doorsOpen, [&](int x, int y, int, float t) {
+            // Where the road ends, not where the search's allowance for
+            // skipping a gap does.
+            if (g.ground(x, y) != CourseGrid::VOID) top = std::max(top, y);
             const auto o = g.object(x, y);
-            if (o == CourseGrid::FINISH) finish = true;
+            if (o == CourseGrid::FINISH && finish < 0) finish = t;
             if (o == CourseGrid::MISSILE) {
                 // A missile is one object however many of its cells are reached.
                 for (const Point& m : g.missileCells())
@@ -152,7 +204,7 @@ Reachability CheckReachable(const CourseGrid& g, Vec2 startPoint, int missilesNe
             }
         });
     };
-    run(false);
+    run(false, true);
     r.missilesReached = static_cast<int>(missiles.size());
     if (missilesNeeded > 0) {
         r.reachable = r.missilesReached >= missilesNeeded;
@@ -165,12 +217,25 @@ Reachability CheckReachable(const CourseGrid& g, Vec2 startPoint, int missilesNe
                                  std::to_string(missilesNeeded);
         return r;
     }
-    r.reachable = finish;
-    if (finish) return r;
+    if (finish >= 0) {
+        // The wheels touch the finish a little before the centre is on it.
+        r.fastestSeconds = std::max(0.0, finish - 2 / search.limits.groundSpeed);
+        r.reachable = timeLimit <= 0 || r.fastestSeconds <= timeLimit;
+        if (!r.reachable)
+            r.reason = "the time limit of " + Tenths(timeLimit) +
+                       " s is shorter than the fastest way to the finish at the car's top speed, " +
+                       Tenths(r.fastestSeconds) + " s";
+        return r;
+    }
     const int reachedTop = top;
-    run(true);
-    if (finish)
+    run(true, true);
+    if (finish >= 0) {
         r.reason = "every way to the finish passes a door whose key cannot be reached before it";
+        return r;
+    }
+    run(true, false);
+    if (finish >= 0)
+        r.reason = "every way to the finish crosses a one-way gate against its direction";
     else
         r.reason = "no ground joins the start to the finish: the car gets no further than row " +
                    std::to_string(reachedTop);
@@ -222,6 +287,7 @@ constexpr int JUMPS[] = {14, 18, 22};
 float GroundCost(CourseGrid::Ground ground) {
     switch (ground) {
         case CourseGrid::ROAD:
+        case CourseGrid::BOOST:
             return 1;
         case CourseGrid::ICE:
         case CourseGrid::ROCK:
@@ -282,6 +348,9 @@ std::vector<Point> Cheapest(const CourseGrid& g, const std::vector<float>& clear
             if (clearance[ni] < 1) continue;
             const auto obj = g.object(nx, ny);
             if (obj == CourseGrid::DOOR && !Opens(g.kind(nx, ny), m)) continue;
+            if (obj == CourseGrid::GATE &&
+                DX[k] * GATE_WAY[g.kind(nx, ny) & 7].x + DY[k] * GATE_WAY[g.kind(nx, ny) & 7].y < 0)
+                continue;
             int nm = m;
             if (obj == CourseGrid::KEY) nm |= 1 << g.kind(nx, ny);
             const float tight = std::max(0.0f, margin - clearance[ni]);
