@@ -36,8 +36,11 @@ bool Opens(uint8_t door, int mask) {
 constexpr Point GATE_WAY[8] = {{0, 1},  {-1, 1}, {-1, 0}, {-1, -1},
                                {0, -1}, {1, -1}, {1, 0},  {1, 1}};
 
-// An 8-neighbour path is at most this much longer than the straight line.
-constexpr float OCTILE = 1.0824f;
+// Moves to the 8 neighbours and the 8 knight's moves: a path of them is at
+// most this much longer than the straight line (1 / cos 13.3 degrees).
+constexpr float PATH_STRETCH = 1.0275f;
+constexpr int KX[8] = {2, 2, -2, -2, 1, -1, 1, -1};
+constexpr int KY[8] = {1, -1, 1, -1, 2, 2, -2, -2};
 
 // Chessboard distance from every cell to the nearest cell with ground (a
 // moving platform's cells count: it comes over them).
@@ -88,6 +91,10 @@ struct Search {
         if (o == CourseGrid::DOOR && !doorsOpen && !Opens(g.kind(x, y), mask)) return false;
         return true;
     }
+    // Passed over by a knight's move: no gate's direction to judge there.
+    bool Open(int x, int y, int mask, bool doorsOpen) const {
+        return Passable(x, y, mask, doorsOpen) && g.object(x, y) != CourseGrid::GATE;
+    }
     // A gate kills a car that comes at it from the far side.
     bool Enters(int fromX, int fromY, int x, int y) const {
         if (!gatesHold || g.object(x, y) != CourseGrid::GATE) return true;
@@ -103,6 +110,18 @@ struct Search {
                 if (g.Inside(x + dx, y + dy) && g.ground(x + dx, y + dy) == CourseGrid::BOOST)
                     reach = limits.boostedReach;
         return reach + (g.hasMagnets() ? limits.magnetReach : 0);
+    }
+    // Cells a second, the fastest any way of moving on this course goes.
+    float TopSpeed() const {
+        float top = limits.groundSpeed;
+        for (int y = 0; y < g.height(); ++y)
+            for (int x = 0; x < g.width(); ++x) {
+                if (g.ground(x, y) == CourseGrid::BOUNCE)
+                    top = std::max(top, JumpReach(x, y) / limits.bounceSeconds);
+                if (g.object(x, y) == CourseGrid::FLIGHT)
+                    top = std::max(top, limits.flightReach / limits.flightSeconds);
+            }
+        return top;
     }
     float& Time(int x, int y, int mask) {
         return time[Cell(g, x, y) * KEY_MASKS + static_cast<size_t>(mask)];
@@ -125,7 +144,7 @@ struct Search {
                 {t, static_cast<int64_t>(Cell(g, x, y) * KEY_MASKS + static_cast<size_t>(mask))});
         };
         push(start.x, start.y, start.x, start.y, 0, 0);
-        const float step = 1 / (limits.groundSpeed * OCTILE);
+        const float step = 1 / (limits.groundSpeed * PATH_STRETCH);
         while (!queue.empty()) {
             const auto [t, state] = queue.top();
             queue.pop();
@@ -137,6 +156,15 @@ struct Search {
             visit(x, y, mask, t);
             for (int k = 0; k < 8; ++k)
                 push(x, y, x + DX[k], y + DY[k], mask, t + (k < 4 ? 1.0f : 1.41421356f) * step);
+            // A knight's move only shortens the time to where the steps
+            // reach too: both cells it passes between must be open.
+            for (int k = 0; k < 8; ++k) {
+                const bool wide = std::abs(KX[k]) == 2;
+                const int ax = wide ? x + KX[k] / 2 : x, ay = wide ? y : y + KY[k] / 2;
+                const int bx = wide ? ax : x + KX[k], by = wide ? y + KY[k] : ay;
+                if (Open(ax, ay, mask, doorsOpen) && Open(bx, by, mask, doorsOpen))
+                    push(x, y, x + KX[k], y + KY[k], mask, t + 2.23606798f * step);
+            }
             float reach = 0, seconds = 0;
             if (g.ground(x, y) == CourseGrid::BOUNCE) {
                 reach = JumpReach(x, y);
@@ -220,6 +248,16 @@ Reachability CheckReachable(const CourseGrid& g, Vec2 startPoint, int missilesNe
     if (finish >= 0) {
         // The wheels touch the finish a little before the centre is on it.
         r.fastestSeconds = std::max(0.0, finish - 2 / search.limits.groundSpeed);
+        // No way is shorter than the straight line, flown or floated at the
+        // fastest the course allows.
+        float line = 1e30f;
+        for (const Point& f : g.finishCells()) {
+            const float dx = std::max({0.0f, f.x - startPoint.x, startPoint.x - (f.x + 1)});
+            const float dy = std::max({0.0f, f.y - startPoint.y, startPoint.y - (f.y + 1)});
+            line = std::min(line, std::hypot(dx, dy));
+        }
+        r.fastestSeconds = std::max(
+            r.fastestSeconds, static_cast<double>(std::max(0.0f, line - 2) / search.TopSpeed()));
         r.reachable = timeLimit <= 0 || r.fastestSeconds <= timeLimit;
         if (!r.reachable)
             r.reason = "the time limit of " + Tenths(timeLimit) +
@@ -242,6 +280,19 @@ Reachability CheckReachable(const CourseGrid& g, Vec2 startPoint, int missilesNe
     return r;
 }
 
+namespace {
+
+// A void cell between ground on two opposite sides: a car two cells long
+// rolls over it (a platform's patch is cut out of the ground that way).
+bool Crack(const CourseGrid& g, int x, int y) {
+    auto ground = [&](int i, int j) {
+        return g.Inside(i, j) && g.ground(i, j) != CourseGrid::VOID;
+    };
+    return (ground(x - 1, y) && ground(x + 1, y)) || (ground(x, y - 1) && ground(x, y + 1));
+}
+
+}  // namespace
+
 std::vector<float> Clearance(const CourseGrid& g) {
     const size_t n = static_cast<size_t>(g.width()) * static_cast<size_t>(g.height());
     std::vector<float> d(n, 1e9f);
@@ -250,8 +301,8 @@ std::vector<float> Clearance(const CourseGrid& g) {
     for (int y = 0; y < g.height(); ++y)
         for (int x = 0; x < g.width(); ++x) {
             const auto o = g.object(x, y);
-            const bool bad = g.ground(x, y) == CourseGrid::VOID || o == CourseGrid::WALL ||
-                             o == CourseGrid::HAZARD;
+            const bool bad = (g.ground(x, y) == CourseGrid::VOID && !Crack(g, x, y)) ||
+                             o == CourseGrid::WALL || o == CourseGrid::HAZARD;
             // The course's sides count as edges too.
             const bool side = x == 0 || x == g.width() - 1;
             if (bad || side) {
@@ -283,6 +334,8 @@ namespace {
 // Leaps from a bounce, in cells: a car afloat for 1.1 s at its cruising
 // speed covers about 20.
 constexpr int JUMPS[] = {14, 18, 22};
+// Flights, in cells: one lasts 7.2 s, at some 30 cells a second or more.
+constexpr int FLIGHTS[] = {30, 60, 90, 120, 150};
 
 float GroundCost(CourseGrid::Ground ground) {
     switch (ground) {
@@ -337,11 +390,17 @@ std::vector<Point> Cheapest(const CourseGrid& g, const std::vector<float>& clear
             break;
         }
         // A bounce carries the car over what lies ahead: the road may leap.
+        // So does a flight, further.
         const bool bounce = g.ground(x, y) == CourseGrid::BOUNCE;
-        const int moves = bounce ? 8 * (1 + static_cast<int>(std::size(JUMPS))) : 8;
+        const bool flight = g.object(x, y) == CourseGrid::FLIGHT;
+        const int* leaps = flight ? FLIGHTS : JUMPS;
+        const int leapCount = static_cast<int>(flight   ? std::size(FLIGHTS)
+                                               : bounce ? std::size(JUMPS)
+                                                        : 0);
+        const int moves = 8 * (1 + leapCount);
         for (int move = 0; move < moves; ++move) {
             const int k = move % 8;
-            const int reach = move < 8 ? 1 : JUMPS[move / 8 - 1];
+            const int reach = move < 8 ? 1 : leaps[move / 8 - 1];
             int nx = x + DX[k] * reach, ny = y + DY[k] * reach;
             if (!g.Inside(nx, ny)) continue;
             const size_t ni = Cell(g, nx, ny);

@@ -19,6 +19,8 @@ class CourseDraft {
     CourseDraft& Finish(int x, int y);
     CourseDraft& Above(int x, int y, int id);
     CourseDraft& Walls(int x0, int y0, int x1, int y1);
+    CourseDraft& Rail(int x0, int y0, int x1, int y1);
+    CourseDraft& Clamp(int x, int y, int id);
     CourseModel Done(int duration = 45, bool fight = false);
 
   private:
@@ -55,11 +57,42 @@ CourseModel UnarmedFightCourse();
 // laser, under a time limit.
 CourseModel WindingCourse();
 
+// A platform that shuttles sideways over a gap: at rest it joins the two
+// roads, and it has moved on a few cells when the car comes.
+CourseModel PlatformCrossingCourse();
+// The same platform on a rail that runs along the gap, far from the road's
+// far side: it never joins the two.
+CourseModel PlatformAsideCourse();
+// A blade turning in the middle of the road.
+CourseModel BladeCourse();
+// Ephemeral tiles bridge a gap.
+CourseModel EphemeralBridgeCourse();
+// Walls across the road, with a one-way gate in them facing `direction`
+// (0: up, the way to the finish).
+CourseModel GateCourse(int direction);
+// A flight power-up before a gap that nothing else crosses.
+CourseModel FlightCourse();
+// A stasis power-up on the road before the laser gate.
+CourseModel StasisCourse();
+// A door that needs its key, which lies behind the start: the car turns
+// round, takes it and comes back.
+CourseModel KeyBehindCourse();
+// Bullet turrets on both sides of the road, shooting across it.
+CourseModel TurretAlleyCourse();
+// Accelerators to top speed, a bounce pad and a gap: how far play's
+// longest jump goes. The finish lies `gap` rows past the pad.
+CourseModel LongJumpCourse(int gap);
+// A straight road of some 320 rows, under a time limit of `seconds`.
+CourseModel LongRoadCourse(int seconds);
+// The platform crossing and the laser gate on one road, under a time limit.
+CourseModel PlatformAndTimingCourse();
+
 struct NamedCourse {
     std::string name;
     CourseModel course;
 };
-// The winnable ones, in the order above.
+// The winnable ones, in the order above (the course for each piece the
+// autopilot plans over).
 std::vector<NamedCourse> WinnableCourses();
 
 }  // namespace dg::proving

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
+#include "autopilot/car_limits.h"
 #include "autopilot/course_grid.h"
 #include "autopilot/grid_search.h"
 #include "autopilot/prover.h"
 #include "autopilot/proving_ground.h"
 #include "course/entities.h"
+#include "driving/car.h"
 #include "driving/standalone_content.h"
+#include "platform/node.h"
+#include "play/play_world.h"
+#include "play/run_player.h"
 
 namespace dg::testing {
 namespace {
@@ -37,6 +44,17 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         {"a bounce over a gap", BounceGapCourse, 1},
         {"a winding course with most of the pieces", WindingCourse, 1},
         {"a fight band", FightCourse, 2},
+        {"a platform that shuttles over a gap", PlatformCrossingCourse, 1},
+        {"a blade turning on the road", BladeCourse, 1},
+        {"an ephemeral bridge", EphemeralBridgeCourse, 1},
+        {"a one-way gate the right way round", [] { return GateCourse(0); }, 1},
+        {"a flight over a gap", FlightCourse, 1},
+        {"a stasis power-up before a laser", StasisCourse, 1},
+        {"a key that needs a loop back", KeyBehindCourse, 1},
+        {"a turret alley", TurretAlleyCourse, 1},
+        {"a platform and a laser under a time limit", PlatformAndTimingCourse, 1},
+        {"a bounce over the longest gap a jump crosses", [] { return LongJumpCourse(28); }, 1},
+        {"a time limit the car keeps", [] { return LongRoadCourse(30); }, 1},
     };
     for (const Case& c : cases) {
         const CourseModel course = c.course();
@@ -69,7 +87,16 @@ TEST_F(ProveTest, AnUnreachableGoalIsUnwinnableWithItsReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"a gap no car crosses", GapCourse, "no ground joins the start to the finish"},
+        // The road ends at row 60, whatever gap the search may skip past it.
+        {"a gap no car crosses", GapCourse,
+         "no ground joins the start to the finish: the car gets no further than row 60"},
+        {"a gap longer than any jump", [] { return LongJumpCourse(48); },
+         "no further than row 119"},
+        {"a platform that never joins the far side", PlatformAsideCourse, "no further than row 73"},
+        {"a one-way gate facing back", [] { return GateCourse(4); },
+         "crosses a one-way gate against its direction"},
+        {"a time limit below the fastest way", [] { return LongRoadCourse(10); },
+         "the time limit of 10.0 s is shorter than the fastest way to the finish"},
         {"a walled-off finish", WalledFinishCourse, "no ground joins"},
         {"a door without its key",
          [] {
@@ -107,6 +134,19 @@ TEST_F(ProveTest, AnUnreachableGoalIsUnwinnableWithItsReason) {
     }
 }
 
+// A road to row 60 and on from row 92; between them a bar of ground 24
+// cells long and 4 wide (rows 75 to 78), its clamp at its middle.
+CourseModel TurningBar(int clamp) {
+    return CourseDraft()
+        .Road(30, 0, 49, 60)
+        .Road(28, 75, 51, 78)
+        .Road(30, 92, 49, 160)
+        .Clamp(40, 76, clamp)
+        .Start(36, 5)
+        .Finish(36, 130)
+        .Done();
+}
+
 // The grid check must never call a course unwinnable that a car can win:
 // gaps a car skips between frames and jumps from a bounce stay reachable.
 TEST_F(ProveTest, TheGridForgivesWhatACarCanCross) {
@@ -134,6 +174,28 @@ TEST_F(ProveTest, TheGridForgivesWhatACarCanCross) {
              .Done(),
          true},
         {"the same gap without the bounce", GapCourse(), false},
+        // At top speed a float carries the car about 35 cells, and the
+        // landing may fall short of the far ground by what a car skips.
+        {"the longest jump", LongJumpCourse(40), true},
+        {"a gap past the longest jump", LongJumpCourse(44), false},
+        // Walls and doors that stand on a platform travel with it.
+        {"a platform's patch, wherever it goes",
+         [] {
+             CourseModel c = PlatformCrossingCourse();
+             (*c.aboveLayer->ids)(32, 62) = Entities::WALL;
+             return c;
+         }(),
+         true},
+        // A bar across the middle of a gap, on no rail: turned, it bridges it.
+        {"a platform that turns across a gap", TurningBar(Entities::RAIL_CLAMP_LEFT), true},
+        {"the same platform, never turning", TurningBar(Entities::RAIL_CLAMP), false},
+        {"a boost beside the pad pushes a float further",
+         [] {
+             CourseModel c = LongJumpCourse(58);
+             c.groundLayer->ids->Fill(30, 117, 35, 119, Entities::BOOST);
+             return c;
+         }(),
+         true},
     };
     for (const Case& c : cases) {
         CourseGrid grid = CourseGrid::FromModel(c.course, *Entities::entities);
@@ -156,6 +218,35 @@ TEST_F(ProveTest, TheBeamFindsRunsOnItsOwn) {
     EXPECT_TRUE(PlayRun(course, report.seeds[0].run).won);
 }
 
+// The grid's bound on a float is play's own longest jump: never shorter, so
+// that no jump is taken for impossible, and not much longer, so that a gap
+// past it is.
+TEST_F(ProveTest, TheBoundOnAJumpIsTheLongestFloat) {
+    const CourseModel course = LongJumpCourse(120);
+    PlaySession session(course, SessionStart{});
+    ASSERT_TRUE(session.ready()) << session.error();
+    std::optional<Vec2> from;
+    float longest = 0, speed = 0;
+    for (int f = 1; f < 1200 && !session.ended(); ++f) {
+        session.Frame(SteeringPointer(0, true, 720), 1.0f / 60);
+        PlayWorld::Enter in(session.world());
+        const driving::Car* car = session.car();
+        if (!car) break;
+        const Vec2 at = car->node().WorldPosition().xy();
+        if (!car->Floating() && !from) {
+            speed = std::sqrt(car->speed().SqrLength());
+            continue;
+        }
+        if (!from) from = at;
+        longest = std::max(longest, std::sqrt((at - *from).SqrLength()));
+        if (!car->Floating()) break;
+    }
+    ASSERT_TRUE(from) << "the car never left the pad";
+    EXPECT_GT(speed, 34.0f) << "the accelerators did not bring it to top speed";
+    EXPECT_LE(longest, Limits().bounceReach);
+    EXPECT_GE(longest, Limits().bounceReach - 3);
+}
+
 TEST_F(ProveTest, NotFoundIsNotUnwinnable) {
     // Tier 1 alone finds no run: the course is reachable, so the answer is
     // "not found", never "impossible".
@@ -164,6 +255,7 @@ TEST_F(ProveTest, NotFoundIsNotUnwinnable) {
     ProveReport report = Prove(StraightCourse(), options);
     EXPECT_EQ(report.verdict, ProveReport::NOT_FOUND);
     EXPECT_TRUE(report.reason.empty()) << report.reason;
+    EXPECT_FALSE(report.budgetSpent);
 }
 
 }  // namespace
