@@ -331,9 +331,9 @@ std::vector<float> Clearance(const CourseGrid& g) {
 
 namespace {
 
-// Leaps from a bounce, in cells: a car afloat for 1.1 s at its cruising
-// speed covers about 20.
-constexpr int JUMPS[] = {14, 18, 22};
+// Leaps from a bounce, in cells: a car afloat for 1.1 s covers about 20 at
+// its cruising speed, and up to 35 at its top speed (car_limits.h).
+constexpr int JUMPS[] = {14, 18, 22, 28, 34};
 // Flights, in cells: one lasts 7.2 s, at some 30 cells a second or more.
 constexpr int FLIGHTS[] = {30, 60, 90, 120, 150};
 
