@@ -1,6 +1,13 @@
 #include "autopilot/proving_ground.h"
 
+#include <cmath>
+#include <optional>
+
 #include "course/entities.h"
+#include "driving/car.h"
+#include "platform/node.h"
+#include "play/play_world.h"
+#include "play/run_player.h"
 
 namespace dg::proving {
 
@@ -177,8 +184,7 @@ CourseDraft PlatformGap() {
         .Road(30, 0, 49, 60)
         .Road(32, 62, 47, 73)
         .Road(30, 75, 49, 160)
-        .Start(36, 5)
-        .Finish(36, 130);
+        .Start(36, 5);
 }
 
 }  // namespace
@@ -186,7 +192,19 @@ CourseDraft PlatformGap() {
 CourseModel PlatformCrossingCourse() {
     // At 1.8 cells a second the patch has gone some 7 cells right when the
     // car comes, which still leaves it under the left half of the road.
-    return PlatformGap().Clamp(40, 67, Entities::RAIL_CLAMP).Rail(41, 67, 60, 67).Done();
+    return PlatformGap()
+        .Finish(36, 130)
+        .Clamp(40, 67, Entities::RAIL_CLAMP)
+        .Rail(41, 67, 60, 67)
+        .Done();
+}
+
+CourseModel PlatformLeftCourse() {
+    return PlatformGap()
+        .Finish(36, 130)
+        .Clamp(40, 67, Entities::RAIL_CLAMP)
+        .Rail(14, 67, 39, 67)
+        .Done();
 }
 
 CourseModel PlatformAsideCourse() {
@@ -295,6 +313,46 @@ CourseModel PlatformAndTimingCourse() {
     return c;
 }
 
+CourseModel PlatformsAndTimingTypicalCourse() {
+    CourseDraft d = PlatformGap();
+    d.Road(30, 75, 49, 140)
+        .Walls(16, 100, 35, 101)
+        .Walls(44, 100, 63, 101)
+        .Above(36, 100, Entities::ONEWAY)
+        .Above(40, 125, Entities::ROTATING_BLADE_RIGHT)
+        .Road(30, 161, 49, 250)
+        .Above(26, 200, Entities::LASER_TURRET + 6)
+        .Finish(36, 230)
+        .Clamp(40, 67, Entities::RAIL_CLAMP)
+        .Rail(14, 67, 39, 67);
+    for (int x = 34; x <= 45; ++x)
+        for (int y = 141; y <= 160; ++y) d.Road(x, y, x, y, Entities::EPHEMERAL);
+    return d.Done(60);
+}
+
+Float MeasureFloat(const CourseModel& course) {
+    Float measured;
+    SessionStart start;
+    PlaySession session(course, start);
+    if (!session.ready()) return measured;
+    std::optional<Vec2> from;
+    for (int f = 1; f < 60 * 60 && !session.ended(); ++f) {
+        session.Frame(SteeringPointer(0, true, start.screenWidth), 1.0f / 60);
+        PlayWorld::Enter in(session.world());
+        const driving::Car* car = session.car();
+        if (!car) break;
+        const Vec2 at = car->node().WorldPosition().xy();
+        if (!from && !car->Floating()) {
+            measured.takeOffSpeed = std::sqrt(car->speed().SqrLength());
+            continue;
+        }
+        if (!from) from = at;
+        measured.cells = std::max(measured.cells, std::sqrt((at - *from).SqrLength()));
+        if (!car->Floating()) break;
+    }
+    return measured;
+}
+
 std::vector<NamedCourse> WinnableCourses() {
     return {{"straight", StraightCourse()},
             {"ice bend", IceBendCourse()},
@@ -304,6 +362,7 @@ std::vector<NamedCourse> WinnableCourses() {
             {"winding", WindingCourse()},
             {"fight", FightCourse()},
             {"platform crossing", PlatformCrossingCourse()},
+            {"platform to the left", PlatformLeftCourse()},
             {"blade", BladeCourse()},
             {"ephemeral bridge", EphemeralBridgeCourse()},
             {"one-way gate", GateCourse(0)},
@@ -311,7 +370,8 @@ std::vector<NamedCourse> WinnableCourses() {
             {"stasis", StasisCourse()},
             {"key behind the start", KeyBehindCourse()},
             {"turret alley", TurretAlleyCourse()},
-            {"platform and timing", PlatformAndTimingCourse()}};
+            {"platform and timing", PlatformAndTimingCourse()},
+            {"typical: platforms and timing", PlatformsAndTimingTypicalCourse()}};
 }
 
 }  // namespace dg::proving

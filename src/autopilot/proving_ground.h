@@ -60,6 +60,9 @@ CourseModel WindingCourse();
 // A platform that shuttles sideways over a gap: at rest it joins the two
 // roads, and it has moved on a few cells when the car comes.
 CourseModel PlatformCrossingCourse();
+// The same platform running left: when the car comes it lies under the
+// road's left edge, off the road's middle.
+CourseModel PlatformLeftCourse();
 // The same platform on a rail that runs along the gap, far from the road's
 // far side: it never joins the two.
 CourseModel PlatformAsideCourse();
@@ -86,6 +89,20 @@ CourseModel LongJumpCourse(int gap);
 CourseModel LongRoadCourse(int seconds);
 // The platform crossing and the laser gate on one road, under a time limit.
 CourseModel PlatformAndTimingCourse();
+
+// A course of the length of the campaign's, through what needs timing: the
+// platform crossing, a one-way gate, a blade, an ephemeral bridge and a
+// laser, under a time limit.
+CourseModel PlatformsAndTimingTypicalCourse();
+
+// Drives `course` straight on from the tap and measures its first float:
+// how far the car went afloat, and how fast it left the ground. Zeros when
+// it never floated.
+struct Float {
+    float cells = 0;
+    float takeOffSpeed = 0;
+};
+Float MeasureFloat(const CourseModel& course);
 
 struct NamedCourse {
     std::string name;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
-#include <optional>
 
 #include "autopilot/car_limits.h"
 #include "autopilot/course_grid.h"
@@ -10,11 +8,7 @@
 #include "autopilot/prover.h"
 #include "autopilot/proving_ground.h"
 #include "course/entities.h"
-#include "driving/car.h"
 #include "driving/standalone_content.h"
-#include "platform/node.h"
-#include "play/play_world.h"
-#include "play/run_player.h"
 
 namespace dg::testing {
 namespace {
@@ -45,6 +39,7 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         {"a winding course with most of the pieces", WindingCourse, 1},
         {"a fight band", FightCourse, 2},
         {"a platform that shuttles over a gap", PlatformCrossingCourse, 1},
+        {"a platform met off the road's middle", PlatformLeftCourse, 1},
         {"a blade turning on the road", BladeCourse, 1},
         {"an ephemeral bridge", EphemeralBridgeCourse, 1},
         {"a one-way gate the right way round", [] { return GateCourse(0); }, 1},
@@ -55,6 +50,7 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         {"a platform and a laser under a time limit", PlatformAndTimingCourse, 1},
         {"a bounce over the longest gap a jump crosses", [] { return LongJumpCourse(28); }, 1},
         {"a time limit the car keeps", [] { return LongRoadCourse(30); }, 1},
+        {"a course of platforms and timing", PlatformsAndTimingTypicalCourse, 1},
     };
     for (const Case& c : cases) {
         const CourseModel course = c.course();
@@ -222,29 +218,11 @@ TEST_F(ProveTest, TheBeamFindsRunsOnItsOwn) {
 // that no jump is taken for impossible, and not much longer, so that a gap
 // past it is.
 TEST_F(ProveTest, TheBoundOnAJumpIsTheLongestFloat) {
-    const CourseModel course = LongJumpCourse(120);
-    PlaySession session(course, SessionStart{});
-    ASSERT_TRUE(session.ready()) << session.error();
-    std::optional<Vec2> from;
-    float longest = 0, speed = 0;
-    for (int f = 1; f < 1200 && !session.ended(); ++f) {
-        session.Frame(SteeringPointer(0, true, 720), 1.0f / 60);
-        PlayWorld::Enter in(session.world());
-        const driving::Car* car = session.car();
-        if (!car) break;
-        const Vec2 at = car->node().WorldPosition().xy();
-        if (!car->Floating() && !from) {
-            speed = std::sqrt(car->speed().SqrLength());
-            continue;
-        }
-        if (!from) from = at;
-        longest = std::max(longest, std::sqrt((at - *from).SqrLength()));
-        if (!car->Floating()) break;
-    }
-    ASSERT_TRUE(from) << "the car never left the pad";
-    EXPECT_GT(speed, 34.0f) << "the accelerators did not bring it to top speed";
-    EXPECT_LE(longest, Limits().bounceReach);
-    EXPECT_GE(longest, Limits().bounceReach - 3);
+    const Float jump = MeasureFloat(LongJumpCourse(120));
+    ASSERT_GT(jump.cells, 0) << "the car never left the pad";
+    EXPECT_GT(jump.takeOffSpeed, 34.0f) << "the accelerators did not bring it to top speed";
+    EXPECT_LE(jump.cells, Limits().bounceReach);
+    EXPECT_GE(jump.cells, Limits().bounceReach - 3);
 }
 
 TEST_F(ProveTest, NotFoundIsNotUnwinnable) {
