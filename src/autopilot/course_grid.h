@@ -10,6 +10,7 @@ namespace dg {
 
 class Course;
 class CourseModel;
+class CourseSection;
 class Entities;
 
 // A course read the way the car meets it, one entry per world cell: what
@@ -89,6 +90,8 @@ class CourseGrid {
     }
     void Add(const CourseModel& model, const Entities& entities, int yOffset);
     void AddPlatformsOf(const CourseModel& model);
+    // A section built for play, `y` rows up the course.
+    void AddPlatformsOf(const CourseSection& section, int y);
 
     int _width = 0, _height = 0;
     std::vector<Ground> _ground;
