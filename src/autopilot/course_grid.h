@@ -72,6 +72,8 @@ class CourseGrid {
         bool turns = false;
     };
     void AddPlatform(const Platform& platform);
+    // Cells a second the fastest platform may add to a car riding it.
+    float platformSpeed() const { return _platformSpeed; }
 
     // The start tile's centre (the car's place), and the finish tile's cells.
     bool hasStart() const { return _hasStart; }
@@ -98,6 +100,7 @@ class CourseGrid {
     std::vector<Object> _object;
     std::vector<uint8_t> _kind;
     bool _hasStart = false, _hasMagnets = false;
+    float _platformSpeed = 0;
     Vec2 _start;
     std::vector<Point> _finish, _missiles;
 };

@@ -108,6 +108,11 @@ void CourseGrid::AddPlatform(const Platform& platform) {
         radius = std::max(radius, std::hypot(std::abs(c.x - platform.clamp.x) + 0.5f,
                                              std::abs(c.y - platform.clamp.y) + 0.5f));
     const int r = static_cast<int>(std::ceil(radius));
+    // A platform goes a cell (a diagonal one too) in 1 / SPEED seconds, and
+    // a turning one swings its far edge round at 18 degrees a second.
+    const float turning = dg::Platform::ROTATION_SPEED * 0.9f * kDeg2Rad * radius;
+    _platformSpeed = std::max(
+        _platformSpeed, dg::Platform::SPEED * 1.41421356f + (platform.turns ? turning : 0.0f));
     for (const Point& place : places) {
         if (!platform.turns) {
             for (const Point& c : platform.patch)

@@ -83,15 +83,16 @@ struct Search {
     // where a boost may push it in the same tick, or magnets pull it on.
     float JumpReach(int x, int y) const {
         float reach = limits.bounceReach;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
+        // Two wheels of the car stand up to 3 cells apart.
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
                 if (g.Inside(x + dx, y + dy) && g.ground(x + dx, y + dy) == CourseGrid::BOOST)
                     reach = limits.boostedReach;
         return reach + (g.hasMagnets() ? limits.magnetReach : 0);
     }
     // Cells a second, the fastest any way of moving on this course goes.
     float TopSpeed() const {
-        float top = limits.groundSpeed;
+        float top = limits.groundSpeed + g.platformSpeed();
         for (int y = 0; y < g.height(); ++y)
             for (int x = 0; x < g.width(); ++x) {
                 if (g.ground(x, y) == CourseGrid::BOUNCE)
@@ -122,7 +123,9 @@ struct Search {
                 {t, static_cast<int64_t>(Cell(g, x, y) * KEY_MASKS + static_cast<size_t>(mask))});
         };
         push(start.x, start.y, start.x, start.y, 0, 0);
+        // A platform carries a car riding it on top of its own speed.
         const float step = 1 / (limits.groundSpeed * PATH_STRETCH);
+        const float ridden = 1 / ((limits.groundSpeed + g.platformSpeed()) * PATH_STRETCH);
         while (!queue.empty()) {
             const auto [t, state] = queue.top();
             queue.pop();
@@ -132,8 +135,15 @@ struct Search {
             const int y = static_cast<int>(cell / static_cast<size_t>(g.width()));
             if (t > Time(x, y, mask)) continue;
             visit(x, y, mask, t);
-            for (int k = 0; k < 8; ++k)
-                push(x, y, x + DX[k], y + DY[k], mask, t + (k < 4 ? 1.0f : 1.41421356f) * step);
+            auto per = [&](int nx, int ny) {
+                const bool riding = g.ground(x, y) == CourseGrid::RAIL ||
+                                    (g.Inside(nx, ny) && g.ground(nx, ny) == CourseGrid::RAIL);
+                return riding ? ridden : step;
+            };
+            for (int k = 0; k < 8; ++k) {
+                const int nx = x + DX[k], ny = y + DY[k];
+                push(x, y, nx, ny, mask, t + (k < 4 ? 1.0f : 1.41421356f) * per(nx, ny));
+            }
             // A knight's move only shortens the time to where the steps
             // reach too: both cells it passes between must be open.
             for (int k = 0; k < 8; ++k) {
@@ -141,7 +151,8 @@ struct Search {
                 const int ax = wide ? x + KX[k] / 2 : x, ay = wide ? y : y + KY[k] / 2;
                 const int bx = wide ? ax : x + KX[k], by = wide ? y + KY[k] : ay;
                 if (Open(ax, ay, mask, doorsOpen) && Open(bx, by, mask, doorsOpen))
-                    push(x, y, x + KX[k], y + KY[k], mask, t + 2.23606798f * step);
+                    push(x, y, x + KX[k], y + KY[k], mask,
+                         t + 2.23606798f * per(x + KX[k], y + KY[k]));
             }
             float reach = 0, seconds = 0;
             if (g.ground(x, y) == CourseGrid::BOUNCE) {

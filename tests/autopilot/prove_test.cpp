@@ -69,6 +69,11 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
             EXPECT_EQ(s.run.seed, s.seed) << c.name;
             if (course.isFight) {
                 EXPECT_EQ(again.bossHP, 0) << c.name;
+            } else if (again.timed) {
+                // The grid's fastest time is a bound no winning run beats.
+                CourseGrid grid = CourseGrid::FromModel(course, *Entities::entities);
+                const Reachability reach = CheckReachable(grid, grid.start(), 0);
+                EXPECT_LE(reach.fastestSeconds, course.duration - again.timeLeft) << c.name;
             }
         }
         ASSERT_FALSE(report.effort.empty()) << c.name;
