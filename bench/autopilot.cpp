@@ -56,17 +56,17 @@ void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, boo
 
 // Play's longest jump: accelerators to top speed, then a bounce pad; beside
 // it the bound the grid check puts on a float.
-void LongestJump(benchmark::State& state) {
+void LongestJump(benchmark::State& state, bool boosted) {
     driving::EnsureStandaloneContent();
     proving::Float jump;
     for (auto _ : state) {
-        jump = proving::MeasureFloat(proving::LongJumpCourse(120));
+        jump = proving::MeasureFloat(boosted ? proving::BoostedJumpCourse(120)
+                                             : proving::LongJumpCourse(120));
         benchmark::DoNotOptimize(jump);
     }
     state.counters["jump_cells"] = jump.cells;
     state.counters["take_off_speed"] = jump.takeOffSpeed;
-    state.counters["grid_bound_cells"] = Limits().bounceReach;
-    state.counters["boosted_bound_cells"] = Limits().boostedReach;
+    state.counters["grid_bound_cells"] = boosted ? Limits().boostedReach : Limits().bounceReach;
 }
 
 // One frame of a run: the unit every tier's cost is made of.
@@ -100,7 +100,10 @@ const bool registered = [] {
         proving::NamedCourse{"late laser gate", proving::LateLaserGateCourse()}, true, false)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("LongestJump", LongestJump)
+    benchmark::RegisterBenchmark("LongestJump/top speed", LongestJump, false)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("LongestJump/boost in the take-off tick", LongestJump, true)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);

@@ -300,6 +300,15 @@ CourseModel LongJumpCourse(int gap) {
         .Done();
 }
 
+CourseModel BoostedJumpCourse(int gap) {
+    CourseModel c = LongJumpCourse(gap);
+    Grid& ground = *c.groundLayer->ids;
+    ground.Fill(30, 114, 49, 119, Entities::NORMAL_GROUND);
+    ground.Fill(40, 114, 49, 119, Entities::BOOST);
+    ground.Fill(30, 114, 39, 116, Entities::BOUNCE);
+    return c;
+}
+
 CourseModel LongRoadCourse(int seconds) {
     return CourseDraft().Road(30, 0, 49, 359).Start(36, 5).Finish(36, 330).Done(seconds);
 }

@@ -87,6 +87,9 @@ CourseModel TurretAlleyCourse();
 CourseModel LongJumpCourse(int gap);
 // A straight road of some 320 rows, under a time limit of `seconds`.
 CourseModel LongRoadCourse(int seconds);
+// The same with the pad beside a boost, both met in one tick: the boost
+// under the car's right wheels pushes it on as the left ones bounce.
+CourseModel BoostedJumpCourse(int gap);
 // The platform crossing and the laser gate on one road, under a time limit.
 CourseModel PlatformAndTimingCourse();
 

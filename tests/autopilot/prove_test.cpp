@@ -223,11 +223,25 @@ TEST_F(ProveTest, TheBeamFindsRunsOnItsOwn) {
 // that no jump is taken for impossible, and not much longer, so that a gap
 // past it is.
 TEST_F(ProveTest, TheBoundOnAJumpIsTheLongestFloat) {
-    const Float jump = MeasureFloat(LongJumpCourse(120));
-    ASSERT_GT(jump.cells, 0) << "the car never left the pad";
-    EXPECT_GT(jump.takeOffSpeed, 34.0f) << "the accelerators did not bring it to top speed";
-    EXPECT_LE(jump.cells, Limits().bounceReach);
-    EXPECT_GE(jump.cells, Limits().bounceReach - 3);
+    struct Case {
+        const char* name;
+        CourseModel course;
+        float bound;
+    };
+    const Case cases[] = {
+        {"from a pad at top speed", LongJumpCourse(120), Limits().bounceReach},
+        {"pushed by a boost in the take-off tick", BoostedJumpCourse(120), Limits().boostedReach},
+    };
+    for (const Case& c : cases) {
+        const Float jump = MeasureFloat(c.course);
+        ASSERT_GT(jump.cells, 0) << c.name << ": the car never left the pad";
+        EXPECT_GT(jump.takeOffSpeed, 34.0f) << c.name << ": the accelerators fell short";
+        EXPECT_LE(jump.cells, c.bound) << c.name;
+        EXPECT_GE(jump.cells, c.bound - 3) << c.name;
+    }
+    // The grid takes the boosted float for what it is.
+    CourseGrid grid = CourseGrid::FromModel(BoostedJumpCourse(50), *Entities::entities);
+    EXPECT_TRUE(CheckReachable(grid, grid.start(), 0).reachable);
 }
 
 TEST_F(ProveTest, NotFoundIsNotUnwinnable) {
