@@ -56,17 +56,16 @@ void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, boo
 
 // Play's longest jump: accelerators to top speed, then a bounce pad; beside
 // it the bound the grid check puts on a float.
-void LongestJump(benchmark::State& state, bool boosted) {
+void LongestJump(benchmark::State& state, const CourseModel& course, float bound) {
     driving::EnsureStandaloneContent();
     proving::Float jump;
     for (auto _ : state) {
-        jump = proving::MeasureFloat(boosted ? proving::BoostedJumpCourse(120)
-                                             : proving::LongJumpCourse(120));
+        jump = proving::MeasureFloat(course);
         benchmark::DoNotOptimize(jump);
     }
     state.counters["jump_cells"] = jump.cells;
     state.counters["take_off_speed"] = jump.takeOffSpeed;
-    state.counters["grid_bound_cells"] = boosted ? Limits().boostedReach : Limits().bounceReach;
+    state.counters["grid_bound_cells"] = bound;
 }
 
 // One frame of a run: the unit every tier's cost is made of.
@@ -100,12 +99,22 @@ const bool registered = [] {
         proving::NamedCourse{"late laser gate", proving::LateLaserGateCourse()}, true, false)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("LongestJump/top speed", LongestJump, false)
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("LongestJump/boost in the take-off tick", LongestJump, true)
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    struct Jump {
+        const char* name;
+        CourseModel course;
+        float bound;
+    };
+    const CarLimits& l = Limits();
+    const Jump jumps[] = {
+        {"top speed", proving::LongJumpCourse(120), l.bounceReach},
+        {"boost in the take-off tick", proving::BoostedJumpCourse(120), l.boostedReach},
+        {"pulled by a magnet", proving::PulledJumpCourse(120), l.bounceReach + l.magnetReach},
+    };
+    for (const Jump& j : jumps)
+        benchmark::RegisterBenchmark((std::string("LongestJump/") + j.name).c_str(), LongestJump,
+                                     j.course, j.bound)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);
     return true;
 }();

@@ -71,6 +71,12 @@ CourseGrid::CourseGrid(int width, int height)
       _object(_ground.size(), NONE),
       _kind(_ground.size(), 0) {}
 
+bool CourseGrid::IsMagnet(const Entities& entities, int id) {
+    auto* p = dynamic_cast<const PrefabEntityInfo*>(entities.Get(id));
+    const int family = p ? (p->categoryId ? p->categoryId : id) : 0;
+    return family == Entities::PULL_MAGNET || family == Entities::PUSH_MAGNET;
+}
+
 CourseGrid CourseGrid::FromModel(const CourseModel& model, const Entities& entities) {
     CourseGrid grid(model.Width(), model.Height());
     grid.Add(model, entities, 0);
@@ -120,8 +126,7 @@ void CourseGrid::Add(const CourseModel& model, const Entities& entities, int yOf
             uint8_t kind = 0;
             const int family = p->categoryId ? p->categoryId : id;
             const Object what = ObjectOf(family, p->direction, kind);
-            if (family == Entities::PULL_MAGNET || family == Entities::PUSH_MAGNET)
-                _hasMagnets = true;
+            if (IsMagnet(entities, id)) ++_magnets;
             int w = 1, h = 1;
             CourseLayer::Footprint(*p, w, h);
             // Start, finish and ephemeral tiles are ground to drive on.

@@ -59,8 +59,10 @@ class CourseGrid {
     Object object(int x, int y) const { return _object[Index(x, y)]; }
     // The kind of a key or door cell (0..3), the direction of a gate (0..7).
     uint8_t kind(int x, int y) const { return _kind[Index(x, y)]; }
-    // Magnets push and pull the car even while it floats.
-    bool hasMagnets() const { return _hasMagnets; }
+    // Magnets push and pull the car even while it floats, and their pushes add up.
+    int magnets() const { return _magnets; }
+    // Whether `id` is a magnet of the catalog.
+    static bool IsMagnet(const Entities& entities, int id);
 
     // A moving platform at rest: its clamp's cell, the cells of its patch
     // (course cells), the rails it may run on (course cells) and whether it
@@ -99,7 +101,8 @@ class CourseGrid {
     std::vector<Ground> _ground;
     std::vector<Object> _object;
     std::vector<uint8_t> _kind;
-    bool _hasStart = false, _hasMagnets = false;
+    bool _hasStart = false;
+    int _magnets = 0;
     float _platformSpeed = 0;
     Vec2 _start;
     std::vector<Point> _finish, _missiles;

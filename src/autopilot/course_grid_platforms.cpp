@@ -34,6 +34,13 @@ void CourseGrid::AddPlatformsOf(const CourseSection& section, int y) {
             for (int v = 0; v < rails.Height(); ++v)
                 if (rails(u, v)) platform.rails.push_back({u, v + y});
         AddPlatform(platform);
+        // Magnets ride along too, and pull as hard.
+        if (const CourseLayer* layer = p->aboveLayer(); layer && Entities::entities) {
+            const CourseLayerModel cells = layer->Copy();
+            if (cells.ids)
+                for (int32_t id : cells.ids->cells())
+                    if (id && IsMagnet(*Entities::entities, id)) ++_magnets;
+        }
     }
 }
 

@@ -309,6 +309,12 @@ CourseModel BoostedJumpCourse(int gap) {
     return c;
 }
 
+CourseModel PulledJumpCourse(int gap) {
+    CourseModel c = LongJumpCourse(gap);
+    (*c.aboveLayer->ids)(39, 140) = Entities::PULL_MAGNET;
+    return c;
+}
+
 CourseModel LongRoadCourse(int seconds) {
     return CourseDraft().Road(30, 0, 49, 359).Start(36, 5).Finish(36, 330).Done(seconds);
 }

@@ -90,6 +90,9 @@ CourseModel LongRoadCourse(int seconds);
 // The same with the pad beside a boost, both met in one tick: the boost
 // under the car's right wheels pushes it on as the left ones bounce.
 CourseModel BoostedJumpCourse(int gap);
+// The same with a pull magnet ahead in the gap, drawing the car on as it
+// floats.
+CourseModel PulledJumpCourse(int gap);
 // The platform crossing and the laser gate on one road, under a time limit.
 CourseModel PlatformAndTimingCourse();
 

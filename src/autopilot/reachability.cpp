@@ -88,7 +88,7 @@ struct Search {
             for (int dx = -3; dx <= 3; ++dx)
                 if (g.Inside(x + dx, y + dy) && g.ground(x + dx, y + dy) == CourseGrid::BOOST)
                     reach = limits.boostedReach;
-        return reach + (g.hasMagnets() ? limits.magnetReach : 0);
+        return reach + static_cast<float>(g.magnets()) * limits.magnetReach;
     }
     // Cells a second, the fastest any way of moving on this course goes.
     float TopSpeed() const {

@@ -190,6 +190,7 @@ TEST_F(ProveTest, TheGridForgivesWhatACarCanCross) {
         // A bar across the middle of a gap, on no rail: turned, it bridges it.
         {"a platform that turns across a gap", TurningBar(Entities::RAIL_CLAMP_LEFT), true},
         {"the same platform, never turning", TurningBar(Entities::RAIL_CLAMP), false},
+        {"a magnet pulls a float further", PulledJumpCourse(50), true},
         {"a boost beside the pad pushes a float further",
          [] {
              CourseModel c = LongJumpCourse(58);
@@ -227,17 +228,23 @@ TEST_F(ProveTest, TheBoundOnAJumpIsTheLongestFloat) {
         const char* name;
         CourseModel course;
         float bound;
+        bool tight;  // the float comes within 3 cells of the bound
     };
     const Case cases[] = {
-        {"from a pad at top speed", LongJumpCourse(120), Limits().bounceReach},
-        {"pushed by a boost in the take-off tick", BoostedJumpCourse(120), Limits().boostedReach},
+        {"from a pad at top speed", LongJumpCourse(120), Limits().bounceReach, true},
+        {"pushed by a boost in the take-off tick", BoostedJumpCourse(120), Limits().boostedReach,
+         true},
+        {"pulled by a magnet", PulledJumpCourse(120), Limits().bounceReach + Limits().magnetReach,
+         false},
     };
     for (const Case& c : cases) {
         const Float jump = MeasureFloat(c.course);
         ASSERT_GT(jump.cells, 0) << c.name << ": the car never left the pad";
         EXPECT_GT(jump.takeOffSpeed, 34.0f) << c.name << ": the accelerators fell short";
         EXPECT_LE(jump.cells, c.bound) << c.name;
-        EXPECT_GE(jump.cells, c.bound - 3) << c.name;
+        if (c.tight) {
+            EXPECT_GE(jump.cells, c.bound - 3) << c.name;
+        }
     }
     // The grid takes the boosted float for what it is.
     CourseGrid grid = CourseGrid::FromModel(BoostedJumpCourse(50), *Entities::entities);
