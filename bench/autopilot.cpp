@@ -1,12 +1,14 @@
 // The autopilot's effort on a fixed set of small courses: per tier, the runs
 // it simulated, the game seconds they cover and the wall time they took, and
 // in all. Plain courses are proved once, the fight for five band orders;
-// two courses also by tier 3's beam alone, and one by backing up alone.
+// three courses also by tier 3's beam alone, and one by backing up alone;
+// and the longest jump the car makes, against the grid's bound on it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
 
+#include "autopilot/car_limits.h"
 #include "autopilot/prover.h"
 #include "autopilot/proving_ground.h"
 #include "driving/standalone_content.h"
@@ -52,6 +54,20 @@ void ProveCourse(benchmark::State& state, const proving::NamedCourse& named, boo
     if (left < 1e9f) state.counters["time_left_s"] = left;
 }
 
+// Play's longest jump: accelerators to top speed, then a bounce pad; beside
+// it the bound the grid check puts on a float.
+void LongestJump(benchmark::State& state, const CourseModel& course, float bound) {
+    driving::EnsureStandaloneContent();
+    proving::Float jump;
+    for (auto _ : state) {
+        jump = proving::MeasureFloat(course);
+        benchmark::DoNotOptimize(jump);
+    }
+    state.counters["jump_cells"] = jump.cells;
+    state.counters["take_off_speed"] = jump.takeOffSpeed;
+    state.counters["grid_bound_cells"] = bound;
+}
+
 // One frame of a run: the unit every tier's cost is made of.
 void PlayFrame(benchmark::State& state) {
     driving::EnsureStandaloneContent();
@@ -70,7 +86,7 @@ const bool registered = [] {
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     // Tier 3's beam on its own, where pursuit would have done the work.
-    for (const char* name : {"ice bend", "laser gate"})
+    for (const char* name : {"ice bend", "laser gate", "platform and timing"})
         for (const proving::NamedCourse& c : proving::WinnableCourses())
             if (c.name == name)
                 benchmark::RegisterBenchmark(("ProveByBeam/" + c.name).c_str(), ProveCourse, c,
@@ -83,6 +99,22 @@ const bool registered = [] {
         proving::NamedCourse{"late laser gate", proving::LateLaserGateCourse()}, true, false)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
+    struct Jump {
+        const char* name;
+        CourseModel course;
+        float bound;
+    };
+    const CarLimits& l = Limits();
+    const Jump jumps[] = {
+        {"top speed", proving::LongJumpCourse(120), l.bounceReach},
+        {"boost in the take-off tick", proving::BoostedJumpCourse(120), l.boostedReach},
+        {"pulled by a magnet", proving::PulledJumpCourse(120), l.bounceReach + l.magnetReach},
+    };
+    for (const Jump& j : jumps)
+        benchmark::RegisterBenchmark((std::string("LongestJump/") + j.name).c_str(), LongestJump,
+                                     j.course, j.bound)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("PlayFrame", PlayFrame)->Iterations(2000);
     return true;
 }();

@@ -1,6 +1,7 @@
 #include "autopilot/course_grid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "course/course.h"
@@ -19,12 +20,13 @@ CourseGrid::Ground GroundOfTag(const std::string& tag) {
     if (tag == "rock") return CourseGrid::ROCK;
     if (tag == "slow_I" || tag == "slow_II") return CourseGrid::SLOW;
     if (tag == "bounce") return CourseGrid::BOUNCE;
+    if (tag == "boost") return CourseGrid::BOOST;
     if (tag == "lock_speed" || tag == "lock_control") return CourseGrid::LOCK;
     return CourseGrid::ROAD;
 }
 
 // The object a prefab family puts on the course, and its key or door kind.
-CourseGrid::Object ObjectOf(int family, uint8_t& kind) {
+CourseGrid::Object ObjectOf(int family, int direction, uint8_t& kind) {
     switch (family) {
         case Entities::START:
             return CourseGrid::START;
@@ -47,6 +49,7 @@ CourseGrid::Object ObjectOf(int family, uint8_t& kind) {
         case Entities::FLIGHT_POWER_UP:
             return CourseGrid::FLIGHT;
         case Entities::ONEWAY:
+            kind = static_cast<uint8_t>(direction & 7);
             return CourseGrid::GATE;
         case Entities::EPHEMERAL:
         case Entities::INVULNERABILITY_POWER_UP:
@@ -68,9 +71,16 @@ CourseGrid::CourseGrid(int width, int height)
       _object(_ground.size(), NONE),
       _kind(_ground.size(), 0) {}
 
+bool CourseGrid::IsMagnet(const Entities& entities, int id) {
+    auto* p = dynamic_cast<const PrefabEntityInfo*>(entities.Get(id));
+    const int family = p ? (p->categoryId ? p->categoryId : id) : 0;
+    return family == Entities::PULL_MAGNET || family == Entities::PUSH_MAGNET;
+}
+
 CourseGrid CourseGrid::FromModel(const CourseModel& model, const Entities& entities) {
     CourseGrid grid(model.Width(), model.Height());
     grid.Add(model, entities, 0);
+    grid.AddPlatformsOf(model);
     return grid;
 }
 
@@ -85,6 +95,8 @@ CourseGrid CourseGrid::FromCourse(const Course& course, const Entities& entities
     CourseGrid grid(course.Width(), top);
     // Later bands lie over the two rows they share with the one before.
     for (auto [section, y] : placed) grid.Add(section->Copy(), entities, y);
+    // Built for play, the platforms have left the sections' layers.
+    for (auto [section, y] : placed) grid.AddPlatformsOf(*section, y);
     return grid;
 }
 
@@ -112,7 +124,9 @@ void CourseGrid::Add(const CourseModel& model, const Entities& entities, int yOf
             auto* p = dynamic_cast<const PrefabEntityInfo*>(entities.Get(id));
             if (!p) return;
             uint8_t kind = 0;
-            const Object what = ObjectOf(p->categoryId ? p->categoryId : id, kind);
+            const int family = p->categoryId ? p->categoryId : id;
+            const Object what = ObjectOf(family, p->direction, kind);
+            if (IsMagnet(entities, id)) ++_magnets;
             int w = 1, h = 1;
             CourseLayer::Footprint(*p, w, h);
             // Start, finish and ephemeral tiles are ground to drive on.
@@ -143,12 +157,6 @@ void CourseGrid::Add(const CourseModel& model, const Entities& entities, int yOf
         ground(*model.aboveLayer->ids);
         objects(*model.aboveLayer->ids);
     }
-    for (const auto* rails : {&model.railLayer, &model.railClamp})
-        if (*rails)
-            cellsOf(**rails, [&](int x, int y, int) {
-                if (place(x, y) && _ground[Index(x, y + yOffset)] == VOID)
-                    _ground[Index(x, y + yOffset)] = RAIL;
-            });
 }
 
 }  // namespace dg

@@ -10,6 +10,7 @@ namespace dg {
 
 class Course;
 class CourseModel;
+class CourseSection;
 class Entities;
 
 // A course read the way the car meets it, one entry per world cell: what
@@ -26,7 +27,8 @@ class CourseGrid {
         SLOW,
         BOUNCE,  // afloat for a while: a jump
         LOCK,    // oil or electricity: the controls are locked
-        RAIL,    // a rail or clamp: moving platforms pass here
+        RAIL,    // no ground of its own, but a moving platform's passes here
+        BOOST,   // a boost pad: a sudden push, up to beyond the top speed
     };
     enum Object : uint8_t {
         NONE = 0,
@@ -38,7 +40,7 @@ class CourseGrid {
         HAZARD,   // turrets, mines, crushers, blades: best kept away from
         MISSILE,  // a friendly missile: touched, it flies up at the boss
         FLIGHT,   // the flight power-up
-        GATE,     // a one-way gate
+        GATE,     // a one-way gate (kind: the direction it lets a car through)
     };
     // Key and door kinds: bit 0..2 the three colours, bit 3 the rainbow one.
     static constexpr int KEY_KINDS = 4;
@@ -55,8 +57,25 @@ class CourseGrid {
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
     Ground ground(int x, int y) const { return _ground[Index(x, y)]; }
     Object object(int x, int y) const { return _object[Index(x, y)]; }
-    // The kind of a key or door cell (0..3).
+    // The kind of a key or door cell (0..3), the direction of a gate (0..7).
     uint8_t kind(int x, int y) const { return _kind[Index(x, y)]; }
+    // Magnets push and pull the car even while it floats, and their pushes add up.
+    int magnets() const { return _magnets; }
+    // Whether `id` is a magnet of the catalog.
+    static bool IsMagnet(const Entities& entities, int id);
+
+    // A moving platform at rest: its clamp's cell, the cells of its patch
+    // (course cells), the rails it may run on (course cells) and whether it
+    // turns. Its patch may come over any cell it sweeps: those count as RAIL.
+    struct Platform {
+        Point clamp;
+        std::vector<Point> patch;
+        std::vector<Point> rails;
+        bool turns = false;
+    };
+    void AddPlatform(const Platform& platform);
+    // Cells a second the fastest platform may add to a car riding it.
+    float platformSpeed() const { return _platformSpeed; }
 
     // The start tile's centre (the car's place), and the finish tile's cells.
     bool hasStart() const { return _hasStart; }
@@ -74,12 +93,17 @@ class CourseGrid {
         return static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x);
     }
     void Add(const CourseModel& model, const Entities& entities, int yOffset);
+    void AddPlatformsOf(const CourseModel& model);
+    // A section built for play, `y` rows up the course.
+    void AddPlatformsOf(const CourseSection& section, int y);
 
     int _width = 0, _height = 0;
     std::vector<Ground> _ground;
     std::vector<Object> _object;
     std::vector<uint8_t> _kind;
     bool _hasStart = false;
+    int _magnets = 0;
+    float _platformSpeed = 0;
     Vec2 _start;
     std::vector<Point> _finish, _missiles;
 };

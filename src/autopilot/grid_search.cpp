@@ -2,180 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <iterator>
 #include <queue>
-#include <set>
+
+#include "autopilot/grid_steps.h"
 
 namespace dg {
 
+using namespace grid_steps;
+
 namespace {
 
-constexpr int KEY_MASKS = 1 << CourseGrid::KEY_KINDS;
-constexpr int DX[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-constexpr int DY[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-
-size_t Cell(const CourseGrid& g, int x, int y) {
-    return static_cast<size_t>(y) * static_cast<size_t>(g.width()) + static_cast<size_t>(x);
+// A void cell between ground on two opposite sides: a car two cells long
+// rolls over it (a platform's patch is cut out of the ground that way).
+bool Crack(const CourseGrid& g, int x, int y) {
+    auto ground = [&](int i, int j) {
+        return g.Inside(i, j) && g.ground(i, j) != CourseGrid::VOID;
+    };
+    return (ground(x - 1, y) && ground(x + 1, y)) || (ground(x, y - 1) && ground(x, y + 1));
 }
-
-Point CellOf(Vec2 p) {
-    return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))};
-}
-
-// A door opens for a key of its colour or a rainbow key; a rainbow door for any.
-bool Opens(uint8_t door, int mask) {
-    if (door == CourseGrid::RAINBOW) return mask != 0;
-    return (mask & (1 << door)) || (mask & (1 << CourseGrid::RAINBOW));
-}
-
-// Chessboard distance from every cell to the nearest cell with ground (rails
-// reach further: their platforms carry ground along them).
-std::vector<int> GroundDistance(const CourseGrid& g) {
-    std::vector<int> d(static_cast<size_t>(g.width()) * static_cast<size_t>(g.height()), 1 << 20);
-    std::deque<Point> queue;
-    for (int y = 0; y < g.height(); ++y)
-        for (int x = 0; x < g.width(); ++x)
-            if (g.ground(x, y) != CourseGrid::VOID) {
-                d[Cell(g, x, y)] = g.ground(x, y) == CourseGrid::RAIL ? -4 : 0;
-                queue.push_back({x, y});
-            }
-    // Rails first: their head start is spent before plain ground's.
-    std::stable_sort(queue.begin(), queue.end(),
-                     [&](Point a, Point b) { return d[Cell(g, a.x, a.y)] < d[Cell(g, b.x, b.y)]; });
-    while (!queue.empty()) {
-        Point p = queue.front();
-        queue.pop_front();
-        const int next = d[Cell(g, p.x, p.y)] + 1;
-        for (int k = 0; k < 8; ++k) {
-            int x = p.x + DX[k], y = p.y + DY[k];
-            if (!g.Inside(x, y) || d[Cell(g, x, y)] <= next) continue;
-            d[Cell(g, x, y)] = next;
-            queue.push_back({x, y});
-        }
-    }
-    return d;
-}
-
-struct Search {
-    const CourseGrid& g;
-    std::vector<int> groundDistance;
-    std::vector<uint8_t> seen;  // per cell, a bit per key mask
-    std::vector<uint8_t> seenMasks;
-
-    explicit Search(const CourseGrid& grid)
-        : g(grid),
-          groundDistance(GroundDistance(grid)),
-          seen(static_cast<size_t>(grid.width()) * static_cast<size_t>(grid.height()) * KEY_MASKS,
-               0) {}
-
-    bool Passable(int x, int y, int mask, bool doorsOpen) const {
-        if (!g.Inside(x, y) || groundDistance[Cell(g, x, y)] > GAP_REACH) return false;
-        const auto o = g.object(x, y);
-        if (o == CourseGrid::WALL) return false;
-        if (o == CourseGrid::DOOR && !doorsOpen && !Opens(g.kind(x, y), mask)) return false;
-        return true;
-    }
-    bool& Seen(int x, int y, int mask) {
-        return reinterpret_cast<bool&>(seen[Cell(g, x, y) * KEY_MASKS + static_cast<size_t>(mask)]);
-    }
-
-    // Everything reachable from `start`: calls `visit(x, y, mask)` once per state.
-    template <typename Visit>
-    void Run(Point start, bool doorsOpen, Visit visit) {
-        std::fill(seen.begin(), seen.end(), 0);
-        struct State {
-            int x, y, mask;
-        };
-        std::deque<State> queue;
-        auto push = [&](int x, int y, int mask) {
-            if (!Passable(x, y, mask, doorsOpen)) return;
-            if (g.object(x, y) == CourseGrid::KEY) mask |= 1 << g.kind(x, y);
-            if (Seen(x, y, mask)) return;
-            Seen(x, y, mask) = true;
-            queue.push_back({x, y, mask});
-        };
-        push(start.x, start.y, 0);
-        std::set<std::pair<int, int>> jumpedFrom;  // (region cell, mask) of jumps already made
-        while (!queue.empty()) {
-            State s = queue.front();
-            queue.pop_front();
-            visit(s.x, s.y, s.mask);
-            for (int k = 0; k < 8; ++k) push(s.x + DX[k], s.y + DY[k], s.mask);
-            int reach = 0;
-            if (g.ground(s.x, s.y) == CourseGrid::BOUNCE) reach = BOUNCE_REACH;
-            if (g.object(s.x, s.y) == CourseGrid::FLIGHT) reach = FLIGHT_REACH;
-            if (!reach) continue;
-            // Neighbouring jump cells land alike: one jump per 4 x 4 block.
-            const int block =
-                (s.y / 4) * ((g.width() + 3) / 4) + s.x / 4 + (reach > 100 ? 1 << 24 : 0);
-            if (!jumpedFrom.insert({block, s.mask}).second) continue;
-            for (int y = std::max(0, s.y - reach); y <= std::min(g.height() - 1, s.y + reach); ++y)
-                for (int x = std::max(0, s.x - reach); x <= std::min(g.width() - 1, s.x + reach);
-                     ++x)
-                    if ((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y) <= reach * reach)
-                        push(x, y, s.mask);
-        }
-    }
-};
 
 }  // namespace
-
-Reachability CheckReachable(const CourseGrid& g, Vec2 startPoint, int missilesNeeded) {
-    Reachability r;
-    const Point start = CellOf(startPoint);
-    if (!g.Inside(start.x, start.y)) {
-        r.reason = "the course has no start";
-        return r;
-    }
-    if (missilesNeeded <= 0 && g.finishCells().empty()) {
-        r.reason = "the course has no finish";
-        return r;
-    }
-    Search search(g);
-    bool finish = false;
-    int top = 0;
-    std::set<std::pair<int, int>> missiles;
-    auto run = [&](bool doorsOpen) {
-        finish = false;
-        top = 0;
-        missiles.clear();
-        search.Run(start, doorsOpen, [&](int x, int y, int) {
-            top = std::max(top, y);
-            const auto o = g.object(x, y);
-            if (o == CourseGrid::FINISH) finish = true;
-            if (o == CourseGrid::MISSILE) {
-                // A missile is one object however many of its cells are reached.
-                for (const Point& m : g.missileCells())
-                    if (x >= m.x && x < m.x + 2 && y >= m.y && y < m.y + 2)
-                        missiles.insert({m.x, m.y});
-            }
-        });
-    };
-    run(false);
-    r.missilesReached = static_cast<int>(missiles.size());
-    if (missilesNeeded > 0) {
-        r.reachable = r.missilesReached >= missilesNeeded;
-        if (!r.reachable)
-            r.reason = g.missileCells().empty()
-                           ? "the track has no friendly missile to hit the boss with"
-                           : "only " + std::to_string(r.missilesReached) +
-                                 " friendly missiles can be reached on this track; the boss "
-                                 "takes " +
-                                 std::to_string(missilesNeeded);
-        return r;
-    }
-    r.reachable = finish;
-    if (finish) return r;
-    const int reachedTop = top;
-    run(true);
-    if (finish)
-        r.reason = "every way to the finish passes a door whose key cannot be reached before it";
-    else
-        r.reason = "no ground joins the start to the finish: the car gets no further than row " +
-                   std::to_string(reachedTop);
-    return r;
-}
 
 std::vector<float> Clearance(const CourseGrid& g) {
     const size_t n = static_cast<size_t>(g.width()) * static_cast<size_t>(g.height());
@@ -185,8 +32,8 @@ std::vector<float> Clearance(const CourseGrid& g) {
     for (int y = 0; y < g.height(); ++y)
         for (int x = 0; x < g.width(); ++x) {
             const auto o = g.object(x, y);
-            const bool bad = g.ground(x, y) == CourseGrid::VOID || o == CourseGrid::WALL ||
-                             o == CourseGrid::HAZARD;
+            const bool bad = (g.ground(x, y) == CourseGrid::VOID && !Crack(g, x, y)) ||
+                             o == CourseGrid::WALL || o == CourseGrid::HAZARD;
             // The course's sides count as edges too.
             const bool side = x == 0 || x == g.width() - 1;
             if (bad || side) {
@@ -215,13 +62,16 @@ std::vector<float> Clearance(const CourseGrid& g) {
 
 namespace {
 
-// Leaps from a bounce, in cells: a car afloat for 1.1 s at its cruising
-// speed covers about 20.
-constexpr int JUMPS[] = {14, 18, 22};
+// Leaps from a bounce, in cells: a car afloat for 1.1 s covers about 20 at
+// its cruising speed, and up to 35 at its top speed (car_limits.h).
+constexpr int JUMPS[] = {14, 18, 22, 28, 34};
+// Flights, in cells: one lasts 7.2 s, at some 30 cells a second or more.
+constexpr int FLIGHTS[] = {30, 60, 90, 120, 150};
 
 float GroundCost(CourseGrid::Ground ground) {
     switch (ground) {
         case CourseGrid::ROAD:
+        case CourseGrid::BOOST:
             return 1;
         case CourseGrid::ICE:
         case CourseGrid::ROCK:
@@ -271,17 +121,24 @@ std::vector<Point> Cheapest(const CourseGrid& g, const std::vector<float>& clear
             break;
         }
         // A bounce carries the car over what lies ahead: the road may leap.
+        // So does a flight, further.
         const bool bounce = g.ground(x, y) == CourseGrid::BOUNCE;
-        const int moves = bounce ? 8 * (1 + static_cast<int>(std::size(JUMPS))) : 8;
+        const bool flight = g.object(x, y) == CourseGrid::FLIGHT;
+        const int* leaps = flight ? FLIGHTS : JUMPS;
+        const int leapCount = static_cast<int>(flight   ? std::size(FLIGHTS)
+                                               : bounce ? std::size(JUMPS)
+                                                        : 0);
+        const int moves = 8 * (1 + leapCount);
         for (int move = 0; move < moves; ++move) {
             const int k = move % 8;
-            const int reach = move < 8 ? 1 : JUMPS[move / 8 - 1];
+            const int reach = move < 8 ? 1 : leaps[move / 8 - 1];
             int nx = x + DX[k] * reach, ny = y + DY[k] * reach;
             if (!g.Inside(nx, ny)) continue;
             const size_t ni = Cell(g, nx, ny);
             if (clearance[ni] < 1) continue;
             const auto obj = g.object(nx, ny);
             if (obj == CourseGrid::DOOR && !Opens(g.kind(nx, ny), m)) continue;
+            if (!GateLets(g, DX[k], DY[k], nx, ny)) continue;
             int nm = m;
             if (obj == CourseGrid::KEY) nm |= 1 << g.kind(nx, ny);
             const float tight = std::max(0.0f, margin - clearance[ni]);

@@ -3,32 +3,10 @@
 #include <vector>
 
 #include "autopilot/course_grid.h"
+#include "autopilot/reachability.h"
 #include "platform/math.h"
 
 namespace dg {
-
-// Tier 1: whether the car could reach the goal on a map more forgiving than
-// the game. Ground counts as reachable across gaps a car skips between two
-// frames at its top speed, bounces and flight jump far, keys are never used
-// up, and every hazard is harmless. What this map cannot reach, no run can.
-struct Reachability {
-    bool reachable = false;
-    std::string reason;       // why not, for a person to read
-    int missilesReached = 0;  // friendly missiles on the way (fight courses)
-};
-
-// Cells around ground that the car's centre may cross: at its top grounded
-// speed (35 units a second, times the 0.9 movement scale) a frame of the
-// longest length the clock allows (1/3 s) carries it about 10.6 units.
-constexpr int GAP_REACH = 6;
-// A bounce floats 1.11 s at up to 56 units a second (a boost in the same
-// tick), times 0.9; flight lasts 7.2 s at up to 60.
-constexpr int BOUNCE_REACH = 57;
-constexpr int FLIGHT_REACH = 400;
-
-// `missilesNeeded` > 0: a fight, the goal is touching that many friendly
-// missiles; else the goal is the finish.
-Reachability CheckReachable(const CourseGrid& grid, Vec2 start, int missilesNeeded);
 
 // Tier 2's road: a route of world points from `start` to the finish (or,
 // for a fight, up the track past the friendly missiles), kept `clearance`

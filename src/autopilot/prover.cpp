@@ -363,8 +363,10 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
             grid = CourseGrid::FromCourse(*session.course(), *Entities::entities);
             start = session.car() ? session.car()->node().WorldPosition().xy() : grid.start();
         }
+        const double timeLimit =
+            course.duration < CourseModel::MAX_DURATION ? static_cast<double>(course.duration) : 0;
         const Reachability reach =
-            CheckReachable(grid, start, course.isFight ? Course::MAX_BOSS_HP : 0);
+            CheckReachable(grid, start, course.isFight ? Course::MAX_BOSS_HP : 0, timeLimit);
         TierEffort& e1 = searcher.Effort(1);
         ++e1.attempts;
         e1.wallSeconds += Since(t1);
@@ -433,6 +435,7 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
         report.seeds.push_back(std::move(proof));
     }
     report.verdict = allFound ? ProveReport::FOUND : ProveReport::NOT_FOUND;
+    report.budgetSpent = !allFound && searcher.OutOfTime();
     report.wallSeconds = Since(began);
     return report;
 }

@@ -46,6 +46,9 @@ struct ProveReport {
     // Tier 3's backing up alone (its runs count in tier 3's effort too).
     TierEffort backingUp{3, 0, 0, 0};
     double wallSeconds = 0;
+    // Not found: whether the search stopped on the budget (false: every
+    // tier it may try came to its end first).
+    bool budgetSpent = false;
 };
 
 // Searches for winning runs of `course`: reaching the finish, or for a fight

@@ -21,10 +21,12 @@ std::vector<Pursuit> PursuitSets() {
 float Follower::Control(const driving::Car& car) {
     if (_route.size() < 2) return 0;
     const Vec2 at = car.node().WorldPosition().xy();
-    // The nearest road point, searched a little way on from the last.
+    // The nearest road point, searched a little way on from the last: a
+    // frame carries the car a cell at most, and a road that comes back on
+    // itself (to fetch a key) must not be taken for its way back.
     size_t best = _index;
     float bestD = 1e30f;
-    for (size_t i = _index; i < std::min(_route.size(), _index + 60); ++i) {
+    for (size_t i = _index; i < std::min(_route.size(), _index + WINDOW); ++i) {
         const float d = (_route[i] - at).SqrLength();
         if (d < bestD) {
             bestD = d;

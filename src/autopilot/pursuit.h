@@ -37,6 +37,9 @@ class Follower {
         return _route.empty() ? 0 : static_cast<float>(_index) / static_cast<float>(_route.size());
     }
 
+    // Road points the nearest one may move on in a frame.
+    static constexpr size_t WINDOW = 12;
+
   private:
     const std::vector<Vec2>& _route;
     Pursuit _p;

@@ -37,6 +37,9 @@ class Platform : public Behaviour {
     bool activated() const { return _activated; }
     int targetX() const { return _toX; }
     int targetY() const { return _toY; }
+    // +1 counter-clockwise, -1 clockwise, 0 never turns.
+    int rotationMultiplier() const { return _rotationMultiplier; }
+    const Grid* rails() const { return _rails; }
     CourseLayer* groundLayer() const { return _ground.get(); }
     CourseLayer* aboveLayer() const { return _above.get(); }
     void SetLayers(std::unique_ptr<CourseLayer> ground, std::unique_ptr<CourseLayer> above);

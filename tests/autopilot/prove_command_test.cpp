@@ -91,7 +91,8 @@ TEST_F(ProveCommandTest, ExitCodesTellScriptsWhatItFound) {
     };
     const Case cases[] = {
         {"unwinnable", gap, 1, "unwinnable: no ground joins the start to the finish"},
-        {"not found within what it may try", road + " --max-tier 1", 5, "may still be winnable"},
+        {"not found within what it may try", road + " --max-tier 1", 5,
+         "not found by the tiers tried (the course may still be winnable)"},
         {"no course", "", 2, "needs a course file"},
         {"two courses", road + " " + road, 2, "unexpected argument"},
         {"no seeds", road + " --seeds 0", 2, "--seeds takes"},
@@ -105,6 +106,36 @@ TEST_F(ProveCommandTest, ExitCodesTellScriptsWhatItFound) {
     for (const Case& c : cases) {
         EXPECT_EQ(Prove(c.args), c.code) << c.name << ":\n" << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ":\n" << out;
+    }
+}
+
+// "Within the budget" is said only when the budget ran out; tiers that came
+// to their end first say so.
+TEST_F(ProveCommandTest, NotFoundSaysWhetherTheBudgetRanOut) {
+    // Two rows of mines across the road past a wide field, their gaps a cell
+    // apart: the road runs through them, no car does, and in the field the
+    // beam's states live on.
+    CourseDraft draft;
+    draft.Road(2, 0, 77, 200).Road(30, 201, 49, 300).Start(36, 5).Finish(36, 260);
+    for (int x = 30; x <= 48; x += 3) draft.Above(x, 240, Entities::MINE);
+    for (int x = 28; x <= 48; x += 3) draft.Above(x, 242, Entities::MINE);
+    const std::string field = Course("field.course", draft.Done(CourseModel::MAX_DURATION));
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* says;
+        const char* never;
+    };
+    const Case cases[] = {
+        {"the tiers came to their end", field + " --max-tier 2 --budget 3600",
+         "not found by the tiers tried", "within the budget"},
+        {"the budget ran out", field + " --budget 1", "not found within the budget",
+         "by the tiers tried"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Prove(c.args), 5) << c.name << ":\n" << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.name << ":\n" << out;
+        EXPECT_EQ(out.find(c.never), std::string::npos) << c.name << ":\n" << out;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "autopilot/car_limits.h"
 #include "autopilot/course_grid.h"
 #include "autopilot/grid_search.h"
 #include "autopilot/prover.h"
@@ -37,6 +38,19 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
         {"a bounce over a gap", BounceGapCourse, 1},
         {"a winding course with most of the pieces", WindingCourse, 1},
         {"a fight band", FightCourse, 2},
+        {"a platform that shuttles over a gap", PlatformCrossingCourse, 1},
+        {"a platform met off the road's middle", PlatformLeftCourse, 1},
+        {"a blade turning on the road", BladeCourse, 1},
+        {"an ephemeral bridge", EphemeralBridgeCourse, 1},
+        {"a one-way gate the right way round", [] { return GateCourse(0); }, 1},
+        {"a flight over a gap", FlightCourse, 1},
+        {"a stasis power-up before a laser", StasisCourse, 1},
+        {"a key that needs a loop back", KeyBehindCourse, 1},
+        {"a turret alley", TurretAlleyCourse, 1},
+        {"a platform and a laser under a time limit", PlatformAndTimingCourse, 1},
+        {"a bounce over the longest gap a jump crosses", [] { return LongJumpCourse(28); }, 1},
+        {"a time limit the car keeps", [] { return LongRoadCourse(30); }, 1},
+        {"a course of platforms and timing", PlatformsAndTimingTypicalCourse, 1},
     };
     for (const Case& c : cases) {
         const CourseModel course = c.course();
@@ -55,6 +69,11 @@ TEST_F(ProveTest, FindsRunsThatAReplayConfirms) {
             EXPECT_EQ(s.run.seed, s.seed) << c.name;
             if (course.isFight) {
                 EXPECT_EQ(again.bossHP, 0) << c.name;
+            } else if (again.timed) {
+                // The grid's fastest time is a bound no winning run beats.
+                CourseGrid grid = CourseGrid::FromModel(course, *Entities::entities);
+                const Reachability reach = CheckReachable(grid, grid.start(), 0);
+                EXPECT_LE(reach.fastestSeconds, course.duration - again.timeLeft) << c.name;
             }
         }
         ASSERT_FALSE(report.effort.empty()) << c.name;
@@ -69,7 +88,16 @@ TEST_F(ProveTest, AnUnreachableGoalIsUnwinnableWithItsReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"a gap no car crosses", GapCourse, "no ground joins the start to the finish"},
+        // The road ends at row 60, whatever gap the search may skip past it.
+        {"a gap no car crosses", GapCourse,
+         "no ground joins the start to the finish: the car gets no further than row 60"},
+        {"a gap longer than any jump", [] { return LongJumpCourse(48); },
+         "no further than row 119"},
+        {"a platform that never joins the far side", PlatformAsideCourse, "no further than row 73"},
+        {"a one-way gate facing back", [] { return GateCourse(4); },
+         "crosses a one-way gate against its direction"},
+        {"a time limit below the fastest way", [] { return LongRoadCourse(10); },
+         "the time limit of 10.0 s is shorter than the fastest way to the finish"},
         {"a walled-off finish", WalledFinishCourse, "no ground joins"},
         {"a door without its key",
          [] {
@@ -107,6 +135,19 @@ TEST_F(ProveTest, AnUnreachableGoalIsUnwinnableWithItsReason) {
     }
 }
 
+// A road to row 60 and on from row 92; between them a bar of ground 24
+// cells long and 4 wide (rows 75 to 78), its clamp at its middle.
+CourseModel TurningBar(int clamp) {
+    return CourseDraft()
+        .Road(30, 0, 49, 60)
+        .Road(28, 75, 51, 78)
+        .Road(30, 92, 49, 160)
+        .Clamp(40, 76, clamp)
+        .Start(36, 5)
+        .Finish(36, 130)
+        .Done();
+}
+
 // The grid check must never call a course unwinnable that a car can win:
 // gaps a car skips between frames and jumps from a bounce stay reachable.
 TEST_F(ProveTest, TheGridForgivesWhatACarCanCross) {
@@ -134,6 +175,29 @@ TEST_F(ProveTest, TheGridForgivesWhatACarCanCross) {
              .Done(),
          true},
         {"the same gap without the bounce", GapCourse(), false},
+        // At top speed a float carries the car about 35 cells, and the
+        // landing may fall short of the far ground by what a car skips.
+        {"the longest jump", LongJumpCourse(40), true},
+        {"a gap past the longest jump", LongJumpCourse(44), false},
+        // Walls and doors that stand on a platform travel with it.
+        {"a platform's patch, wherever it goes",
+         [] {
+             CourseModel c = PlatformCrossingCourse();
+             (*c.aboveLayer->ids)(32, 62) = Entities::WALL;
+             return c;
+         }(),
+         true},
+        // A bar across the middle of a gap, on no rail: turned, it bridges it.
+        {"a platform that turns across a gap", TurningBar(Entities::RAIL_CLAMP_LEFT), true},
+        {"the same platform, never turning", TurningBar(Entities::RAIL_CLAMP), false},
+        {"a magnet pulls a float further", PulledJumpCourse(50), true},
+        {"a boost beside the pad pushes a float further",
+         [] {
+             CourseModel c = LongJumpCourse(58);
+             c.groundLayer->ids->Fill(30, 117, 35, 119, Entities::BOOST);
+             return c;
+         }(),
+         true},
     };
     for (const Case& c : cases) {
         CourseGrid grid = CourseGrid::FromModel(c.course, *Entities::entities);
@@ -156,6 +220,37 @@ TEST_F(ProveTest, TheBeamFindsRunsOnItsOwn) {
     EXPECT_TRUE(PlayRun(course, report.seeds[0].run).won);
 }
 
+// The grid's bound on a float is play's own longest jump: never shorter, so
+// that no jump is taken for impossible, and not much longer, so that a gap
+// past it is.
+TEST_F(ProveTest, TheBoundOnAJumpIsTheLongestFloat) {
+    struct Case {
+        const char* name;
+        CourseModel course;
+        float bound;
+        bool tight;  // the float comes within 3 cells of the bound
+    };
+    const Case cases[] = {
+        {"from a pad at top speed", LongJumpCourse(120), Limits().bounceReach, true},
+        {"pushed by a boost in the take-off tick", BoostedJumpCourse(120), Limits().boostedReach,
+         true},
+        {"pulled by a magnet", PulledJumpCourse(120), Limits().bounceReach + Limits().magnetReach,
+         false},
+    };
+    for (const Case& c : cases) {
+        const Float jump = MeasureFloat(c.course);
+        ASSERT_GT(jump.cells, 0) << c.name << ": the car never left the pad";
+        EXPECT_GT(jump.takeOffSpeed, 34.0f) << c.name << ": the accelerators fell short";
+        EXPECT_LE(jump.cells, c.bound) << c.name;
+        if (c.tight) {
+            EXPECT_GE(jump.cells, c.bound - 3) << c.name;
+        }
+    }
+    // The grid takes the boosted float for what it is.
+    CourseGrid grid = CourseGrid::FromModel(BoostedJumpCourse(50), *Entities::entities);
+    EXPECT_TRUE(CheckReachable(grid, grid.start(), 0).reachable);
+}
+
 TEST_F(ProveTest, NotFoundIsNotUnwinnable) {
     // Tier 1 alone finds no run: the course is reachable, so the answer is
     // "not found", never "impossible".
@@ -164,6 +259,7 @@ TEST_F(ProveTest, NotFoundIsNotUnwinnable) {
     ProveReport report = Prove(StraightCourse(), options);
     EXPECT_EQ(report.verdict, ProveReport::NOT_FOUND);
     EXPECT_TRUE(report.reason.empty()) << report.reason;
+    EXPECT_FALSE(report.budgetSpent);
 }
 
 }  // namespace

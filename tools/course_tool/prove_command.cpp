@@ -18,7 +18,7 @@ namespace {
 
 // Beyond the tool's shared codes: what the search found.
 constexpr int kUnwinnable = 1;  // no run can win: the grid cannot reach the goal
-constexpr int kNotFound = 5;    // no winning run found within the budget (it may still exist)
+constexpr int kNotFound = 5;    // no winning run found (it may still exist)
 
 constexpr const char* kHelp =
     R"(usage: driftgrid-course prove FILE [-o RUN] [--seeds N] [--budget SECONDS]
@@ -26,7 +26,7 @@ constexpr const char* kHelp =
 Searches for a winning run: the finish reached, or for a fight course the boss brought to
 0 HP for each of the seeds 1 to N (default 5; each seed shuffles the bands otherwise). Each
 run found is replayed from frame 0 before it counts. Tiers, cheapest first: 1 the grid
-(unreachable goal: unwinnable), 2 pure pursuit along the cheapest road, 3 detours, backing
+(unreachable goal, or a time limit below the fastest way there: unwinnable), 2 pure pursuit along the cheapest road, 3 detours, backing
 up from where the best attempt failed, and a beam search over held steering values.
 
   -o RUN            write the winning run to RUN; a fight course writes one per seed,
@@ -136,7 +136,9 @@ int RunProve(int argc, char** argv) {
         std::cout << "found\n";
         return kCourseOk;
     }
-    std::cout << "not found within the budget (the course may still be winnable)\n";
+    std::cout << (report.budgetSpent ? "not found within the budget"
+                                     : "not found by the tiers tried")
+              << " (the course may still be winnable)\n";
     return kNotFound;
 }
 
@@ -144,7 +146,7 @@ const bool registered = RegisterCourseCommand(
     {"prove",
      "prove FILE [-o RUN] [--seeds N] [--budget SECONDS]\n"
      "        Search for a winning run (fight: one per seed) and print the effort and margins.\n"
-     "        Exit 1 unwinnable, 5 not found within the budget.\n",
+     "        Exit 1 unwinnable, 5 not found.\n",
      RunProve});
 
 }  // namespace
