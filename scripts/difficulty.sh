@@ -10,7 +10,7 @@
 #   scripts/difficulty.sh build docs/difficulty.md     # page into a file
 #   TRIES=50 SEED=7 JOBS=4 scripts/difficulty.sh build out.md
 #
-# TRIES per course (default 30) and SEED (default 1) give the same table
+# TRIES per course (default 50) and SEED (default 1) give the same table
 # every time; JOBS processes at once (default: the cores, at most 8); TABLE
 # names a file to keep the raw tab-separated lines in. Exits 0 when every
 # course was measured, 1 when one failed (named on standard error), 2 for
@@ -29,7 +29,7 @@ if [ ! -x "$tool" ]; then
     exit 2
 fi
 page="${2:--}"
-tries="${TRIES:-30}"
+tries="${TRIES:-50}"
 seed="${SEED:-1}"
 jobs="${JOBS:-$(nproc)}"
 [ "$jobs" -gt 8 ] && jobs=8

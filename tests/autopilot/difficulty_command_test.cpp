@@ -32,12 +32,12 @@ class DifficultyCommandTest : public ::testing::Test {
     std::string Table(const std::string& lines) {
         const std::string path = dir.File("table.tsv");
         std::string error;
-        EXPECT_TRUE(
-            WriteWholeFile(path,
-                           "id\tnumber\tdistance\tfight\ttries\twins\twin_rate\tslack\t"
-                           "clearance\tvalue\tstep\trun_clearance\trun_slack\ttight_runs\n" +
-                               lines,
-                           error))
+        EXPECT_TRUE(WriteWholeFile(
+            path,
+            "id\tname\tnumber\tdistance\tfight\tpieces\ttries\twins\twin_rate\tslack\t"
+            "clearance\tvalue\tstep\trun_clearance\trun_slack\ttight_runs\twins_by_driver\n" +
+                lines,
+            error))
             << error;
         return path;
     }
@@ -49,9 +49,14 @@ class DifficultyCommandTest : public ::testing::Test {
 TEST_F(DifficultyCommandTest, TheSameArgumentsPrintTheSameTable) {
     ASSERT_EQ(Tool("difficulty " + kCampaign + " --only 097 --tries 3 --seed 4"), 0) << err;
     const std::string first = out;
-    EXPECT_NE(first.find("\n097\t2\t1\t0\t3\t"), std::string::npos) << first;
+    EXPECT_NE(first.find("\n097\tBroken Tide Pool\t2\t1\t0\t4\t3\t"), std::string::npos) << first;
     ASSERT_EQ(Tool("difficulty " + kCampaign + " --only 097 --tries 3 --seed 4"), 0) << err;
     EXPECT_EQ(out, first);
+    // The report reads what the measurement prints.
+    std::string error;
+    ASSERT_TRUE(WriteWholeFile(dir.File("measured.tsv"), first, error)) << error;
+    EXPECT_EQ(Tool("difficulty-report " + dir.File("measured.tsv")), 0) << err;
+    EXPECT_NE(out.find("| 097 | Broken Tide Pool | 2 | 1 |  | 4 | "), std::string::npos) << out;
 }
 
 TEST_F(DifficultyCommandTest, RefusesWhatItCannotMeasure) {
@@ -75,14 +80,20 @@ TEST_F(DifficultyCommandTest, RefusesWhatItCannotMeasure) {
 
 TEST_F(DifficultyCommandTest, ReportsJumpsAndTightRuns) {
     const std::string table = Table(
-        "003\t3\t2\t0\t10\t2\t0.200\t0.300\t0.500\t0.800\t9\t0.914\t0.050\truns/003.run\n"
-        "001\t1\t0\t0\t10\t10\t1.000\t-\t1.500\t0.000\t1\t1.500\t-\t-\n"
-        "002\t2\t1\t0\t10\t9\t0.900\t0.450\t1.500\t0.100\t2\t1.500\t0.460\t-\n"
-        "065\t0\t3\t1\t10\t5\t0.500\t-\t0.500\t0.400\t5\t-0.500\t-\truns/065.2.run\n");
+        "003\tName\t3\t2\t0\t30\t10\t2\t0.200\t0.300\t0.500\t0.800\t9\t0.914\t0.050\truns/"
+        "003.run\t1/0/"
+        "0/1/0\n"
+        "001\tName\t1\t0\t0\t10\t10\t10\t1.000\t-\t1.500\t0.000\t1\t1.500\t-\t-\t2/2/2/2/2\n"
+        "002\tName\t2\t1\t0\t20\t10\t9\t0.900\t0.450\t1.500\t0.100\t2\t1.500\t0.460\t-\t2/2/1/2/2\n"
+        "065\tName\t0\t3\t1\t5\t10\t5\t0.500\t-\t0.500\t0.400\t5\t-0.500\t-\truns/065.2.run\t1/1/1/"
+        "1/"
+        "1\n");
     ASSERT_EQ(Tool("difficulty-report " + table + " -o " + dir.File("page.md")), 0) << err;
     const std::string page = ReadFile(dir.File("page.md"));
     // Difficulty rises with the number; 2 to 3 jumps seven steps.
     EXPECT_NE(page.find("course number: 1.000 (3 numbered courses)"), std::string::npos) << page;
+    // The boss, the easiest by its pieces, plays the second hardest.
+    EXPECT_NE(page.find("from its pieces: 0.400"), std::string::npos) << page;
     EXPECT_NE(page.find("more than one step apart: 1\n  - 2 (002, step 2) to 3 (003, step 9): +7"),
               std::string::npos)
         << page;
@@ -94,9 +105,10 @@ TEST_F(DifficultyCommandTest, ReportsJumpsAndTightRuns) {
 }
 
 TEST_F(DifficultyCommandTest, ABrokenTableIsNamed) {
-    EXPECT_EQ(Tool("difficulty-report " + Table("001\t1\t0\n")), 3);
-    EXPECT_NE(err.find("line 2 has 3 cells"), std::string::npos) << err;
-    EXPECT_EQ(Tool("difficulty-report " + Table("001\tone\t0\t0\t1\t1\t1\t-\t1\t0\t1\t1\t-\t-\n")),
+    EXPECT_EQ(Tool("difficulty-report " + Table("001\tName\t1\t0\n")), 3);
+    EXPECT_NE(err.find("line 2 has 4 cells"), std::string::npos) << err;
+    EXPECT_EQ(Tool("difficulty-report " +
+                   Table("001\tName\tone\t0\t0\t1\t1\t1\t1\t-\t1\t0\t1\t1\t-\t-\t1/0/0/0/0\n")),
               3);
     EXPECT_NE(err.find("number is not a whole number"), std::string::npos) << err;
     const std::string empty = dir.File("empty.tsv");

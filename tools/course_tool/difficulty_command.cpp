@@ -29,14 +29,15 @@ constexpr const char* kHelp =
 Plays every course of the campaign in DIR (its "courses.tsv", packed streams and stored runs)
 with a simulated player that follows the line of the course's stored winning run (one per
 band order of a fight) with steering noise, a reaction delay, a slower hand and a shorter or
-speed-blind look-ahead, N tries a course (default 30) over those drivers in turn, seeded
+speed-blind look-ahead, N tries a course (default 50) over those drivers in turn, seeded
 from S (default 1): the same arguments print the same table.
 
-Prints one tab-separated line per course after a header: its id, number and distance, the
+Prints one tab-separated line per course after a header: its id, name, number and distance,
+whether it is a fight, the difficulty its pieces gave it when it was made, the
 tries and wins, the share won, the median time slack of the wins (time left over the limit;
 "-" without a limit), the median clearance of the wins (cells), the difficulty from 0 to 1
 and its step from 1 to 10, the stored runs' smallest clearance and slack, and the runs under
-0.25 cells of clearance or 10 % slack ("-": none). 'difficulty-report' sums such a table up.
+0.25 cells of clearance or 10 % slack ("-": none), and the wins of each driver in turn. 'difficulty-report' sums such a table up.
 Exit codes: 0 done, 2 wrong arguments, 3 DIR holds no readable campaign or an id is unknown.
 )";
 
@@ -86,13 +87,18 @@ std::string Measure(const CampaignEntry& e, const CourseModel& course, const std
     const CourseTrial trial = TryCourse(course, lines, tries, seed);
     const float slack = Median(trial.slacks);
     const float value = DifficultyValue(trial.winRate(), trial.timed, slack);
+    std::string byDriver;
+    for (int wins : trial.winsByProfile)
+        byDriver += (byDriver.empty() ? "" : "/") + std::to_string(wins);
     std::ostringstream row;
-    row << e.id << '\t' << e.number << '\t' << e.distance << '\t' << (e.fight ? 1 : 0) << '\t'
-        << trial.tries << '\t' << trial.wins << '\t' << Fixed(trial.winRate()) << '\t'
+    row << e.id << '\t' << e.name << '\t' << e.number << '\t' << e.distance << '\t'
+        << (e.fight ? 1 : 0) << '\t' << e.difficulty << '\t' << trial.tries << '\t' << trial.wins
+        << '\t' << Fixed(trial.winRate()) << '\t'
         << (trial.timed && trial.wins ? Fixed(slack) : "-") << '\t'
         << (trial.wins ? Fixed(Median(trial.clearances)) : "-") << '\t' << Fixed(value) << '\t'
         << DifficultyStep(value) << '\t' << (e.runs ? Fixed(runClearance) : "-") << '\t'
-        << (e.runs && timed ? Fixed(runSlack) : "-") << '\t' << (tight.empty() ? "-" : tight);
+        << (e.runs && timed ? Fixed(runSlack) : "-") << '\t' << (tight.empty() ? "-" : tight)
+        << '\t' << byDriver;
     return row.str();
 }
 
@@ -105,7 +111,7 @@ int RunDifficulty(int argc, char** argv) {
     if (parsed != CommandOptions::kContinue) return parsed;
     if (words.empty()) return options.Fail("difficulty needs the campaign folder");
     if (words.size() > 1) return options.Fail("unexpected argument '" + words[1] + "'");
-    long long tries = 30, seed = 1;
+    long long tries = 50, seed = 1;
     if (!triesText.empty() && !ParseWholeNumber(triesText, 1, 10000, tries))
         return options.Fail("--tries takes a number from 1 to 10000, not '" + triesText + "'");
     if (!seedText.empty() && !ParseWholeNumber(seedText, 0, 0xffffffffLL, seed))
@@ -130,8 +136,9 @@ int RunDifficulty(int argc, char** argv) {
     }
     std::set<std::string> wanted = SplitIds(only);
     const bool some = !wanted.empty();
-    std::cout << "id\tnumber\tdistance\tfight\ttries\twins\twin_rate\tslack\tclearance\tvalue\t"
-                 "step\trun_clearance\trun_slack\ttight_runs\n";
+    std::cout << "id\tname\tnumber\tdistance\tfight\tpieces\ttries\twins\twin_"
+                 "rate\tslack\tclearance\tvalue\t"
+                 "step\trun_clearance\trun_slack\ttight_runs\twins_by_driver\n";
     size_t c = 0, f = 0;
     int failed = 0;
     for (const CampaignEntry& e : *table) {

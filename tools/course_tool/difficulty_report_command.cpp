@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "autopilot/difficulty_score.h"
+#include "autopilot/perturbed_driver.h"
 #include "course_command.h"
 #include "platform/checked_file.h"
 #include "platform/command_options.h"
@@ -30,9 +31,10 @@ and the whole table in story order.
 Exit codes: 0 done, 2 wrong arguments, 3 TABLE is no such table, 4 FILE could not be written.
 )";
 
-const char* const kColumns[] = {"id",   "number",        "distance",  "fight",     "tries",
-                                "wins", "win_rate",      "slack",     "clearance", "value",
-                                "step", "run_clearance", "run_slack", "tight_runs"};
+const char* const kColumns[] = {
+    "id",    "name",          "number",    "distance",   "fight",         "pieces",
+    "tries", "wins",          "win_rate",  "slack",      "clearance",     "value",
+    "step",  "run_clearance", "run_slack", "tight_runs", "wins_by_driver"};
 
 using Row = std::map<std::string, std::string>;
 
@@ -68,7 +70,7 @@ bool ReadRows(std::istream& in, std::vector<Row>& rows, std::string& error) {
         Row row;
         for (size_t i = 0; i < cells.size(); ++i) row[header[i]] = cells[i];
         long long whole = 0;
-        for (const char* column : {"number", "distance", "step"})
+        for (const char* column : {"number", "distance", "pieces", "step"})
             if (!ParseWholeNumber(row[column], 0, 1000000, whole)) {
                 error = "line " + std::to_string(n) + ": " + column + " is not a whole number";
                 return false;
@@ -95,6 +97,12 @@ std::string Percent(const std::string& share) {
     return text;
 }
 
+std::string DriverNames() {
+    std::string names;
+    for (const DriverProfile& p : DriverProfiles()) names += (names.empty() ? "" : ", ") + p.name;
+    return names;
+}
+
 std::string Report(std::vector<Row> rows) {
     // Story order: by distance from the start, numbered courses by number,
     // then the bosses and final sections of that distance.
@@ -105,12 +113,13 @@ std::string Report(std::vector<Row> rows) {
         };
         return key(a) < key(b);
     });
-    std::vector<double> byNumber, numbers, byDistance, distances;
+    std::vector<double> byNumber, numbers, byDistance, distances, pieces;
     std::vector<const Row*> numbered;
     for (const Row& r : rows) {
         const double value = std::stod(r.at("value"));
         byDistance.push_back(value);
         distances.push_back(Whole(r, "distance"));
+        pieces.push_back(Whole(r, "pieces"));
         if (Whole(r, "number") > 0) {
             byNumber.push_back(value);
             numbers.push_back(Whole(r, "number"));
@@ -123,13 +132,19 @@ std::string Report(std::vector<Row> rows) {
         << "line of the course's stored winning run with steering noise, a reaction delay, a\n"
         << "slow hand, or a short or speed-blind look-ahead (`src/autopilot/perturbed_driver.h`).\n"
         << "Difficulty runs from 0 (every try won with half the time limit left) to 1 (no try\n"
-        << "won), and its step from 1 to 10. Made by `scripts/difficulty.sh`.\n\n"
+        << "won), and its step from 1 to 10. " << (rows.empty() ? "0" : rows.front().at("tries"))
+        << " tries a course, the drivers in turn:\n"
+        << DriverNames() << " (their wins are the last column). Made by\n"
+        << "`scripts/difficulty.sh`.\n\n"
         << "## Summary\n\n"
         << "- Spearman rank correlation of difficulty with the course number: "
         << Fixed(SpearmanCorrelation(byNumber, numbers)) << " (" << numbers.size()
-        << " numbered courses); with the distance from the start: "
+        << " numbered courses)\n"
+        << "- with the distance from the start: "
         << Fixed(SpearmanCorrelation(byDistance, distances)) << " (" << distances.size()
-        << " courses, bosses and final sections included).\n";
+        << " courses, bosses and final sections included)\n"
+        << "- with the difficulty the generator gave each course from its pieces: "
+        << Fixed(SpearmanCorrelation(byDistance, pieces)) << "\n";
     std::sort(numbered.begin(), numbered.end(),
               [](const Row* a, const Row* b) { return Whole(*a, "number") < Whole(*b, "number"); });
     std::string jumps;
@@ -161,17 +176,23 @@ std::string Report(std::vector<Row> rows) {
         << tight << "\n## Courses in story order\n\n"
         << "Slack is the time left over the limit (\"-\": no limit), the median of the winning\n"
         << "tries; clearance the cells between a grounded wheel and the nearest deadly cell,\n"
-        << "the median of the winning tries' smallest. The stored runs' columns are their\n"
+        << "the median of the winning tries' smallest (-0.5: a wheel over the void or on a\n"
+        << "wall's or hazard's cell while the car held on). The stored runs' columns are their\n"
         << "smallest over the course's runs.\n\n"
-        << "| id | number | distance | fight | won | slack | clearance | difficulty | step | "
-           "run clearance | run slack |\n"
-        << "|---|---|---|---|---|---|---|---|---|---|---|\n";
-    for (const Row& r : rows)
-        out << "| " << r.at("id") << " | " << r.at("number") << " | " << r.at("distance") << " | "
-            << (r.at("fight") == "1" ? "yes" : "") << " | " << r.at("wins") << "/" << r.at("tries")
-            << " | " << Percent(r.at("slack")) << " | " << r.at("clearance") << " | "
-            << r.at("value") << " | " << r.at("step") << " | " << r.at("run_clearance") << " | "
-            << Percent(r.at("run_slack")) << " |\n";
+        << "| id | name | number | distance | fight | pieces | won | slack | clearance | "
+           "difficulty | step | run clearance | run slack | wins by driver |\n"
+        << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const Row& r : rows) {
+        out << "|";
+        for (const std::string& cell :
+             {r.at("id"), r.at("name"), r.at("number"), r.at("distance"),
+              std::string(r.at("fight") == "1" ? "yes" : ""), r.at("pieces"),
+              r.at("wins") + "/" + r.at("tries"), Percent(r.at("slack")), r.at("clearance"),
+              r.at("value"), r.at("step"), r.at("run_clearance"), Percent(r.at("run_slack")),
+              r.at("wins_by_driver")})
+            out << " " << cell << " |";
+        out << "\n";
+    }
     return out.str();
 }
 
