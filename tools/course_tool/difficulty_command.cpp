@@ -32,13 +32,15 @@ band order of a fight) with steering noise, a reaction delay, a slower hand and 
 speed-blind look-ahead, N tries a course (default 50) over those drivers in turn, seeded
 from S (default 1): the same arguments print the same table.
 
-Prints one tab-separated line per course after a header: its id, name, number and distance,
-whether it is a fight, the difficulty its pieces gave it when it was made, the
-tries and wins, the share won, the median time slack of the wins (time left over the limit;
-"-" without a limit), the median clearance of the wins (cells), the difficulty from 0 to 1
-and its step from 1 to 10, the stored runs' smallest clearance and slack, and the runs under
-0.25 cells of clearance or 10 % slack ("-": none), and the wins of each driver in turn. 'difficulty-report' sums such a table up.
-Exit codes: 0 done, 2 wrong arguments, 3 DIR holds no readable campaign or an id is unknown.
+Prints one tab-separated line per course after a header: its id, name, number, distance,
+whether it is a fight and the difficulty its pieces gave it when it was made; the tries and
+wins, the share won, the median time slack of the wins (time left over the limit; "-"
+without a limit) and their median clearance (cells), the difficulty from 0 to 1 and its
+step from 1 to 10; the stored runs' smallest clearance and slack, and those of them under
+0.25 cells of clearance or 10 % slack ("-": none); the wins of each driver in turn.
+'driftgrid-course difficulty-report' sums such a table up.
+Exit codes: 0 done, 2 wrong arguments, 3 DIR holds no readable campaign, an id is unknown
+or a course could not be measured (a stored run that no longer wins, say).
 )";
 
 std::string Fixed(double value, int digits = 3) {
@@ -72,8 +74,8 @@ std::string Measure(const CampaignEntry& e, const CourseModel& course, const std
         }
         const RunMargins m = MeasureRunMargins(course, *run);
         if (!m.won) {
-            std::cerr << "driftgrid-course: " << e.id << ": stored run " << k
-                      << " does not win: " << m.error << "\n";
+            std::cerr << "driftgrid-course: " << e.id << ": stored run " << k << " does not win"
+                      << (m.error.empty() ? "" : ": " + m.error) << "\n";
             return {};
         }
         runClearance = std::min(runClearance, m.minClearance);
