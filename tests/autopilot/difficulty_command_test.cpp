@@ -98,6 +98,10 @@ TEST_F(DifficultyCommandTest, ReportsJumpsAndTightRuns) {
               std::string::npos)
         << page;
     EXPECT_NE(page.find("time slack: 2\n  - 003: runs/003.run"), std::string::npos) << page;
+    // Ten tries a course: two for each of the five drivers.
+    EXPECT_NE(page.find("over the campaign: steady 6/8 (75 %), shaky 5/8 (62 %),"),
+              std::string::npos)
+        << page;
     EXPECT_NE(page.find("  - 065: runs/065.2.run"), std::string::npos) << page;
     // Story order: by distance, whatever the order of the lines.
     EXPECT_LT(page.find("| 001 |"), page.find("| 002 |"));
@@ -111,6 +115,14 @@ TEST_F(DifficultyCommandTest, ABrokenTableIsNamed) {
                    Table("001\tName\tone\t0\t0\t1\t1\t1\t1\t-\t1\t0\t1\t1\t-\t-\t1/0/0/0/0\n")),
               3);
     EXPECT_NE(err.find("number is not a whole number"), std::string::npos) << err;
+    EXPECT_EQ(Tool("difficulty-report " +
+                   Table("001\tName\t1\t0\t0\t1\t1\t1\t1\t-\t1\tmany\t1\t1\t-\t-\t1/0/0/0/0\n")),
+              3);
+    EXPECT_NE(err.find("value is not a number"), std::string::npos) << err;
+    EXPECT_EQ(Tool("difficulty-report " +
+                   Table("001\tName\t1\t0\t0\t1\t1\t1\t1\t-\t1\t0\t1\t1\t-\t-\t1/0\n")),
+              3);
+    EXPECT_NE(err.find("wins_by_driver does not hold 5"), std::string::npos) << err;
     const std::string empty = dir.File("empty.tsv");
     std::string error;
     ASSERT_TRUE(WriteWholeFile(empty, "", error));

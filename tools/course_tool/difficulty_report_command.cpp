@@ -2,9 +2,12 @@
 // the order of difficulty along the story, the jumps between neighbours and
 // the stored runs that came close to losing.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -38,11 +41,30 @@ const char* const kColumns[] = {
 
 using Row = std::map<std::string, std::string>;
 
-std::vector<std::string> Split(const std::string& line) {
+std::vector<std::string> Split(const std::string& line, char by = '\t') {
     std::vector<std::string> out;
     std::stringstream in(line);
-    for (std::string cell; std::getline(in, cell, '\t');) out.push_back(cell);
+    for (std::string cell; std::getline(in, cell, by);) out.push_back(cell);
     return out;
+}
+
+std::optional<double> Decimal(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// "10/9/3/10/8": each driver's wins; empty when it is not such a list.
+std::vector<int> DriverWins(const std::string& text) {
+    std::vector<int> wins;
+    long long n = 0;
+    for (const std::string& cell : Split(text, '/')) {
+        if (!ParseWholeNumber(cell, 0, 1000000, n)) return {};
+        wins.push_back(static_cast<int>(n));
+    }
+    return wins;
 }
 
 bool ReadRows(std::istream& in, std::vector<Row>& rows, std::string& error) {
@@ -70,11 +92,20 @@ bool ReadRows(std::istream& in, std::vector<Row>& rows, std::string& error) {
         Row row;
         for (size_t i = 0; i < cells.size(); ++i) row[header[i]] = cells[i];
         long long whole = 0;
-        for (const char* column : {"number", "distance", "pieces", "step"})
+        for (const char* column : {"number", "distance", "pieces", "tries", "wins", "step"})
             if (!ParseWholeNumber(row[column], 0, 1000000, whole)) {
                 error = "line " + std::to_string(n) + ": " + column + " is not a whole number";
                 return false;
             }
+        if (!Decimal(row["value"])) {
+            error = "line " + std::to_string(n) + ": value is not a number";
+            return false;
+        }
+        if (DriverWins(row["wins_by_driver"]).size() != DriverProfiles().size()) {
+            error = "line " + std::to_string(n) + ": wins_by_driver does not hold " +
+                    std::to_string(DriverProfiles().size()) + " whole numbers";
+            return false;
+        }
         rows.push_back(std::move(row));
     }
     return true;
@@ -97,6 +128,30 @@ std::string Percent(const std::string& share) {
     return text;
 }
 
+// Each driver's wins over every course, against its tries (the drivers take
+// the tries of a course in turn).
+std::string DriverTotals(const std::vector<Row>& rows) {
+    const std::vector<DriverProfile>& drivers = DriverProfiles();
+    const int count = static_cast<int>(drivers.size());
+    std::vector<int> wins(drivers.size(), 0), tries(drivers.size(), 0);
+    for (const Row& r : rows) {
+        const std::vector<int> won = DriverWins(r.at("wins_by_driver"));
+        const int t = Whole(r, "tries");
+        for (int d = 0; d < count; ++d) {
+            wins[static_cast<size_t>(d)] += won[static_cast<size_t>(d)];
+            tries[static_cast<size_t>(d)] += t / count + (d < t % count ? 1 : 0);
+        }
+    }
+    std::string out;
+    for (size_t d = 0; d < drivers.size(); ++d) {
+        const double share = tries[d] ? 100.0 * wins[d] / tries[d] : 0;
+        char text[64];
+        std::snprintf(text, sizeof text, "%d/%d (%.0f %%)", wins[d], tries[d], share);
+        out += (out.empty() ? "" : ", ") + drivers[d].name + " " + text;
+    }
+    return out;
+}
+
 std::string DriverNames() {
     std::string names;
     for (const DriverProfile& p : DriverProfiles()) names += (names.empty() ? "" : ", ") + p.name;
@@ -116,7 +171,7 @@ std::string Report(std::vector<Row> rows) {
     std::vector<double> byNumber, numbers, byDistance, distances, pieces;
     std::vector<const Row*> numbered;
     for (const Row& r : rows) {
-        const double value = std::stod(r.at("value"));
+        const double value = *Decimal(r.at("value"));
         byDistance.push_back(value);
         distances.push_back(Whole(r, "distance"));
         pieces.push_back(Whole(r, "pieces"));
@@ -160,7 +215,8 @@ std::string Report(std::vector<Row> rows) {
                  ", step " + b.at("step") + "): " + (gap > 0 ? "+" : "") + std::to_string(gap) +
                  "\n";
     }
-    out << "- Neighbouring numbered courses more than one step apart: " << jumpCount << "\n"
+    out << "- Wins of each driver over the campaign: " << DriverTotals(rows) << "\n"
+        << "- Neighbouring numbered courses more than one step apart: " << jumpCount << "\n"
         << jumps;
     std::string tight;
     int tightCount = 0;
