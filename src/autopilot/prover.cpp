@@ -11,6 +11,7 @@
 #include "autopilot/course_grid.h"
 #include "autopilot/grid_search.h"
 #include "autopilot/pursuit.h"
+#include "autopilot/wheel_clearance.h"
 #include "course/course.h"
 #include "course/entities.h"
 #include "driving/car.h"
@@ -27,21 +28,6 @@ constexpr int SCREEN_WIDTH = 720;
 
 double Since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// How far the wheels stand from the nearest edge, wall or hazard, in cells:
-// the clearance field holds distances between cell centres.
-float WheelClearance(const driving::Car& car, const std::vector<float>& clearance, int width) {
-    float least = 1e9f;
-    for (const Vec2& wheel : driving::Car::WHEELS) {
-        const Vec2 at = car.node().TransformPoint(wheel);
-        const long x = static_cast<long>(std::floor(at.x)), y = static_cast<long>(std::floor(at.y));
-        const size_t i =
-            static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-        if (x < 0 || y < 0 || x >= width || i >= clearance.size()) return 0;
-        least = std::min(least, clearance[i] - 0.5f);
-    }
-    return least;
 }
 
 // A change to the steering from one frame on, for a while.

@@ -159,6 +159,8 @@ class RunPlayback {
     // ended, its frames ran out or it was refused.
     bool Step();
     RunOutcome Outcome() const;
+    // The session it plays in; none when the run was refused.
+    PlaySession* session() { return _session.get(); }
 
   private:
     const Run& _run;
