@@ -7,6 +7,7 @@
 #include "course/entities.h"
 #include "course_command.h"
 #include "course_files.h"
+#include "measure_report.h"
 #include "platform/command_options.h"
 
 namespace dg {
@@ -76,19 +77,8 @@ int RunGenerate(int argc, char** argv) {
         return kCourseWriteFailed;
     }
     if (output == "-") return kCourseOk;
-    const CourseMeasure& m = made.measure;
     std::cout << "tier: " << settings.tier << (fight ? " (fight)" : "") << "\n";
-    std::cout << "pieces:";
-    for (Piece p : m.pieces) std::cout << " " << InfoOf(p).name << ";";
-    std::cout << (m.pieces.empty() ? " none\n" : "\n");
-    std::cout << "difficulty: " << static_cast<int>(m.difficulty + 0.5f) << "\n";
-    std::cout << "clearance: " << m.minClearance << " cells\n";
-    std::cout << "route: " << static_cast<int>(m.routeLength) << " cells, " << m.cruiseSeconds
-              << " s at cruise speed\n";
-    if (made.course.duration >= CourseModel::MAX_DURATION)
-        std::cout << "duration: no time limit\n";
-    else
-        std::cout << "duration: " << made.course.duration << " s\n";
+    PrintCourseMeasure(made);
     return kCourseOk;
 }
 
