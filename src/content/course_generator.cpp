@@ -139,6 +139,7 @@ class Generator {
           _tier(
               std::clamp(settings.tier, GeneratorSettings::MIN_TIER, GeneratorSettings::MAX_TIER)),
           _design(settings.design),
+          _mended(settings.design || settings.mendedPieces),
           _rng(seed),
           _paint(CourseModel::WIDTH, CourseModel::HEIGHT, entities),
           _danger(CourseModel::WIDTH, CourseModel::HEIGHT) {}
@@ -604,10 +605,10 @@ class Generator {
         for (size_t k = 0; k < idx.size(); k += 2) Tiles(_route[idx[k]]);
         for (size_t i : idx) _route[i].half = std::min(_route[i].half, 2.8f);
         // The cut reaches half a road width past the stretch's ends, further
-        // than the tiles: a design carries the tiles on to the road, where the
-        // tiers' courses leave a hole that fails every layout with a bridge
-        // (their seeds keep that, and so the courses they always made).
-        if (!_design) return;
+        // than the tiles: mended pieces carry the tiles on to the road, where
+        // the shipped seeds' courses leave a hole that fails every layout with
+        // a bridge (they keep it, and so the courses they always made).
+        if (!_mended) return;
         for (size_t i = idx.front() >= 16 ? idx.front() - 16 : 0; i < idx.front(); ++i)
             Tiles(_route[i]);
         for (size_t i = idx.back() + 1; i < std::min(idx.back() + 16, _route.size()); ++i)
@@ -722,8 +723,8 @@ class Generator {
             for (float t = 0; t < length; t += 0.5f)
                 _paint.PaintDisc(s.x + std::cos(angle) * t, s.y + std::sin(angle) * t, r,
                                  Entities::NORMAL_GROUND);
-            // A design's keys all open doors: its spurs stay empty.
-            if (_tier >= 4 && _rng.Value() < 0.4f && !_design)
+            // Mended pieces' keys all open doors: the spurs stay empty.
+            if (_tier >= 4 && _rng.Value() < 0.4f && !_mended)
                 _paint.PlaceCentred(Entities::KEY_1 + _rng.Range(0, 3),
                                     s.x + std::cos(angle) * (length - 2),
                                     s.y + std::sin(angle) * (length - 2));
@@ -1053,6 +1054,7 @@ class Generator {
     const GeneratorSettings& _s;
     int _tier;
     const CourseDesign* _design;
+    bool _mended;
     Random _rng;
     CoursePainter _paint;
     Grid _danger;
@@ -1088,7 +1090,8 @@ GeneratedCourse GenerateCourse(const GeneratorSettings& settings, const Entities
         Generator generator(settings, MixSeed(base, round), entities);
         std::string error = generator.Build();
         out = generator.Result();
-        if (error.empty() && CheckCourse(out.course, entities).empty()) break;
+        if (!error.empty() || !CheckCourse(out.course, entities).empty()) continue;
+        if (!settings.mendedPieces || CheckKeysHaveDoors(out.course).empty()) break;
     }
     int tier = std::clamp(settings.tier, GeneratorSettings::MIN_TIER, GeneratorSettings::MAX_TIER);
     out.course.duration = DurationFor(out.measure.cruiseSeconds, tier, settings.fight);

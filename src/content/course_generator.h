@@ -69,6 +69,10 @@ struct GeneratorSettings {
     // A hand-written design to follow instead of the tier's choice of pieces
     // (its tier and fight flag win over the ones above); null for none.
     const CourseDesign* design = nullptr;
+    // Keys only where a door needs them (no decoy keys) and ephemeral
+    // bridges joined to the road at both ends, as designs always have them.
+    // Off for the shipped campaign, whose seeds must keep making its courses.
+    bool mendedPieces = false;
 };
 
 // What the generator measured on the course it made.

@@ -192,5 +192,21 @@ TEST_F(DesignBuildTest, TierCoursesNeverChooseDesignPieces) {
                 EXPECT_FALSE(InfoOf(p).designOnly) << InfoOf(p).name << " at tier " << tier;
 }
 
+TEST_F(DesignBuildTest, MendedTierCoursesPairEveryKeyAndKeepTheirBridges) {
+    int bridges = 0;
+    for (int tier = 4; tier <= GeneratorSettings::MAX_TIER; ++tier)
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE("tier " + std::to_string(tier) + " seed " + std::to_string(seed));
+            GeneratorSettings settings{seed, tier, false, 0};
+            settings.mendedPieces = true;
+            GeneratedCourse made = GenerateCourse(settings, entities());
+            EXPECT_EQ(CheckCourse(made.course, entities()), "");
+            EXPECT_EQ(CheckKeysHaveDoors(made.course), "");
+            for (Piece p : made.measure.pieces) bridges += p == Piece::EPHEMERAL_BRIDGE;
+        }
+    // Unmended, every layout with a bridge fails its clearance and is laid again.
+    EXPECT_GT(bridges, 0);
+}
+
 }  // namespace
 }  // namespace dg
