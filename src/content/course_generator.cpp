@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/course_design.h"
 #include "content/course_painter.h"
 #include "course/course.h"
 #include "course/course_limits.h"
@@ -20,6 +21,8 @@ constexpr float kStep = 0.5f;           // route sample spacing, cells
 constexpr float kCruise = 18.0f;        // cells per second at the car's cruise speed
 constexpr float kAcceleration = 5.67f;  // cells per second squared from a standing start
 constexpr float kMinClearance = 1.5f;   // the car is one cell wide: room for half a cell each side
+constexpr int kDesignTier = GeneratorSettings::MAX_TIER + 1;  // beyond every tier's choice
+constexpr const char* kNoRoom = "the design's pieces do not fit between start and finish";
 
 const PieceInfo kPieces[] = {
     {Piece::SLOW_STRIP, "slow strip", 2, 0.8f, 14, false, true},
@@ -41,6 +44,11 @@ const PieceInfo kPieces[] = {
     {Piece::MISSILE_POST, "missile post", 9, 3.5f, 40, false, false},
     {Piece::FLIGHT_GAP, "flight gap", 9, 2.5f, 52, true, false},
     {Piece::SEEKER_POST, "seeker post", 10, 4.0f, 36, false, true},
+    {Piece::PLATFORM_CROSSING, "platform crossing", kDesignTier, 3.0f, 40, true, false, true},
+    {Piece::BLADE_GAUNTLET, "blade gauntlet", kDesignTier, 3.0f, 28, false, true, true},
+    {Piece::STASIS_STOP, "stasis stop", kDesignTier, 0.5f, 12, false, true, true},
+    {Piece::KEY_LOOP, "key loop", kDesignTier, 2.0f, 64, true, false, true},
+    {Piece::FAST_FORK, "fast fork", kDesignTier, 1.5f, 48, false, false, true},
 };
 static_assert(std::size(kPieces) == static_cast<size_t>(Piece::COUNT));
 
@@ -130,6 +138,8 @@ class Generator {
         : _s(settings),
           _tier(
               std::clamp(settings.tier, GeneratorSettings::MIN_TIER, GeneratorSettings::MAX_TIER)),
+          _design(settings.design),
+          _mended(settings.design || settings.mendedPieces),
           _rng(seed),
           _paint(CourseModel::WIDTH, CourseModel::HEIGHT, entities),
           _danger(CourseModel::WIDTH, CourseModel::HEIGHT) {}
@@ -147,8 +157,15 @@ class Generator {
 
   private:
     float MinRadius() const { return 16.0f - 0.7f * static_cast<float>(_tier - 1); }
-    float Amplitude() const { return 0.35f + 0.05f * static_cast<float>(_tier); }
-    float BaseHalf() const { return 7.0f - 0.33f * static_cast<float>(_tier - 1); }
+    float Amplitude() const {
+        if (_design && _design->shape == DesignShape::ARENA) return 0.15f;
+        return 0.35f + 0.05f * static_cast<float>(_tier);
+    }
+    float BaseHalf() const {
+        if (_design && _design->width > 0) return _design->width;
+        if (_design && _design->shape == DesignShape::ARENA) return 11.0f;
+        return 7.0f - 0.33f * static_cast<float>(_tier - 1);
+    }
 
     // --- Route ---
 
@@ -190,12 +207,17 @@ class Generator {
     }
 
     // Lays calm connectors and piece slots from y0 to y1, adding waypoints.
-    void LaySlots(std::vector<Vec>& points, float y0, float y1, std::vector<int> pieces,
-                  float calmMin, float calmMax, float xMin, float xMax) {
+    // A piece with a target row (not negative) starts there as near as the
+    // one before it lets. Returns how many of the pieces found room.
+    size_t LaySlots(std::vector<Vec>& points, float y0, float y1, std::vector<int> pieces,
+                    float calmMin, float calmMax, float xMin, float xMax,
+                    const std::vector<float>& targets = {}) {
         float y = y0, x = points.back().x;
         size_t next = 0;
         while (true) {
             float calm = _rng.Range(calmMin, calmMax);
+            if (next < targets.size() && targets[next] >= 0)
+                calm = std::max(targets[next] - y, calmMin * 0.5f);
             if (y + calm > y1) break;
             float nx = std::clamp(x + _rng.Range(-Amplitude(), Amplitude()) * calm, xMin, xMax);
             points.push_back({nx, y + calm});
@@ -226,11 +248,13 @@ class Generator {
             y = slot.y1;
             ++next;
         }
+        return next;
     }
 
     // A straight piece whose stretch the route did not keep straight gives
-    // its place to a piece that takes bends.
-    void KeepStraightSlots(bool bands) {
+    // its place to a piece that takes bends. A design keeps its pieces: false
+    // when one of its straight pieces bends, so that the layout is laid again.
+    bool KeepStraightSlots(bool bands) {
         std::vector<int> bendable;
         for (const PieceInfo& info : kPieces)
             if (info.tier <= _tier && !info.straight && (!bands || info.inBands))
@@ -239,6 +263,7 @@ class Generator {
             if (slot.piece < 0 || !kPieces[slot.piece].straight) continue;
             for (const Sample& s : _route)
                 if (s.y >= slot.y0 && s.y <= slot.y1 && std::fabs(s.heading - kUp) > 0.2f) {
+                    if (_design) return false;
                     slot.piece = -1;
                     break;
                 }
@@ -247,6 +272,7 @@ class Generator {
                 bendable[static_cast<size_t>(_rng.Range(0, static_cast<int>(bendable.size())))];
             if (static_cast<float>(kPieces[pick].length) <= slot.y1 - slot.y0) slot.piece = pick;
         }
+        return true;
     }
 
     void WidenRoute() {
@@ -331,7 +357,7 @@ class Generator {
                       0, 3);
                 break;
             case Piece::KEY_DOOR:
-                KeyDoor(idx);
+                KeyDoor(idx, {_route[idx[idx.size() / 6]].x, _route[idx[idx.size() / 6]].y});
                 break;
             case Piece::ONEWAY_GATE:
                 Gate(idx, Entities::ONEWAY, 2);
@@ -375,6 +401,22 @@ class Generator {
             case Piece::SEEKER_POST:
                 Seeker(idx);
                 break;
+            case Piece::PLATFORM_CROSSING:
+                // Laid last, once nothing else can paint ground beside the platform.
+                _crossings.push_back(idx);
+                break;
+            case Piece::BLADE_GAUNTLET:
+                Blades(idx);
+                break;
+            case Piece::STASIS_STOP:
+                _paint.PlaceCentred(Entities::STASIS_POWER_UP, mid.x, mid.y);
+                break;
+            case Piece::KEY_LOOP:
+                KeyLoop(idx);
+                break;
+            case Piece::FAST_FORK:
+                FastFork(idx);
+                break;
             case Piece::COUNT:
                 break;
         }
@@ -413,7 +455,8 @@ class Generator {
         _paint.Place(id, ax, ay);
     }
 
-    void KeyDoor(const std::vector<size_t>& idx) {
+    // A key at `keyAt` and its door across the stretch's last third.
+    void KeyDoor(const std::vector<size_t>& idx, Vec keyAt) {
         static const int kKeys[] = {Entities::KEY_1, Entities::KEY_2, Entities::KEY_3};
         int colour = _tier < 6 ? 0 : _rng.Range(0, 3);
         int key = kKeys[colour], door = Entities::DOOR_1 + colour;
@@ -423,9 +466,100 @@ class Generator {
         }
         std::vector<size_t> doorPart(idx.begin() + static_cast<long>(idx.size() * 2 / 3),
                                      idx.end());
-        const Sample& k = _route[idx[idx.size() / 6]];
-        _paint.PlaceCentred(key, k.x, k.y);
+        _paint.PlaceCentred(key, keyAt.x, keyAt.y);
         Gate(doorPart, door, 8);
+    }
+
+    // The door straight ahead and its key out on a loop to one side: the
+    // straight way is the shorter one and the wrong one.
+    void KeyLoop(const std::vector<size_t>& idx) {
+        std::vector<size_t> loop(idx.begin(), idx.begin() + static_cast<long>(idx.size() * 3 / 5));
+        int side = _rng.Value() < 0.5f ? -1 : 1;
+        std::vector<Vec> path = Arm(loop, side, 2.8f);
+        if (path.empty()) path = Arm(loop, -side, 2.8f);
+        const Sample& k = _route[idx[idx.size() * 3 / 10]];
+        KeyDoor(idx, path.empty() ? Vec{k.x, k.y} : path[path.size() / 2]);
+    }
+
+    // The road splits around an island and joins again: the way round is
+    // longer but has accelerators, the road itself a slow stretch.
+    void FastFork(const std::vector<size_t>& idx) {
+        int side = _rng.Value() < 0.5f ? -1 : 1;
+        std::vector<Vec> path = Arm(idx, side, 2.6f);
+        if (path.empty()) path = Arm(idx, -side, 2.6f);
+        if (path.empty()) return;
+        for (size_t k = path.size() / 4; k + 1 < path.size() * 3 / 4; ++k) {
+            float heading = std::atan2(path[k + 1].y - path[k].y, path[k + 1].x - path[k].x);
+            _paint.PaintDisc(path[k].x, path[k].y, 1.6f,
+                             Entities::ACCELERATOR_I + DirectionOf(heading));
+        }
+        Strip(idx, 0.3f, 0.7f, Entities::SLOW_I);
+    }
+
+    // Rotating blades on alternate sides of a widened road, each sweeping
+    // the outer part of its side.
+    void Blades(const std::vector<size_t>& idx) {
+        constexpr float kSweep = 2.6f;  // half the blade's length and a cell's slack
+        for (size_t i : idx) _route[i].half = std::max(_route[i].half, 6.5f);
+        for (size_t i : idx)
+            _paint.PaintDisc(_route[i].x, _route[i].y, _route[i].half, Entities::NORMAL_GROUND);
+        int count = 3 + (_tier >= 8 ? 1 : 0);
+        int side = _rng.Value() < 0.5f ? -1 : 1;
+        for (int k = 0; k < count; ++k, side = -side) {
+            const Sample& s = _route[idx[(idx.size() * static_cast<size_t>(2 * k + 1)) /
+                                         static_cast<size_t>(2 * count)]];
+            Vec p = Beside(s, 4.8f, side);
+            if (RouteDistance(p.x, p.y) < kSweep + kMinClearance + 0.5f) continue;
+            int id = (k % 2 == 0 ? Entities::ROTATING_BLADE_LEFT : Entities::ROTATING_BLADE_RIGHT) +
+                     _rng.Range(0, 8);
+            if (!_paint.PlaceCentred(id, p.x, p.y)) continue;
+            for (int x = static_cast<int>(p.x - kSweep); x <= static_cast<int>(p.x + kSweep); ++x)
+                for (int y = static_cast<int>(p.y - kSweep); y <= static_cast<int>(p.y + kSweep);
+                     ++y)
+                    if (_danger.Contains(x, y) &&
+                        std::hypot(x + 0.5f - p.x, y + 0.5f - p.y) <= kSweep)
+                        _danger(x, y) = 1;
+        }
+    }
+
+    // A gap across the road with a patch of ground on a rail across it: the
+    // platform rests on the route and comes back to it every 2 L / SPEED
+    // seconds, L being the rail's reach to each side, chosen so that one of
+    // its returns meets a car that kept cruising.
+    void Crossings() {
+        constexpr int kGap = 8, kClear = 16;
+        constexpr float kPlatformSpeed = 1.8f;  // cells per second along the rail
+        for (const std::vector<size_t>& idx : _crossings) {
+            size_t at = idx[idx.size() * 2 / 5];
+            const Sample& s = _route[at];
+            int x0 = static_cast<int>(std::lround(s.x)), gy = static_cast<int>(s.y);
+            float arrive = CruiseSeconds(static_cast<float>(at) * kStep);
+            int reach = 6;
+            float miss = 1e9f;
+            for (int l = 5; l <= kClear - 5; ++l)
+                for (int k = 1; k <= 12; ++k) {
+                    float t = static_cast<float>(2 * k * l) / kPlatformSpeed;
+                    if (std::fabs(t - arrive) < miss) {
+                        miss = std::fabs(t - arrive);
+                        reach = l;
+                    }
+                }
+            for (int y = gy; y < gy + kGap; ++y)
+                for (int x = x0 - kClear; x <= x0 + kClear; ++x) {
+                    _paint.Erase(x, y, EntityLayer::GROUND);
+                    _paint.Erase(x, y, EntityLayer::ABOVE);
+                }
+            // One void row at each end keeps the patch apart from the road,
+            // or the whole road would ride the rail.
+            _paint.PaintRect(x0 - 3, gy + 1, x0 + 2, gy + kGap - 2, Entities::NORMAL_GROUND);
+            int row = gy + kGap / 2;
+            for (int x = x0 - reach; x <= x0 + reach; ++x) _paint.PlaceRail(x, row);
+            _paint.PlaceClamp(Entities::RAIL_CLAMP, x0, row);
+            for (Sample& r : _route)
+                if (r.y > static_cast<float>(gy) - 1.5f &&
+                    r.y < static_cast<float>(gy + kGap) + 1.5f)
+                    r.airborne = true;
+        }
     }
 
     // A bounce pad and a gap of void the car jumps; with a boost first, a longer one.
@@ -468,17 +602,28 @@ class Generator {
     void Bridge(const std::vector<size_t>& idx) {
         for (size_t i : idx)
             _paint.EraseDisc(_route[i].x, _route[i].y, _route[i].half + 0.5f, EntityLayer::GROUND);
-        for (size_t k = 0; k < idx.size(); k += 2) {
-            const Sample& s = _route[idx[k]];
-            float r = std::min(s.half, 2.8f);
-            for (int x = static_cast<int>(s.x - r); x <= static_cast<int>(s.x + r); ++x)
-                for (int y = static_cast<int>(s.y - r); y <= static_cast<int>(s.y + r); ++y)
-                    if (std::hypot(x + 0.5f - s.x, y + 0.5f - s.y) <= r &&
-                        _paint.TerrainAt(x, y, EntityLayer::GROUND) == 0 &&
-                        !_paint.Covered(x, y, EntityLayer::GROUND))
-                        _paint.Place(Entities::EPHEMERAL, x, y);
-        }
+        for (size_t k = 0; k < idx.size(); k += 2) Tiles(_route[idx[k]]);
         for (size_t i : idx) _route[i].half = std::min(_route[i].half, 2.8f);
+        // The cut reaches half a road width past the stretch's ends, further
+        // than the tiles: mended pieces carry the tiles on to the road, where
+        // the shipped seeds' courses leave a hole that fails every layout with
+        // a bridge (they keep it, and so the courses they always made).
+        if (!_mended) return;
+        for (size_t i = idx.front() >= 16 ? idx.front() - 16 : 0; i < idx.front(); ++i)
+            Tiles(_route[i]);
+        for (size_t i = idx.back() + 1; i < std::min(idx.back() + 16, _route.size()); ++i)
+            Tiles(_route[i]);
+    }
+
+    // Ephemeral tiles in the holes within a narrow disc around a route sample.
+    void Tiles(const Sample& s) {
+        float r = std::min(s.half, 2.8f);
+        for (int x = static_cast<int>(s.x - r); x <= static_cast<int>(s.x + r); ++x)
+            for (int y = static_cast<int>(s.y - r); y <= static_cast<int>(s.y + r); ++y)
+                if (std::hypot(x + 0.5f - s.x, y + 0.5f - s.y) <= r &&
+                    _paint.TerrainAt(x, y, EntityLayer::GROUND) == 0 &&
+                    !_paint.Covered(x, y, EntityLayer::GROUND))
+                    _paint.Place(Entities::EPHEMERAL, x, y);
     }
 
     void Magnet(const std::vector<size_t>& idx) {
@@ -578,7 +723,8 @@ class Generator {
             for (float t = 0; t < length; t += 0.5f)
                 _paint.PaintDisc(s.x + std::cos(angle) * t, s.y + std::sin(angle) * t, r,
                                  Entities::NORMAL_GROUND);
-            if (_tier >= 4 && _rng.Value() < 0.4f)
+            // Mended pieces' keys all open doors: the spurs stay empty.
+            if (_tier >= 4 && _rng.Value() < 0.4f && !_mended)
                 _paint.PlaceCentred(Entities::KEY_1 + _rng.Range(0, 3),
                                     s.x + std::cos(angle) * (length - 2),
                                     s.y + std::sin(angle) * (length - 2));
@@ -590,26 +736,35 @@ class Generator {
     // corridor to win by.
     void Forks(const std::vector<Slot>& calm) {
         for (const Slot& slot : calm) {
-            if (_rng.Value() > 0.25f || slot.y1 - slot.y0 < 22) continue;
+            float chance = _design && _design->shape == DesignShape::FORKS ? 1.0f : 0.25f;
+            if (_rng.Value() > chance || slot.y1 - slot.y0 < 22) continue;
             std::vector<size_t> idx = SamplesIn(slot);
             if (idx.size() < 24) continue;
             int side = _rng.Value() < 0.5f ? -1 : 1;
             float reach = _rng.Range(2.2f, 3.0f);
-            std::vector<Vec> path;
-            bool fits = true;
-            for (size_t k = 0; k < idx.size(); ++k) {
-                const Sample& s = _route[idx[k]];
-                float t = static_cast<float>(k) / static_cast<float>(idx.size() - 1);
-                float taper = std::sin(kPi * t);
-                Vec p = Beside(s, taper * s.half * reach, side);
-                float r = std::max(2.0f, s.half * 0.6f);
-                fits &= p.x > 3 + r && p.x < CourseModel::WIDTH - 3 - r;
-                if (taper > 0.15f) path.push_back(p);
-            }
-            if (!fits) continue;
-            float r = std::max(2.0f, BaseHalf() * 0.6f);
-            for (Vec p : path) _paint.PaintDisc(p.x, p.y, r, Entities::NORMAL_GROUND);
+            Arm(idx, side, reach);
         }
+    }
+
+    // A second way beside the route's samples `idx`, bowing out `reach`
+    // half widths to one side and back: its points, or none when it would
+    // leave the course.
+    std::vector<Vec> Arm(const std::vector<size_t>& idx, int side, float reach) {
+        std::vector<Vec> path;
+        bool fits = true;
+        for (size_t k = 0; k < idx.size(); ++k) {
+            const Sample& s = _route[idx[k]];
+            float t = static_cast<float>(k) / static_cast<float>(idx.size() - 1);
+            float taper = std::sin(kPi * t);
+            Vec p = Beside(s, taper * s.half * reach, side);
+            float r = std::max(2.0f, s.half * 0.6f);
+            fits &= p.x > 3 + r && p.x < CourseModel::WIDTH - 3 - r;
+            if (taper > 0.15f) path.push_back(p);
+        }
+        if (!fits) return {};
+        float r = std::max(2.0f, BaseHalf() * 0.6f);
+        for (Vec p : path) _paint.PaintDisc(p.x, p.y, r, Entities::NORMAL_GROUND);
+        return path;
     }
 
     // Islands of scenery away from the route.
@@ -695,6 +850,38 @@ class Generator {
         _measure.difficulty = std::min(100.0f, 3.2f * pieces + width + bends + tight);
     }
 
+    // --- Designs ---
+
+    // The design's pieces with their target rows, and the finish row that
+    // leaves them room: the tier's own length or longer.
+    float DesignTop(std::vector<int>& pieces, std::vector<float>& targets) {
+        float need = 26 + 20 + 12;
+        for (const DesignPiece& p : _design->pieces) {
+            const PieceInfo& info = kPieces[static_cast<int>(p.piece)];
+            need += static_cast<float>(info.length) + (info.straight ? 18.0f : 0.0f) + 14;
+        }
+        _yTop = std::min(std::max(_yTop, need), static_cast<float>(CourseModel::HEIGHT - 12));
+        // A piece's `at` is its share of the room it can start in: before
+        // the finish less what it and the pieces after it take.
+        float from = 26, to = _yTop + 4 - 20, tail = 0;
+        targets.assign(_design->pieces.size(), -1);
+        for (size_t i = _design->pieces.size(); i-- > 0;) {
+            const DesignPiece& p = _design->pieces[i];
+            const PieceInfo& info = kPieces[static_cast<int>(p.piece)];
+            tail += static_cast<float>(info.length) + (info.straight ? 18.0f : 0.0f) + 8;
+            if (p.at >= 0) targets[i] = from + p.at * std::max(to - tail - from, 0.0f);
+        }
+        for (const DesignPiece& p : _design->pieces) pieces.push_back(static_cast<int>(p.piece));
+        return _yTop;
+    }
+
+    std::vector<int> BandPieces(int band) const {
+        std::vector<int> out;
+        for (const DesignPiece& p : _design->pieces)
+            if (p.band == band) out.push_back(static_cast<int>(p.piece));
+        return out;
+    }
+
     // --- Whole courses ---
 
     std::string BuildPlain() {
@@ -706,16 +893,23 @@ class Generator {
         float startCentre = static_cast<float>(startX + 4);
         std::vector<Vec> points{{startCentre, 9}, {startCentre, 26}};
         float budget = _tier == 1 ? 0.0f : 1.0f + 1.2f * static_cast<float>(_tier - 1);
-        std::vector<int> pieces = ChoosePieces(budget, false);
+        std::vector<int> pieces;
+        std::vector<float> targets;
+        if (_design) {
+            finishCentre = DesignTop(pieces, targets) + 4;
+        } else {
+            pieces = ChoosePieces(budget, false);
+        }
         float calmMax = _tier <= 2 ? 40.0f : 26.0f;
-        LaySlots(points, 26, finishCentre - 20, pieces, 12, calmMax, 14, 66);
+        size_t laid = LaySlots(points, 26, finishCentre - 20, pieces, 12, calmMax, 14, 66, targets);
+        if (_design && laid < pieces.size()) return kNoRoom;
         float fx = std::clamp(points.back().x, 14.0f, 66.0f);
         points.push_back({fx, finishCentre - 12});
         points.push_back({fx, finishCentre});
         _route = Trace(points, MinRadius(), BaseHalf());
         if (_route.empty() || _route.back().y < finishCentre - 3)
             return "the route did not reach the finish";
-        KeepStraightSlots(false);
+        if (!KeepStraightSlots(false)) return "a straight piece's stretch bends";
         WidenRoute();
         _paint.Place(Entities::START, startX, 5);
         int finishX = std::clamp(static_cast<int>(std::lround(_route.back().x - 4)), 2,
@@ -733,6 +927,7 @@ class Generator {
         if (_tier >= 2) Forks(calm);
         Rims(calm);
         Scenery(3 + _rng.Range(0, 5));
+        Crossings();
         Measure(_route, 0);
         if (_measure.minClearance < kMinClearance) return "the route passes too close to a hazard";
         return {};
@@ -759,10 +954,13 @@ class Generator {
         std::vector<Sample> route = Trace(points, MinRadius(), kSeamHalf);
         _paint.Place(Entities::START, 36, 5);
         float budget = 1.0f + 0.5f * static_cast<float>(_tier);
-        for (int yEnd = 120; yEnd < CourseModel::HEIGHT - Course::FIGHT_BOSS_SIZE; yEnd += 58) {
+        for (int yEnd = 120, index = 1; yEnd < CourseModel::HEIGHT - Course::FIGHT_BOSS_SIZE;
+             yEnd += 58, ++index) {
             float y0 = static_cast<float>(yEnd - 60);
             std::vector<Vec> band{{40, y0}, {40, y0 + 8}};
-            LaySlots(band, y0 + 8, y0 + 50, ChoosePieces(budget, true), 6, 14, 18, 62);
+            std::vector<int> pieces = _design ? BandPieces(index) : ChoosePieces(budget, true);
+            size_t laid = LaySlots(band, y0 + 8, y0 + 50, pieces, 6, 14, 18, 62);
+            if (_design && laid < pieces.size()) return kNoRoom;
             band.push_back({40, y0 + 51});
             band.push_back({40, y0 + 60});
             std::vector<Sample> part = Trace(band, MinRadius(), BaseHalf());
@@ -771,7 +969,7 @@ class Generator {
             route.insert(route.end(), part.begin(), part.end());
         }
         _route = route;
-        KeepStraightSlots(true);
+        if (!KeepStraightSlots(true)) return "a straight piece's stretch bends";
         WidenRoute();
         // The seams are wide and plain whatever the band's own width.
         for (Sample& s : _route)
@@ -855,11 +1053,14 @@ class Generator {
 
     const GeneratorSettings& _s;
     int _tier;
+    const CourseDesign* _design;
+    bool _mended;
     Random _rng;
     CoursePainter _paint;
     Grid _danger;
     std::vector<Sample> _route;
     std::vector<Slot> _slots;
+    std::vector<std::vector<size_t>> _crossings;
     float _yTop = 0;
     CourseMeasure _measure;
 };
@@ -889,11 +1090,53 @@ GeneratedCourse GenerateCourse(const GeneratorSettings& settings, const Entities
         Generator generator(settings, MixSeed(base, round), entities);
         std::string error = generator.Build();
         out = generator.Result();
-        if (error.empty() && CheckCourse(out.course, entities).empty()) break;
+        if (!error.empty() || !CheckCourse(out.course, entities).empty()) continue;
+        if (!settings.mendedPieces || CheckKeysHaveDoors(out.course).empty()) break;
     }
     int tier = std::clamp(settings.tier, GeneratorSettings::MIN_TIER, GeneratorSettings::MAX_TIER);
     out.course.duration = DurationFor(out.measure.cruiseSeconds, tier, settings.fight);
     return out;
+}
+
+DesignedCourse GenerateDesignedCourse(const CourseDesign& design, uint32_t seed,
+                                      const Entities& entities) {
+    GeneratorSettings settings;
+    settings.seed = seed;
+    settings.tier = design.tier;
+    settings.fight = design.fight;
+    settings.design = &design;
+    uint32_t base = MixSeed(MixSeed(seed, static_cast<uint32_t>(design.tier)), 0xD5u);
+    DesignedCourse out;
+    for (uint32_t round = 0; round < 64; ++round) {
+        Generator generator(settings, MixSeed(base, round), entities);
+        out.error = generator.Build();
+        out.made = generator.Result();
+        if (out.error.empty()) out.error = CheckCourse(out.made.course, entities);
+        if (out.error.empty()) out.error = CheckKeysHaveDoors(out.made.course);
+        if (out.error.empty()) break;
+    }
+    out.made.course.duration =
+        DurationFor(out.made.measure.cruiseSeconds, design.tier, design.fight);
+    return out;
+}
+
+std::string CheckKeysHaveDoors(const CourseModel& course) {
+    static const std::pair<int, const char*> kPairs[] = {{Entities::KEY_1, "yellow"},
+                                                         {Entities::KEY_2, "blue"},
+                                                         {Entities::KEY_3, "green"},
+                                                         {Entities::KEY_MULTI, "rainbow"}};
+    if (!course.aboveLayer || !course.aboveLayer->ids) return {};
+    const Grid& above = *course.aboveLayer->ids;
+    for (size_t k = 0; k < std::size(kPairs); ++k) {
+        int key = kPairs[k].first, door = Entities::DOOR_1 + static_cast<int>(k);
+        bool hasKey = false, hasDoor = false;
+        for (int32_t id : above.cells()) {
+            hasKey |= id == key;
+            hasDoor |= id == door;
+        }
+        if (hasKey && !hasDoor) return std::string("a ") + kPairs[k].second + " key has no door";
+    }
+    return {};
 }
 
 int DurationFor(float seconds, int tier, bool fight) {

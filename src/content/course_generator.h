@@ -9,6 +9,7 @@
 namespace dg {
 
 class Entities;
+struct CourseDesign;
 
 // The challenge pieces a generated course is built from, in the order the
 // tiers bring them in. Each teaches one idea of the game's surfaces and objects.
@@ -32,17 +33,25 @@ enum class Piece : int {
     MISSILE_POST,
     FLIGHT_GAP,
     SEEKER_POST,
+    // Only hand-written designs bring these in: the tiers' choices never
+    // include them, so the seeds of the shipped courses lay the same courses.
+    PLATFORM_CROSSING,
+    BLADE_GAUNTLET,
+    STASIS_STOP,
+    KEY_LOOP,
+    FAST_FORK,
     COUNT
 };
 
 struct PieceInfo {
     Piece piece;
-    const char* name;  // as reports and tables print it
-    int tier;          // the first tier that uses it
-    float cost;        // its share of the difficulty budget
-    int length;        // rows of route it takes
-    bool straight;     // needs a straight stretch of route
-    bool inBands;      // may sit in a fight course's middle band
+    const char* name;         // as reports and tables print it
+    int tier;                 // the first tier that uses it
+    float cost;               // its share of the difficulty budget
+    int length;               // rows of route it takes
+    bool straight;            // needs a straight stretch of route
+    bool inBands;             // may sit in a fight course's middle band
+    bool designOnly = false;  // never chosen from a tier's budget
 };
 
 const PieceInfo& InfoOf(Piece piece);
@@ -57,6 +66,13 @@ struct GeneratorSettings {
     // Which try of this seed: a course that could not be proved is made
     // again from its next attempt.
     int attempt = 0;
+    // A hand-written design to follow instead of the tier's choice of pieces
+    // (its tier and fight flag win over the ones above); null for none.
+    const CourseDesign* design = nullptr;
+    // Keys only where a door needs them (no decoy keys) and ephemeral
+    // bridges joined to the road at both ends, as designs always have them.
+    // Off for the shipped campaign, whose seeds must keep making its courses.
+    bool mendedPieces = false;
 };
 
 // What the generator measured on the course it made.
@@ -83,6 +99,20 @@ struct GeneratedCourse {
 // settings give the same course on every machine. Settings out of range are
 // clamped (tier) or taken as they are.
 GeneratedCourse GenerateCourse(const GeneratorSettings& settings, const Entities& entities);
+
+struct DesignedCourse {
+    GeneratedCourse made;
+    std::string error;  // why no layout of the design kept its promises, or empty
+};
+
+// A course laid from a hand-written design and a seed: the design's pieces
+// in its order and rough places, every key with its door.
+DesignedCourse GenerateDesignedCourse(const CourseDesign& design, uint32_t seed,
+                                      const Entities& entities);
+
+// A key on the course whose door is nowhere on it, or empty when every key
+// opens something.
+std::string CheckKeysHaveDoors(const CourseModel& course);
 
 // Why a course breaks what the generator promises (validates, keeps every
 // object it stores when the game builds it, stays within the editor's caps,

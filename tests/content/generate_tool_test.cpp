@@ -81,3 +81,27 @@ TEST_F(GenerateToolTest, AnOutputThatCannotBeWrittenIsAWriteFailure) {
 }
 
 }  // namespace
+
+TEST_F(GenerateToolTest, DesignWritesACourseAndABadDesignSaysWhereItIsWrong) {
+    {
+        std::ofstream out(dir.File("good.design"));
+        out << "name: Ferry\nidea: ride the platform\ntier: 4\npiece: platform crossing at 0.5\n";
+    }
+    ASSERT_EQ(Run("design " + dir.File("good.design") + " --seed 3 -o " + dir.File("a.course")), 0)
+        << Read("out.txt");
+    EXPECT_NE(Read("out.txt").find("pieces: platform crossing;"), std::string::npos)
+        << Read("out.txt");
+    ASSERT_EQ(Run("validate " + dir.File("a.course")), 0) << Read("out.txt");
+    {
+        std::ofstream out(dir.File("bad.design"));
+        out << "name: Ferry\nidea: ride\npiece: flying carpet\n";
+    }
+    EXPECT_EQ(Run("design " + dir.File("bad.design") + " --seed 3 -o " + dir.File("b.course")), 3);
+    EXPECT_NE(Read("out.txt").find("bad.design:3: unknown piece 'flying carpet'"),
+              std::string::npos)
+        << Read("out.txt");
+    EXPECT_FALSE(fs::exists(dir.File("b.course")));
+    EXPECT_EQ(Run("design " + dir.File("missing.design") + " --seed 3 -o " + dir.File("c.course")),
+              3);
+    EXPECT_EQ(Run("design " + dir.File("good.design") + " -o " + dir.File("c.course")), 2);
+}

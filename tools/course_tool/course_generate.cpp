@@ -7,6 +7,7 @@
 #include "course/entities.h"
 #include "course_command.h"
 #include "course_files.h"
+#include "measure_report.h"
 #include "platform/command_options.h"
 
 namespace dg {
@@ -14,14 +15,16 @@ namespace dg {
 namespace {
 
 constexpr const char* kGenerateHelp =
-    R"(usage: driftgrid-course generate --seed S --tier T [--fight] [--attempt N] [-o FILE]
-                                [--to bytes|base64|json]
+    R"(usage: driftgrid-course generate --seed S --tier T [--fight] [--attempt N] [--mended-pieces]
+                                [-o FILE] [--to bytes|base64|json]
 
 Makes a course route first: the route from start to finish, then challenge pieces from the
 tier's difficulty budget (tier 1 a wide road, tier 10 every piece family), calm stretches and
 decoys. --fight makes a fight course: a start band, four middle bands that join in any order,
 each with friendly missiles, and a boss band. The same seed (0 to 4294967295), tier (1 to 10)
-and attempt (default 0) give the same course on every machine.
+and attempt (default 0) give the same course on every machine. --mended-pieces puts keys only
+where a door needs them and joins ephemeral bridges to the road at both ends, as hand-written
+designs have them (the shipped campaign's seeds are laid without it).
 
 Without -o the stream bytes go to standard output. With -o FILE, the form follows its
 extension (.json, .b64/.txt, else bytes) unless --to names one, and what the generator
@@ -30,12 +33,13 @@ measured is printed: the pieces, the difficulty, the route's clearance and lengt
 
 int RunGenerate(int argc, char** argv) {
     std::string seed, tier, attempt = "0", output, to;
-    bool fight = false;
+    bool fight = false, mended = false;
     CommandOptions options("driftgrid-course generate", kGenerateHelp);
     options.Value("--seed", seed)
         .Value("--tier", tier)
         .Value("--attempt", attempt)
-        .Flag("--fight", fight);
+        .Flag("--fight", fight)
+        .Flag("--mended-pieces", mended);
     options.Value("-o", output).Value("--to", to);
     int code = options.Parse(argc, argv, 2);
     if (code != CommandOptions::kContinue) return code;
@@ -63,6 +67,7 @@ int RunGenerate(int argc, char** argv) {
     settings.tier = static_cast<int>(t);
     settings.attempt = static_cast<int>(a);
     settings.fight = fight;
+    settings.mendedPieces = mended;
     GeneratedCourse made = GenerateCourse(settings, *Entities::entities);
     if (std::string broken = CheckCourse(made.course, *Entities::entities); !broken.empty()) {
         // The generator gives up only after many layouts; say so rather than write it.
@@ -76,19 +81,8 @@ int RunGenerate(int argc, char** argv) {
         return kCourseWriteFailed;
     }
     if (output == "-") return kCourseOk;
-    const CourseMeasure& m = made.measure;
     std::cout << "tier: " << settings.tier << (fight ? " (fight)" : "") << "\n";
-    std::cout << "pieces:";
-    for (Piece p : m.pieces) std::cout << " " << InfoOf(p).name << ";";
-    std::cout << (m.pieces.empty() ? " none\n" : "\n");
-    std::cout << "difficulty: " << static_cast<int>(m.difficulty + 0.5f) << "\n";
-    std::cout << "clearance: " << m.minClearance << " cells\n";
-    std::cout << "route: " << static_cast<int>(m.routeLength) << " cells, " << m.cruiseSeconds
-              << " s at cruise speed\n";
-    if (made.course.duration >= CourseModel::MAX_DURATION)
-        std::cout << "duration: no time limit\n";
-    else
-        std::cout << "duration: " << made.course.duration << " s\n";
+    PrintCourseMeasure(made);
     return kCourseOk;
 }
 
