@@ -1,5 +1,6 @@
 #include "driving/laser.h"
 #include "platform/node.h"
+#include "platform/physics/rigid_body.h"
 #include "play/piece_state.h"
 
 namespace dg {
@@ -15,6 +16,19 @@ Node* PieceState::Remake(const Fields& fields, const Ids& ids) {
         return &laser->node();
     }
     return nullptr;
+}
+
+Behaviour* PieceState::Restock(Node& node, const Fields& fields) {
+    const auto* s = std::get_if<BodyState>(&fields);
+    if (!s) return nullptr;
+    auto* body = node.AddBehaviour<RigidBody>();
+    body->type = s->dynamic ? BodyType::DYNAMIC : BodyType::KINEMATIC;
+    body->mass = s->mass;
+    body->linearDamping = s->linearDamping;
+    body->angularDamping = s->angularDamping;
+    body->fixedRotation = s->fixedRotation;
+    body->continuous = s->continuous;
+    return body;
 }
 
 }  // namespace dg

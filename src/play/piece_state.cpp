@@ -113,7 +113,9 @@ PieceState::Fields PieceState::Save(const Behaviour& b) {
         return MissileState{m->_fired, m->_fireAt, m->_dead};
     if (const auto* k = dynamic_cast<const Key*>(&b)) return KeyState{k->value, k->speed};
     if (const auto* r = dynamic_cast<const RigidBody*>(&b))
-        return BodyState{r->velocity(), r->angularVelocity()};
+        return BodyState{r->velocity(),    r->angularVelocity(), r->type == BodyType::DYNAMIC,
+                         r->mass,          r->linearDamping,     r->angularDamping,
+                         r->fixedRotation, r->continuous};
     if (const auto* l = dynamic_cast<const Laser*>(&b))
         return LaserState{l->_startAt,   l->_maintain,   IdOf(l->_origin.get()),
                           l->_direction, l->_length,     l->_color,
@@ -176,6 +178,8 @@ void PieceState::Load(Behaviour& b, const Fields& fields, const Ids& ids) {
         car._particleCount = s->particleCount;
         car._frame = s->frame;
         car._powerUpFill = s->powerUpFill;
+        // A car that died since lost its body; one restored to life has it back.
+        car.body = car.node().GetBehaviour<RigidBody>();
     } else if (const auto* s = std::get_if<CourseState>(&fields)) {
         auto& course = dynamic_cast<Course&>(b);
         course.bossHP = s->bossHP;

@@ -78,9 +78,14 @@ struct PieceState {
         int value = 0;
         Vec3 speed;
     };
+    // A body; the end of a run takes every body away, so one restored in
+    // place is made again from its make-up here.
     struct BodyState {
         Vec2 velocity;
         float angularVelocity = 0;
+        bool dynamic = true;
+        float mass = 1, linearDamping = 0, angularDamping = 0;
+        bool fixedRotation = false, continuous = false;
     };
     // A beam; one the run made while playing is made again from this.
     struct LaserState {
@@ -131,6 +136,10 @@ struct PieceState {
     // ids from the scene's next one on; null for a piece no snapshot
     // knows how to make.
     static Node* Remake(const Fields& fields, const Ids& ids);
+    // Puts back on `node` a behaviour the world lost while playing on past
+    // the snapshot (taking the scene's next id); null for a kind that
+    // cannot be put back.
+    static Behaviour* Restock(Node& node, const Fields& fields);
 };
 
 }  // namespace dg

@@ -1,5 +1,6 @@
 #include "play/play_snapshot.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -283,6 +284,19 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
             for (Collider* c : colliders) c->Refresh();
         }
         if (n.activeSelf() != s.active) n.SetActive(s.active);
+    }
+    // Bodies the world lost since (the end of a run takes them all) are
+    // put back, in the order they were made.
+    std::vector<const PlaySnapshot::Data::BehaviourState*> lost;
+    for (const auto& s : d.behaviours)
+        if (!ids.behaviours.count(s.id) && ids.nodes.count(s.node)) lost.push_back(&s);
+    std::sort(lost.begin(), lost.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    for (const auto* s : lost) {
+        scene.SetNextId(s->id - 1);
+        if (Behaviour* b = PieceState::Restock(*ids.nodes[s->node], s->fields)) {
+            ids.behaviours[s->id] = b;
+            remade = true;
+        }
     }
     // What was made again starts now, as it had started there.
     if (remade) scene.RunPendingStarts();

@@ -72,7 +72,9 @@ void PlayFrame(PlaySession& session, const Run& run, size_t i) {
 
 // Saves at each of `ticks` (or the first frame after it where a snapshot
 // can be taken) and checks the resumed run against the unbroken one.
-int CheckResumes(const StoredRun& s, const std::vector<size_t>& ticks, std::string* refusal) {
+// `inPlace` counts the resumes that the ended session also took in place.
+int CheckResumes(const StoredRun& s, const std::vector<size_t>& ticks, std::string* refusal,
+                 int* inPlace = nullptr, std::string* inPlaceRefusal = nullptr) {
     SCOPED_TRACE(s.id);
     const Run& run = s.run;
     PlaySession whole(s.course, SessionStart::Of(run));
@@ -93,8 +95,8 @@ int CheckResumes(const StoredRun& s, const std::vector<size_t>& ticks, std::stri
     const RunOutcome outcome = whole.Outcome();
     EXPECT_TRUE(outcome.won) << outcome.ToJson();
 
-    int resumed = 0;
-    std::string lastRefusal;
+    int resumed = 0, restoredInPlace = 0;
+    std::string lastRefusal, lastInPlaceRefusal;
     for (size_t tick : ticks) {
         PlaySession first(s.course, SessionStart::Of(run));
         if (run.tapFrame == 0) first.TapNow();
@@ -131,14 +133,25 @@ int CheckResumes(const StoredRun& s, const std::vector<size_t>& ticks, std::stri
         // The session the snapshot came from plays on untouched.
         for (size_t j = i + 1; j < trace.size(); ++j) PlayFrame(first, run, j);
         EXPECT_EQ(first.Outcome(), outcome);
-        // And the ended session, brought back in place, plays it again.
-        if (first.RestoreInPlace(*snapshot)) {
+        // And the ended session, brought back in place (its bodies, which
+        // the end took, put back), plays it again tick for tick.
+        if (first.RestoreInPlace(*snapshot, &why)) {
+            ++restoredInPlace;
+            TickTrace inPlaceTicks;
+            first.SetTrace(&inPlaceTicks);
             for (size_t j = i + 1; j < trace.size() && !first.ended(); ++j)
                 PlayFrame(first, run, j);
+            first.SetTrace(nullptr);
+            EXPECT_TRUE(inPlaceTicks.text() == tickTrace.text().substr(ticksAfter[i]))
+                << "the tick traces part in place";
             EXPECT_EQ(first.Outcome(), outcome);
+        } else {
+            lastInPlaceRefusal = why;
         }
     }
     if (refusal) *refusal = lastRefusal;
+    if (inPlaceRefusal) *inPlaceRefusal = lastInPlaceRefusal;
+    if (inPlace) *inPlace = restoredInPlace;
     return resumed;
 }
 
@@ -146,8 +159,13 @@ TEST(PlaySnapshot, APlainRunWithMovingPiecesResumesExactly) {
     for (const char* id : {"142", "097", "005"}) {
         const StoredRun s = Load(id, 0);
         const size_t n = s.run.frames();
-        std::string refusal;
-        EXPECT_GE(CheckResumes(s, {1, 2, n / 5, n / 2, n - n / 5, n - 2}, &refusal), 5) << refusal;
+        std::string refusal, inPlaceRefusal;
+        int inPlace = 0;
+        EXPECT_GE(CheckResumes(s, {1, 2, n / 5, n / 2, n - n / 5, n - 2}, &refusal, &inPlace,
+                               &inPlaceRefusal),
+                  5)
+            << refusal;
+        EXPECT_GE(inPlace, 5) << inPlaceRefusal;
     }
 }
 
@@ -174,8 +192,13 @@ TEST(PlaySnapshot, ALaserCourseRunResumesExactly) {
     ASSERT_EQ(report.verdict, ProveReport::FOUND);
     s.run = report.seeds.at(0).run;
     const size_t n = s.run.frames();
-    std::string refusal;
-    EXPECT_GE(CheckResumes(s, {2, n / 5, n / 3, n / 2, n - n / 5, n - 2}, &refusal), 6) << refusal;
+    std::string refusal, inPlaceRefusal;
+    int inPlace = 0;
+    EXPECT_GE(CheckResumes(s, {2, n / 5, n / 3, n / 2, n - n / 5, n - 2}, &refusal, &inPlace,
+                           &inPlaceRefusal),
+              6)
+        << refusal;
+    EXPECT_EQ(inPlace, 6) << inPlaceRefusal;
 }
 
 TEST(PlaySnapshot, ResumingOnAnotherCourseIsRefused) {
