@@ -12,12 +12,14 @@
 #include "driving/laser.h"
 #include "driving/laser_turret.h"
 #include "driving/missile_turret.h"
+#include "driving/motion.h"
 #include "driving/projectile.h"
 #include "driving/rotating_blade.h"
 #include "driving/thwomp.h"
 #include "driving/turret_tube.h"
 #include "platform/node.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace dg {
 
@@ -33,15 +35,6 @@ Node* NodeOf(uint64_t id, const PieceState::Ids& ids) {
 }
 
 }  // namespace
-
-std::string PieceState::Refusal(const Behaviour& b) {
-    using namespace driving;
-    if (dynamic_cast<const Projectile*>(&b) || dynamic_cast<const Missile*>(&b))
-        return "a shot in flight, which no snapshot carries";
-    if (const auto* t = dynamic_cast<const Thwomp*>(&b); t && t->_moving)
-        return "a launched crusher, which no snapshot carries";
-    return {};
-}
 
 namespace {
 
@@ -131,6 +124,13 @@ PieceState::Fields PieceState::Save(const Behaviour& b) {
         return TubeState{t->_startY, t->_recoilY, t->_startAt, t->_endAt};
     if (const auto* r = dynamic_cast<const RotatingBlade*>(&b))
         return BladeState{r->_startAt, r->_startAngle, r->_lastFrame};
+    if (const auto* p = dynamic_cast<const Projectile*>(&b))
+        return ShotState{p->node().GetBehaviour<Missile>() != nullptr, p->_spent};
+    if (const auto* g = dynamic_cast<const GrowOnStart*>(&b))
+        return GrowState{g->_startAt, g->_startScale};
+    if (const auto* t = dynamic_cast<const Thwomp*>(&b))
+        return CrusherState{t->_moving, t->_fadeStartAt,
+                            t->_fadeMark.get() ? t->_fadeMark->id() : 0};
     return {};
 }
 
@@ -260,6 +260,17 @@ void PieceState::Load(Behaviour& b, const Fields& fields, const Ids& ids) {
         r._startAt = s->startAt;
         r._startAngle = s->startAngle;
         r._lastFrame = s->lastFrame;
+    } else if (const auto* s = std::get_if<ShotState>(&fields)) {
+        dynamic_cast<Projectile&>(b)._spent = s->spent;
+    } else if (const auto* s = std::get_if<GrowState>(&fields)) {
+        auto& g = dynamic_cast<GrowOnStart&>(b);
+        g._startAt = s->startAt;
+        g._startScale = s->startScale;
+    } else if (const auto* s = std::get_if<CrusherState>(&fields)) {
+        auto& t = dynamic_cast<Thwomp&>(b);
+        t._moving = s->moving;
+        t._fadeStartAt = s->fadeStartAt;
+        t._fadeMark = Ref<SpriteRenderer>(BehaviourOf<SpriteRenderer>(s->fadeMark, ids));
     }
 }
 

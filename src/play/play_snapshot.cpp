@@ -40,6 +40,8 @@ struct PlaySnapshot::Data {
         uint64_t id = 0;
         Routine::Wait wait = Routine::Wait::None;
         double resumeAt = 0;
+        uint64_t owner = 0;  // behaviour id, 0: the scene's
+        PieceState::RoutineFields fields;
     };
 
     SessionStart start;
@@ -65,6 +67,7 @@ struct PlaySnapshot::Data {
     std::vector<NodeState> nodes;  // parents before children
     std::vector<BehaviourState> behaviours;
     std::vector<RoutineState> routines;
+    std::vector<PhysicsWorld::ColliderPair> touching;
 };
 
 int PlaySnapshot::frame() const {
@@ -99,6 +102,61 @@ bool Refuse(std::string* why, const std::string& reason) {
     return false;
 }
 
+void Place(Node& n, const PlaySnapshot::Data::NodeState& s) {
+    n.localPosition = s.position;
+    n.localRotation = s.rotation;
+    n.localScale = s.scale;
+}
+
+// Brings the routines in flight to the snapshot's, in its order: those of
+// the build by id; those that pieces made again started just now by their
+// owner; those that keep their state in data (a piece disappearing)
+// started again. Ids past `firstFrameNextId` were handed out after the
+// first frame, which a world restored in place may have spent otherwise.
+bool RestoreRoutines(Scene& scene, const PlaySnapshot::Data& d,
+                     const std::unordered_set<uint64_t>& made, uint64_t firstFrameNextId,
+                     const PieceState::Ids& ids, std::string* why) {
+    std::unordered_map<uint64_t, std::shared_ptr<RoutineTask>> byId;
+    std::unordered_map<uint64_t, std::vector<std::shared_ptr<RoutineTask>>> byOwner;
+    std::vector<std::shared_ptr<RoutineTask>> unused;
+    for (const auto& task : scene.routines()) {
+        if (task->finished) continue;
+        if (task->owner && made.count(task->owner->id()))
+            byOwner[task->owner->id()].push_back(task);
+        else if (task->id <= firstFrameNextId)
+            byId[task->id] = task;
+        else
+            unused.push_back(task);
+    }
+    std::vector<std::shared_ptr<RoutineTask>> order;
+    for (const PlaySnapshot::Data::RoutineState& r : d.routines) {
+        std::shared_ptr<RoutineTask> task;
+        if (auto it = byId.find(r.id); it != byId.end()) {
+            task = std::move(it->second);
+            byId.erase(it);
+        } else if (auto mine = byOwner.find(r.owner);
+                   mine != byOwner.end() && !mine->second.empty()) {
+            task = mine->second.front();
+            mine->second.erase(mine->second.begin());
+        } else if (auto owner = ids.behaviours.find(r.owner);
+                   owner != ids.behaviours.end() &&
+                   PieceState::RestartRoutine(*owner->second, r.fields, ids)) {
+            task = scene.routines().back();
+        } else {
+            return Refuse(why, "a routine started while playing");
+        }
+        if (task->routine.leafWait() != r.wait) return Refuse(why, "a routine waits otherwise");
+        task->id = r.id;
+        task->routine.SetLeafResumeAt(r.resumeAt);
+        order.push_back(std::move(task));
+    }
+    for (auto& [id, task] : byId) unused.push_back(task);
+    for (auto& [owner, tasks] : byOwner) unused.insert(unused.end(), tasks.begin(), tasks.end());
+    for (auto& task : unused) RoutineHandle(task).Stop();
+    scene.SetRoutines(std::move(order));
+    return true;
+}
+
 }  // namespace
 
 std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
@@ -129,10 +187,12 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
     d->accumulator = _world->loop()->accumulator();
     d->nextId = scene.nextId();
 
-    if (const PhysicsWorld* physics = PhysicsWorld::Find(scene);
-        physics && physics->pendingEventCount() > 0) {
-        Refuse(why, "contact events wait for the next physics step");
-        return std::nullopt;
+    if (const PhysicsWorld* physics = PhysicsWorld::Find(scene)) {
+        if (physics->pendingEventCount() > 0) {
+            Refuse(why, "contact events wait for the next physics step");
+            return std::nullopt;
+        }
+        d->touching = physics->TouchingPairs();
     }
     std::string refused;
     WalkScene(scene, [&](Node& n) {
@@ -152,10 +212,6 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
         s.visual = Visual(n);
         d->nodes.push_back(s);
         for (const auto& b : n.behaviours()) {
-            if (std::string why = PieceState::Refusal(*b); !why.empty()) {
-                refused = why + ": " + n.name;
-                return false;
-            }
             d->behaviours.push_back(
                 {b->id(), n.id(), b->enabled(), b->started(), PieceState::Save(*b)});
         }
@@ -172,7 +228,9 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
             Refuse(why, "a routine waits for another");
             return std::nullopt;
         }
-        d->routines.push_back({task->id, wait, task->routine.leafResumeAt()});
+        d->routines.push_back({task->id, wait, task->routine.leafResumeAt(),
+                               task->owner ? task->owner->id() : 0,
+                               PieceState::SaveRoutine(scene, *task)});
     }
     return PlaySnapshot(std::move(d));
 }
@@ -243,8 +301,12 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         for (const auto& b : n.behaviours()) ids.behaviours[b->id()] = b.get();
         return true;
     });
-    std::unordered_map<uint64_t, const PieceState::Fields*> firstFields;
-    for (const auto& b : d.behaviours) firstFields.try_emplace(b.node, &b.fields);
+    std::unordered_map<uint64_t, std::vector<const PieceState::Fields*>> nodeFields;
+    for (const auto& b : d.behaviours) nodeFields[b.node].push_back(&b.fields);
+    // Behaviours made in this restore: their routines started just now.
+    std::unordered_set<uint64_t> made;
+    std::vector<Node*> remadeNodes;
+    bool dropped = false;
     std::unordered_set<uint64_t> skipped;
     bool remade = false;
     for (const auto& s : d.nodes) {
@@ -255,28 +317,43 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         }
         if (it == ids.nodes.end()) {
             // Made while playing: made again, taking the ids it took then.
-            auto fields = firstFields.find(s.id);
-            Node* made = nullptr;
-            if (s.parent == 0 && fields != firstFields.end()) {
+            auto fields = nodeFields.find(s.id);
+            Node* piece = nullptr;
+            if (s.parent == 0 && fields != nodeFields.end()) {
                 scene.SetNextId(s.id - 1);
-                made = PieceState::Remake(*fields->second, ids);
+                piece = PieceState::Remake(fields->second, ids);
             }
-            if (!made || made->id() != s.id)
+            if (!piece || piece->id() != s.id)
                 return Refuse(why, "a piece made while playing cannot be made again");
-            Walk(*made, [&](Node& m) {
+            Walk(*piece, [&](Node& m) {
                 ids.nodes[m.id()] = &m;
-                for (const auto& b : m.behaviours()) ids.behaviours[b->id()] = b.get();
+                for (const auto& b : m.behaviours()) {
+                    // What it had lost by then (a spent shot its body) goes again.
+                    if (!liveBehaviours.count(b->id())) {
+                        m.RemoveBehaviour(b.get());
+                        dropped = true;
+                        continue;
+                    }
+                    ids.behaviours[b->id()] = b.get();
+                    made.insert(b->id());
+                }
                 return true;
             });
             remade = true;
+            Walk(*piece, [&](Node& m) {
+                remadeNodes.push_back(&m);
+                return true;
+            });
             it = ids.nodes.find(s.id);
         }
         Node& n = *it->second;
+        if (n.parent() && s.parent == 0) {
+            auto fields = nodeFields.find(s.id);
+            if (fields != nodeFields.end()) PieceState::Unmoor(n, fields->second);
+        }
         if ((n.parent() ? n.parent()->id() : 0) != s.parent)
             return Refuse(why, "a piece changed parents: " + n.name);
-        n.localPosition = s.position;
-        n.localRotation = s.rotation;
-        n.localScale = s.scale;
+        Place(n, s);
         if (n.layer != s.layer) {
             n.layer = s.layer;
             std::vector<Collider*> colliders;
@@ -285,6 +362,7 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         }
         if (n.activeSelf() != s.active) n.SetActive(s.active);
     }
+    if (dropped) scene.FlushDestroyed();
     // Bodies the world lost since (the end of a run takes them all) are
     // put back, in the order they were made.
     std::vector<const PlaySnapshot::Data::BehaviourState*> lost;
@@ -295,11 +373,14 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         scene.SetNextId(s->id - 1);
         if (Behaviour* b = PieceState::Restock(*ids.nodes[s->node], s->fields)) {
             ids.behaviours[s->id] = b;
+            made.insert(s->id);
             remade = true;
         }
     }
-    // What was made again starts now, as it had started there.
+    // What was made again starts now, as it had started there; starting
+    // may move it (a shot grows from nothing), so it is put back in place.
     if (remade) scene.RunPendingStarts();
+    for (Node* n : remadeNodes) Place(*n, *liveNodes.at(n->id()));
     for (const auto& s : d.behaviours) {
         auto it = ids.behaviours.find(s.id);
         if (it == ids.behaviours.end()) {
@@ -312,27 +393,12 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         PieceState::Load(b, s.fields, ids);
     }
 
-    std::unordered_map<uint64_t, const PlaySnapshot::Data::RoutineState*> liveRoutines;
-    for (const auto& r : d.routines) liveRoutines[r.id] = &r;
-    size_t matched = 0;
-    for (const auto& task : std::vector(scene.routines())) {
-        if (task->finished) continue;
-        auto it = liveRoutines.find(task->id);
-        if (it == liveRoutines.end()) {
-            RoutineHandle(task).Stop();
-            continue;
-        }
-        if (task->routine.leafWait() != it->second->wait)
-            return Refuse(why, "a routine waits otherwise");
-        task->routine.SetLeafResumeAt(it->second->resumeAt);
-        ++matched;
-    }
-    if (matched != d.routines.size()) return Refuse(why, "a routine started while playing");
-
     SimContext& context = _world->context();
+    // Routines started again take their first step now, on the saved clock.
     context.clock = d.clock;
     context.input = d.input;
     context.screen = d.screen;
+    if (!RestoreRoutines(scene, d, made, _firstFrameNextId, ids, why)) return false;
     context.random = d.random;
     _world->loop()->SetAccumulator(d.accumulator);
     _frames = d.frames;
@@ -346,7 +412,8 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
     _world->_pauseBodiesPending = d.pauseBodiesPending;
     _world->_recorder = d.recorder;
     scene.SetNextId(d.nextId);
-    if (PhysicsWorld* physics = PhysicsWorld::Find(scene)) physics->SettleRestoredContacts();
+    if (PhysicsWorld* physics = PhysicsWorld::Find(scene))
+        physics->SettleRestoredContacts(d.touching);
     return true;
 }
 

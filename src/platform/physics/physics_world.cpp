@@ -559,11 +559,48 @@ size_t PhysicsWorld::pendingEventCount() const {
     return _events->queue.size();
 }
 
-void PhysicsWorld::SettleRestoredContacts() {
-    // The pairs touching now touched in the world the state came from,
-    // which delivered their begin events already.
+namespace {
+
+// Box2D keeps to itself whether a contact touches (the step that finds it
+// touching, or no longer, sends its event); a restored world sets it.
+struct ContactFlags : b2Contact {
+    static void SetTouching(b2Contact* c, bool touching) {
+        uint32 b2Contact::*flags = &ContactFlags::m_flags;
+        if (touching)
+            c->*flags |= e_touchingFlag;
+        else
+            c->*flags &= ~static_cast<uint32>(e_touchingFlag);
+    }
+};
+
+std::optional<PhysicsWorld::ColliderPair> PairOf(b2Contact* contact) {
+    const Collider* a = ColliderOf(contact->GetFixtureA());
+    const Collider* b = ColliderOf(contact->GetFixtureB());
+    if (!a || !b) return std::nullopt;
+    return std::minmax(a->id(), b->id());
+}
+
+}  // namespace
+
+std::vector<PhysicsWorld::ColliderPair> PhysicsWorld::TouchingPairs() const {
+    std::vector<ColliderPair> pairs;
+    for (b2Contact* c = _world->GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching())
+            if (std::optional<ColliderPair> pair = PairOf(c)) pairs.push_back(*pair);
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+void PhysicsWorld::SettleRestoredContacts(const std::vector<ColliderPair>& touching) {
     SyncTransforms();
+    // Every contact touches as it did in the world the state came from, so
+    // the next step begins what that world's next step would begin.
     _events->queue.clear();
+    for (b2Contact* c = _world->GetContactList(); c; c = c->GetNext()) {
+        const std::optional<ColliderPair> pair = PairOf(c);
+        ContactFlags::SetTouching(
+            c, pair && std::binary_search(touching.begin(), touching.end(), *pair));
+    }
 }
 
 void PhysicsWorld::SyncIfStale() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
@@ -68,10 +69,15 @@ class PhysicsWorld {
     // the first met along -depth.
     std::optional<PointHit> WheelRay(Vec3 origin, unsigned mask, bool hitTriggers = true);
 
-    // For a world snapshot: contact events found but not yet delivered, and
-    // a world brought to restored transforms whose contacts began long ago.
+    // For a world snapshot: contact events found but not yet delivered; the
+    // pairs of colliders (ids, lower first) whose contact has begun and not
+    // ended; and a world brought to restored transforms, where a pair that
+    // touches begins now (its event waits for the next step) unless it
+    // touched in the world the state came from.
+    using ColliderPair = std::pair<uint64_t, uint64_t>;
     size_t pendingEventCount() const;
-    void SettleRestoredContacts();
+    std::vector<ColliderPair> TouchingPairs() const;
+    void SettleRestoredContacts(const std::vector<ColliderPair>& touching);
 
     // Counts, for leak checks.
     size_t bodyCount() const;  // Box2D bodies
