@@ -68,6 +68,7 @@ struct PlaySnapshot::Data {
     std::vector<BehaviourState> behaviours;
     std::vector<RoutineState> routines;
     std::vector<PhysicsWorld::ColliderPair> touching;
+    std::vector<PhysicsWorld::PendingContact> pendingContacts;
 };
 
 int PlaySnapshot::frame() const {
@@ -188,11 +189,8 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
     d->nextId = scene.nextId();
 
     if (const PhysicsWorld* physics = PhysicsWorld::Find(scene)) {
-        if (physics->pendingEventCount() > 0) {
-            Refuse(why, "contact events wait for the next physics step");
-            return std::nullopt;
-        }
         d->touching = physics->TouchingPairs();
+        d->pendingContacts = physics->PendingContacts();
     }
     std::string refused;
     WalkScene(scene, [&](Node& n) {
@@ -349,7 +347,8 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         Node& n = *it->second;
         if (n.parent() && s.parent == 0) {
             auto fields = nodeFields.find(s.id);
-            if (fields != nodeFields.end()) PieceState::Unmoor(n, fields->second);
+            // Launched, its body starts with the pieces made again.
+            if (fields != nodeFields.end() && PieceState::Unmoor(n, fields->second)) remade = true;
         }
         if ((n.parent() ? n.parent()->id() : 0) != s.parent)
             return Refuse(why, "a piece changed parents: " + n.name);
@@ -413,7 +412,7 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
     _world->_recorder = d.recorder;
     scene.SetNextId(d.nextId);
     if (PhysicsWorld* physics = PhysicsWorld::Find(scene))
-        physics->SettleRestoredContacts(d.touching);
+        physics->SettleRestoredContacts(d.touching, d.pendingContacts);
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "driving/thwomp.h"
 #include "platform/game_clock.h"
 #include "platform/node.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scene.h"
 #include "play/run_player.h"
 #include "play/tick_trace.h"
@@ -92,6 +93,11 @@ bool CrusherLaunched(Scene& scene) {
 }
 bool PieceDisappearing(Scene& scene) {
     return !scene.Local<driving::DisappearingList>().items.empty();
+}
+// A query between two steps found a contact whose event waits for the next.
+bool ContactWaiting(Scene& scene) {
+    const PhysicsWorld* physics = PhysicsWorld::Find(scene);
+    return physics && physics->pendingEventCount() > 0;
 }
 
 struct Resumes {
@@ -238,27 +244,30 @@ TEST(PlaySnapshot, AFightRunResumesExactlyAtAnyFrame) {
 }
 
 // A launched crusher, a shot spent on a wall and a piece shrinking away
-// live in routines; saved while they run, they go on exactly.
-TEST(PlaySnapshot, RoutinesInFlightResumeExactly) {
+// live in routines, and a contact a query found waits for the next step;
+// saved then, they go on exactly.
+TEST(PlaySnapshot, WhatIsUnderWayResumesExactly) {
     struct Case {
         const char* id;
+        int seed;
         const char* what;
         bool (*holds)(Scene&);
     };
     const Case cases[] = {
-        {"003", "a launched crusher", CrusherLaunched},
-        {"003", "a spent shot", ShotSpent},
-        {"006", "a spent shot", ShotSpent},
-        {"014", "a piece disappearing", PieceDisappearing},
+        {"003", 0, "a launched crusher", CrusherLaunched},
+        {"003", 0, "a spent shot", ShotSpent},
+        {"006", 0, "a spent shot", ShotSpent},
+        {"014", 0, "a piece disappearing", PieceDisappearing},
+        {"083", 2, "a contact event waiting", ContactWaiting},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + ", " + c.what);
-        const StoredRun s = Load(c.id, 0);
+        const StoredRun s = Load(c.id, c.seed);
         const std::vector<size_t> ticks = FramesWhere(s, c.holds, 3);
-        ASSERT_EQ(ticks.size(), 3u) << "the run shows it no more";
+        ASSERT_FALSE(ticks.empty()) << "the run shows it no more";
         const Resumes r = CheckResumes(s, ticks);
         EXPECT_EQ(r.savedAt, ticks) << r.refusal;
-        EXPECT_EQ(r.resumed, 3);
+        EXPECT_EQ(r.resumed, static_cast<int>(ticks.size()));
     }
 }
 

@@ -591,7 +591,18 @@ std::vector<PhysicsWorld::ColliderPair> PhysicsWorld::TouchingPairs() const {
     return pairs;
 }
 
-void PhysicsWorld::SettleRestoredContacts(const std::vector<ColliderPair>& touching) {
+std::vector<PhysicsWorld::PendingContact> PhysicsWorld::PendingContacts() const {
+    std::vector<PendingContact> pending;
+    for (const Events::Pending& e : _events->queue) {
+        const Collider* a = e.a.get();
+        const Collider* b = e.b.get();
+        pending.push_back({a ? a->id() : 0, b ? b->id() : 0, e.trigger, e.hit});
+    }
+    return pending;
+}
+
+void PhysicsWorld::SettleRestoredContacts(const std::vector<ColliderPair>& touching,
+                                          const std::vector<PendingContact>& pending) {
     SyncTransforms();
     // Every contact touches as it did in the world the state came from, so
     // the next step begins what that world's next step would begin.
@@ -601,6 +612,15 @@ void PhysicsWorld::SettleRestoredContacts(const std::vector<ColliderPair>& touch
         ContactFlags::SetTouching(
             c, pair && std::binary_search(touching.begin(), touching.end(), *pair));
     }
+    auto find = [this](uint64_t id) -> Collider* {
+        auto it = std::lower_bound(_colliders.begin(), _colliders.end(), id,
+                                   [](const Collider* c, uint64_t i) { return c->id() < i; });
+        return it != _colliders.end() && (*it)->id() == id ? *it : nullptr;
+    };
+    // One whose collider is gone is dropped at delivery, as it was there.
+    for (const PendingContact& p : pending)
+        _events->queue.push_back(
+            {Ref<Collider>(find(p.a)), Ref<Collider>(find(p.b)), p.trigger, p.hit});
 }
 
 void PhysicsWorld::SyncIfStale() {
