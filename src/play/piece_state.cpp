@@ -20,6 +20,7 @@
 #include "platform/node.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/sprite_renderer.h"
+#include "play/per_class.h"
 
 namespace dg {
 
@@ -47,6 +48,15 @@ T* BehaviourOf(uint64_t id, const PieceState::Ids& ids) {
 }  // namespace
 
 PieceState::Fields PieceState::Save(const Behaviour& b) {
+    // Most behaviours (sprites, colliders) keep nothing of a run.
+    if (!PerClass(b, [](const Behaviour& x) {
+            return !std::holds_alternative<std::monostate>(SaveAny(x));
+        }))
+        return {};
+    return SaveAny(b);
+}
+
+PieceState::Fields PieceState::SaveAny(const Behaviour& b) {
     using namespace driving;
     auto saveGun = [](const LaserGun& g) {
         return GunState{g._fireAt, g._laser.get() ? g._laser->id() : 0,

@@ -172,10 +172,15 @@ struct PieceState {
     // Starts again on `owner`, in a world being restored, a routine saved
     // with state; false for one that keeps none.
     static bool RestartRoutine(Behaviour& owner, const RoutineFields& fields, const Ids& ids);
+
     // Puts back on `node` a behaviour the world lost while playing on past
     // the snapshot (taking the scene's next id); null for a kind that
     // cannot be put back.
     static Behaviour* Restock(Node& node, const Fields& fields);
+
+  private:
+    // Save, asking every kind in turn.
+    static Fields SaveAny(const Behaviour& b);
 };
 
 }  // namespace dg

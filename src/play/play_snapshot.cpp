@@ -15,6 +15,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene.h"
+#include "play/per_class.h"
 #include "play/piece_state.h"
 #include "play/run_player.h"
 
@@ -90,8 +91,10 @@ void WalkScene(Scene& scene, F&& f) {
 
 bool Visual(const Node& n) {
     for (const auto& b : n.behaviours())
-        if (!dynamic_cast<const SpriteRenderer*>(b.get()) &&
-            !dynamic_cast<const HaloEffect*>(b.get()))
+        if (!PerClass(*b, [](const Behaviour& x) {
+                return dynamic_cast<const SpriteRenderer*>(&x) ||
+                       dynamic_cast<const HaloEffect*>(&x);
+            }))
             return false;
     for (const auto& c : n.children())
         if (!Visual(*c)) return false;
