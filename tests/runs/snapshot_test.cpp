@@ -258,7 +258,7 @@ TEST(PlaySnapshot, WhatIsUnderWayResumesExactly) {
         {"003", 0, "a spent shot", ShotSpent},
         {"006", 0, "a spent shot", ShotSpent},
         {"014", 0, "a piece disappearing", PieceDisappearing},
-        {"083", 2, "a contact event waiting", ContactWaiting},
+        {"155", 3, "a contact event waiting", ContactWaiting},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + ", " + c.what);
