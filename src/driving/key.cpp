@@ -1,7 +1,9 @@
 #include "driving/key.h"
 
 #include <cmath>
+#include <memory>
 
+#include "driving/disappearing.h"
 #include "platform/game_clock.h"
 #include "platform/node.h"
 #include "platform/physics/collider.h"
@@ -9,36 +11,17 @@
 
 namespace dg::driving {
 
-namespace {
-
-Routine DisappearRoutine(Ref<Node> target, float duration) {
-    const double startAt = GameClock::TimePrecise();
-    Node* first = target.get();
-    if (!first) co_return;
-    const float b = first->localScale.x;
-    for (;;) {
-        Node* n = target.get();
-        if (!n) co_return;
-        float p = static_cast<float>((GameClock::TimePrecise() - startAt) / duration);
-        if (!(p <= 1)) {  // also ends a zero duration
-            n->Destroy();
-            co_return;
-        }
-        float s = p < 0.25f ? (1 + Key::Tween(4 * p) * 0.2f) * b
-                            : (1 - Key::Tween((p - 0.25f) / 0.75f)) * 1.2f * b;
-        n->localScale = {s, s, s};
-        co_await NextFrame();
-    }
-}
-
-}  // namespace
-
 float Key::Tween(float t) {
     return (1 - std::cos(kPi * t)) / 2;
 }
 
 void Key::Disappear(Behaviour& behaviour, float duration) {
-    behaviour.StartRoutine(DisappearRoutine(Ref<Node>(&behaviour.node()), duration));
+    auto state = std::make_shared<Disappearing>();
+    state->target = Ref<Node>(&behaviour.node());
+    state->startAt = GameClock::TimePrecise();
+    state->baseScale = behaviour.node().localScale.x;
+    state->duration = duration;
+    StartDisappearing(behaviour, std::move(state));
 }
 
 void TakeAway(Behaviour& piece) {

@@ -31,9 +31,9 @@ void GrowOnStart::OnStart() {
 }
 
 Routine GrowOnStart::Grow() {
-    const double startAt = GameClock::TimePrecise();
+    _startAt = GameClock::TimePrecise();
     for (;;) {
-        float p = static_cast<float>((GameClock::TimePrecise() - startAt) / 0.2);
+        float p = static_cast<float>((GameClock::TimePrecise() - _startAt) / 0.2);
         if (p >= 1) break;
         node().localScale = _startScale * p;
         co_await NextFrame();

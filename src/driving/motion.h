@@ -2,6 +2,10 @@
 #include "platform/behaviour.h"
 #include "platform/math.h"
 
+namespace dg {
+struct PieceState;
+}  // namespace dg
+
 namespace dg::driving {
 
 // Swings its node along `direction` around the parent's origin.
@@ -39,8 +43,11 @@ class GrowOnStart : public Behaviour {
     void OnStart() override;
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     Routine Grow();
     Vec3 _startScale;
+    double _startAt = 0;
 };
 
 }  // namespace dg::driving

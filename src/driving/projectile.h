@@ -5,6 +5,7 @@
 
 namespace dg {
 class RigidBody;
+struct PieceState;
 }  // namespace dg
 
 namespace dg::driving {
@@ -23,6 +24,8 @@ class Projectile : public Behaviour {
     void OnCollisionBegin(const Collision& collision) override;
 
   private:
+    // Saved and restored for a snapshot of the run.
+    friend struct dg::PieceState;
     bool _spent = false;
 };
 

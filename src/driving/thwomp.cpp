@@ -45,6 +45,17 @@ void Thwomp::OnFrame() {
 }
 
 void Thwomp::Launch(Vec2 velocity, SpriteRenderer* mark) {
+    Unmoor();
+    if (RigidBody* body = _body.get()) body->SetVelocity(velocity);
+    if (mark) {
+        mark->node().SetActive(true);
+        _fadeStartAt = GameClock::TimePrecise();
+        _fadeMark = Ref<SpriteRenderer>(mark);
+        StartRoutine(FadeIn());
+    }
+}
+
+void Thwomp::Unmoor() {
     node().SetParent(nullptr, true);
     _moving = true;
     if (RigidBody* body = _body.get()) {
@@ -54,21 +65,14 @@ void Thwomp::Launch(Vec2 velocity, SpriteRenderer* mark) {
         node().GetBehavioursInChildren(colliders, true);
         for (Collider* c : colliders)
             if (c->attachedBody() == body || &c->node() == &node()) c->Refresh();
-        body->SetVelocity(velocity);
-    }
-    if (mark) {
-        mark->node().SetActive(true);
-        StartRoutine(FadeIn(mark));
     }
 }
 
-Routine Thwomp::FadeIn(SpriteRenderer* mark) {
-    const double startAt = GameClock::TimePrecise();
-    Ref<SpriteRenderer> ref(mark);
+Routine Thwomp::FadeIn() {
     for (;;) {
-        SpriteRenderer* m = ref.get();
+        SpriteRenderer* m = _fadeMark.get();
         if (!m) co_return;
-        float p = static_cast<float>((GameClock::TimePrecise() - startAt) / 0.2);
+        float p = static_cast<float>((GameClock::TimePrecise() - _fadeStartAt) / 0.2);
         if (p >= 1) {
             m->color = Color{1, 1, 1, 1};
             co_return;

@@ -42,11 +42,16 @@ class Thwomp : public Behaviour {
     // Saved and restored for a snapshot of the run.
     friend struct dg::PieceState;
     void Launch(Vec2 velocity, SpriteRenderer* mark);
-    Routine FadeIn(SpriteRenderer* mark);
+    // Leaves its section for the physics engine to move it.
+    void Unmoor();
+    // Shows the launch's mark, fading in from `_fadeStartAt`.
+    Routine FadeIn();
 
     Ref<RigidBody> _body;
     CarFetcher _fetcher;
     bool _moving = false;
+    double _fadeStartAt = 0;
+    Ref<SpriteRenderer> _fadeMark;
 };
 
 }  // namespace dg::driving

@@ -102,6 +102,11 @@ bool RoutineHandle::IsRunning() const {
     return t && !t->finished && !t->stopRequested;
 }
 
+uint64_t RoutineHandle::id() const {
+    auto t = _task.lock();
+    return t ? t->id : 0;
+}
+
 void RoutineHandle::Stop() {
     auto t = _task.lock();
     if (!t || t->finished) return;

@@ -104,6 +104,8 @@ class RoutineHandle {
     explicit RoutineHandle(std::weak_ptr<RoutineTask> t) : _task(std::move(t)) {}
     bool IsRunning() const;
     void Stop();  // safe from inside the routine itself
+    // The routine's id in its scene (0 once it is gone).
+    uint64_t id() const;
     explicit operator bool() const { return IsRunning(); }
 
   private:

@@ -74,6 +74,10 @@ class Scene {
     uint64_t nextId() const { return _nextId; }
     void SetNextId(uint64_t id) { _nextId = id; }
     const std::vector<std::shared_ptr<RoutineTask>>& routines() const { return _routines; }
+    // Puts the routines in the order a restored world ran them in.
+    void SetRoutines(std::vector<std::shared_ptr<RoutineTask>> routines) {
+        _routines = std::move(routines);
+    }
 
     // Counts, for tests and leak checks.
     size_t nodeCount() const { return _nodeCount; }

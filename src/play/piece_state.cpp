@@ -12,12 +12,15 @@
 #include "driving/laser.h"
 #include "driving/laser_turret.h"
 #include "driving/missile_turret.h"
+#include "driving/motion.h"
 #include "driving/projectile.h"
 #include "driving/rotating_blade.h"
 #include "driving/thwomp.h"
 #include "driving/turret_tube.h"
 #include "platform/node.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/sprite_renderer.h"
+#include "play/per_class.h"
 
 namespace dg {
 
@@ -34,15 +37,6 @@ Node* NodeOf(uint64_t id, const PieceState::Ids& ids) {
 
 }  // namespace
 
-std::string PieceState::Refusal(const Behaviour& b) {
-    using namespace driving;
-    if (dynamic_cast<const Projectile*>(&b) || dynamic_cast<const Missile*>(&b))
-        return "a shot in flight, which no snapshot carries";
-    if (const auto* t = dynamic_cast<const Thwomp*>(&b); t && t->_moving)
-        return "a launched crusher, which no snapshot carries";
-    return {};
-}
-
 namespace {
 
 template <class T>
@@ -54,6 +48,15 @@ T* BehaviourOf(uint64_t id, const PieceState::Ids& ids) {
 }  // namespace
 
 PieceState::Fields PieceState::Save(const Behaviour& b) {
+    // Most behaviours (sprites, colliders) keep nothing of a run.
+    if (!PerClass(b, [](const Behaviour& x) {
+            return !std::holds_alternative<std::monostate>(SaveAny(x));
+        }))
+        return {};
+    return SaveAny(b);
+}
+
+PieceState::Fields PieceState::SaveAny(const Behaviour& b) {
     using namespace driving;
     auto saveGun = [](const LaserGun& g) {
         return GunState{g._fireAt, g._laser.get() ? g._laser->id() : 0,
@@ -113,7 +116,9 @@ PieceState::Fields PieceState::Save(const Behaviour& b) {
         return MissileState{m->_fired, m->_fireAt, m->_dead};
     if (const auto* k = dynamic_cast<const Key*>(&b)) return KeyState{k->value, k->speed};
     if (const auto* r = dynamic_cast<const RigidBody*>(&b))
-        return BodyState{r->velocity(), r->angularVelocity()};
+        return BodyState{r->velocity(),    r->angularVelocity(), r->type == BodyType::DYNAMIC,
+                         r->mass,          r->linearDamping,     r->angularDamping,
+                         r->fixedRotation, r->continuous};
     if (const auto* l = dynamic_cast<const Laser*>(&b))
         return LaserState{l->_startAt,   l->_maintain,   IdOf(l->_origin.get()),
                           l->_direction, l->_length,     l->_color,
@@ -129,6 +134,13 @@ PieceState::Fields PieceState::Save(const Behaviour& b) {
         return TubeState{t->_startY, t->_recoilY, t->_startAt, t->_endAt};
     if (const auto* r = dynamic_cast<const RotatingBlade*>(&b))
         return BladeState{r->_startAt, r->_startAngle, r->_lastFrame};
+    if (const auto* p = dynamic_cast<const Projectile*>(&b))
+        return ShotState{p->node().GetBehaviour<Missile>() != nullptr, p->_spent};
+    if (const auto* g = dynamic_cast<const GrowOnStart*>(&b))
+        return GrowState{g->_startAt, g->_startScale};
+    if (const auto* t = dynamic_cast<const Thwomp*>(&b))
+        return CrusherState{t->_moving, t->_fadeStartAt,
+                            t->_fadeMark.get() ? t->_fadeMark->id() : 0};
     return {};
 }
 
@@ -176,6 +188,8 @@ void PieceState::Load(Behaviour& b, const Fields& fields, const Ids& ids) {
         car._particleCount = s->particleCount;
         car._frame = s->frame;
         car._powerUpFill = s->powerUpFill;
+        // A car that died since lost its body; one restored to life has it back.
+        car.body = car.node().GetBehaviour<RigidBody>();
     } else if (const auto* s = std::get_if<CourseState>(&fields)) {
         auto& course = dynamic_cast<Course&>(b);
         course.bossHP = s->bossHP;
@@ -256,6 +270,17 @@ void PieceState::Load(Behaviour& b, const Fields& fields, const Ids& ids) {
         r._startAt = s->startAt;
         r._startAngle = s->startAngle;
         r._lastFrame = s->lastFrame;
+    } else if (const auto* s = std::get_if<ShotState>(&fields)) {
+        dynamic_cast<Projectile&>(b)._spent = s->spent;
+    } else if (const auto* s = std::get_if<GrowState>(&fields)) {
+        auto& g = dynamic_cast<GrowOnStart&>(b);
+        g._startAt = s->startAt;
+        g._startScale = s->startScale;
+    } else if (const auto* s = std::get_if<CrusherState>(&fields)) {
+        auto& t = dynamic_cast<Thwomp&>(b);
+        t._moving = s->moving;
+        t._fadeStartAt = s->fadeStartAt;
+        t._fadeMark = Ref<SpriteRenderer>(BehaviourOf<SpriteRenderer>(s->fadeMark, ids));
     }
 }
 

@@ -15,6 +15,8 @@ namespace dg {
 
 class Behaviour;
 class Node;
+class Scene;
+struct RoutineTask;
 
 // What a course piece or the car changes while a run plays, beyond its
 // node's transform: the fields a snapshot copies from one world into a
@@ -78,9 +80,14 @@ struct PieceState {
         int value = 0;
         Vec3 speed;
     };
+    // A body; the end of a run takes every body away, so one restored in
+    // place is made again from its make-up here.
     struct BodyState {
         Vec2 velocity;
         float angularVelocity = 0;
+        bool dynamic = true;
+        float mass = 1, linearDamping = 0, angularDamping = 0;
+        bool fixedRotation = false, continuous = false;
     };
     // A beam; one the run made while playing is made again from this.
     struct LaserState {
@@ -110,9 +117,36 @@ struct PieceState {
         float startAt = 0, startAngle = 0;
         int64_t lastFrame = -2;
     };
-    using Fields = std::variant<std::monostate, CarState, CourseState, PlatformState, ArmedState,
-                                TileState, MissileState, KeyState, BodyState, LaserState, GunState,
-                                ShooterState, TubeState, BladeState>;
+    // A bullet or missile in flight, or spent and shrinking away; one the
+    // run fired is made again from this.
+    struct ShotState {
+        bool missile = false;
+        bool spent = false;
+    };
+    struct GrowState {
+        double startAt = 0;
+        Vec3 startScale;
+    };
+    struct CrusherState {
+        bool moving = false;
+        double fadeStartAt = 0;
+        uint64_t fadeMark = 0;  // behaviour id
+    };
+    using Fields =
+        std::variant<std::monostate, CarState, CourseState, PlatformState, ArmedState, TileState,
+                     MissileState, KeyState, BodyState, LaserState, GunState, ShooterState,
+                     TubeState, BladeState, ShotState, GrowState, CrusherState>;
+
+    // A routine whose state lives in data, which a snapshot starts again
+    // where it stood: a piece disappearing, or a launched crusher's mark
+    // fading in (its state is the crusher's).
+    struct DisappearState {
+        uint64_t target = 0;  // node id
+        double startAt = 0;
+        float baseScale = 1, duration = 0;
+    };
+    struct MarkFadeState {};
+    using RoutineFields = std::variant<std::monostate, DisappearState, MarkFadeState>;
 
     // Where each id stands in the world being restored.
     struct Ids {
@@ -120,17 +154,33 @@ struct PieceState {
         std::unordered_map<uint64_t, Behaviour*> behaviours;
     };
 
-    // Whether a behaviour of this kind may be in a world that is saved
-    // (empty) or why not: shots in flight and launched crushers are not
-    // carried.
-    static std::string Refusal(const Behaviour& b);
     static Fields Save(const Behaviour& b);
     static void Load(Behaviour& b, const Fields& fields, const Ids& ids);
     // Makes again, in a world being restored, a root piece the run made
-    // while playing, as its first behaviour's `fields` describe it, taking
-    // ids from the scene's next one on; null for a piece no snapshot
-    // knows how to make.
-    static Node* Remake(const Fields& fields, const Ids& ids);
+    // while playing, as its behaviours' `fields` describe it, taking ids
+    // from the scene's next one on; null for a piece no snapshot knows how
+    // to make.
+    static Node* Remake(const std::vector<const Fields*>& fields, const Ids& ids);
+
+    // A piece of the build that left its parent while playing (a launched
+    // crusher) leaves it again, as its behaviours' `fields` say; false
+    // for one that cannot.
+    static bool Unmoor(Node& node, const std::vector<const Fields*>& fields);
+
+    // The state of a routine in flight of `scene`, when it keeps one.
+    static RoutineFields SaveRoutine(Scene& scene, const RoutineTask& task);
+    // Starts again on `owner`, in a world being restored, a routine saved
+    // with state; false for one that keeps none.
+    static bool RestartRoutine(Behaviour& owner, const RoutineFields& fields, const Ids& ids);
+
+    // Puts back on `node` a behaviour the world lost while playing on past
+    // the snapshot (taking the scene's next id); null for a kind that
+    // cannot be put back.
+    static Behaviour* Restock(Node& node, const Fields& fields);
+
+  private:
+    // Save, asking every kind in turn.
+    static Fields SaveAny(const Behaviour& b);
 };
 
 }  // namespace dg

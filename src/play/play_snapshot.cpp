@@ -1,5 +1,6 @@
 #include "play/play_snapshot.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene.h"
+#include "play/per_class.h"
 #include "play/piece_state.h"
 #include "play/run_player.h"
 
@@ -39,6 +41,8 @@ struct PlaySnapshot::Data {
         uint64_t id = 0;
         Routine::Wait wait = Routine::Wait::None;
         double resumeAt = 0;
+        uint64_t owner = 0;  // behaviour id, 0: the scene's
+        PieceState::RoutineFields fields;
     };
 
     SessionStart start;
@@ -64,6 +68,8 @@ struct PlaySnapshot::Data {
     std::vector<NodeState> nodes;  // parents before children
     std::vector<BehaviourState> behaviours;
     std::vector<RoutineState> routines;
+    std::vector<PhysicsWorld::ColliderPair> touching;
+    std::vector<PhysicsWorld::PendingContact> pendingContacts;
 };
 
 int PlaySnapshot::frame() const {
@@ -85,8 +91,10 @@ void WalkScene(Scene& scene, F&& f) {
 
 bool Visual(const Node& n) {
     for (const auto& b : n.behaviours())
-        if (!dynamic_cast<const SpriteRenderer*>(b.get()) &&
-            !dynamic_cast<const HaloEffect*>(b.get()))
+        if (!PerClass(*b, [](const Behaviour& x) {
+                return dynamic_cast<const SpriteRenderer*>(&x) ||
+                       dynamic_cast<const HaloEffect*>(&x);
+            }))
             return false;
     for (const auto& c : n.children())
         if (!Visual(*c)) return false;
@@ -96,6 +104,61 @@ bool Visual(const Node& n) {
 bool Refuse(std::string* why, const std::string& reason) {
     if (why) *why = reason;
     return false;
+}
+
+void Place(Node& n, const PlaySnapshot::Data::NodeState& s) {
+    n.localPosition = s.position;
+    n.localRotation = s.rotation;
+    n.localScale = s.scale;
+}
+
+// Brings the routines in flight to the snapshot's, in its order: those of
+// the build by id; those that pieces made again started just now by their
+// owner; those that keep their state in data (a piece disappearing)
+// started again. Ids past `firstFrameNextId` were handed out after the
+// first frame, which a world restored in place may have spent otherwise.
+bool RestoreRoutines(Scene& scene, const PlaySnapshot::Data& d,
+                     const std::unordered_set<uint64_t>& made, uint64_t firstFrameNextId,
+                     const PieceState::Ids& ids, std::string* why) {
+    std::unordered_map<uint64_t, std::shared_ptr<RoutineTask>> byId;
+    std::unordered_map<uint64_t, std::vector<std::shared_ptr<RoutineTask>>> byOwner;
+    std::vector<std::shared_ptr<RoutineTask>> unused;
+    for (const auto& task : scene.routines()) {
+        if (task->finished) continue;
+        if (task->owner && made.count(task->owner->id()))
+            byOwner[task->owner->id()].push_back(task);
+        else if (task->id <= firstFrameNextId)
+            byId[task->id] = task;
+        else
+            unused.push_back(task);
+    }
+    std::vector<std::shared_ptr<RoutineTask>> order;
+    for (const PlaySnapshot::Data::RoutineState& r : d.routines) {
+        std::shared_ptr<RoutineTask> task;
+        if (auto it = byId.find(r.id); it != byId.end()) {
+            task = std::move(it->second);
+            byId.erase(it);
+        } else if (auto mine = byOwner.find(r.owner);
+                   mine != byOwner.end() && !mine->second.empty()) {
+            task = mine->second.front();
+            mine->second.erase(mine->second.begin());
+        } else if (auto owner = ids.behaviours.find(r.owner);
+                   owner != ids.behaviours.end() &&
+                   PieceState::RestartRoutine(*owner->second, r.fields, ids)) {
+            task = scene.routines().back();
+        } else {
+            return Refuse(why, "a routine started while playing");
+        }
+        if (task->routine.leafWait() != r.wait) return Refuse(why, "a routine waits otherwise");
+        task->id = r.id;
+        task->routine.SetLeafResumeAt(r.resumeAt);
+        order.push_back(std::move(task));
+    }
+    for (auto& [id, task] : byId) unused.push_back(task);
+    for (auto& [owner, tasks] : byOwner) unused.insert(unused.end(), tasks.begin(), tasks.end());
+    for (auto& task : unused) RoutineHandle(task).Stop();
+    scene.SetRoutines(std::move(order));
+    return true;
 }
 
 }  // namespace
@@ -128,10 +191,9 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
     d->accumulator = _world->loop()->accumulator();
     d->nextId = scene.nextId();
 
-    if (const PhysicsWorld* physics = PhysicsWorld::Find(scene);
-        physics && physics->pendingEventCount() > 0) {
-        Refuse(why, "contact events wait for the next physics step");
-        return std::nullopt;
+    if (const PhysicsWorld* physics = PhysicsWorld::Find(scene)) {
+        d->touching = physics->TouchingPairs();
+        d->pendingContacts = physics->PendingContacts();
     }
     std::string refused;
     WalkScene(scene, [&](Node& n) {
@@ -151,10 +213,6 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
         s.visual = Visual(n);
         d->nodes.push_back(s);
         for (const auto& b : n.behaviours()) {
-            if (std::string why = PieceState::Refusal(*b); !why.empty()) {
-                refused = why + ": " + n.name;
-                return false;
-            }
             d->behaviours.push_back(
                 {b->id(), n.id(), b->enabled(), b->started(), PieceState::Save(*b)});
         }
@@ -171,7 +229,9 @@ std::optional<PlaySnapshot> PlaySession::Save(std::string* why) const {
             Refuse(why, "a routine waits for another");
             return std::nullopt;
         }
-        d->routines.push_back({task->id, wait, task->routine.leafResumeAt()});
+        d->routines.push_back({task->id, wait, task->routine.leafResumeAt(),
+                               task->owner ? task->owner->id() : 0,
+                               PieceState::SaveRoutine(scene, *task)});
     }
     return PlaySnapshot(std::move(d));
 }
@@ -242,8 +302,12 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         for (const auto& b : n.behaviours()) ids.behaviours[b->id()] = b.get();
         return true;
     });
-    std::unordered_map<uint64_t, const PieceState::Fields*> firstFields;
-    for (const auto& b : d.behaviours) firstFields.try_emplace(b.node, &b.fields);
+    std::unordered_map<uint64_t, std::vector<const PieceState::Fields*>> nodeFields;
+    for (const auto& b : d.behaviours) nodeFields[b.node].push_back(&b.fields);
+    // Behaviours made in this restore: their routines started just now.
+    std::unordered_set<uint64_t> made;
+    std::vector<Node*> remadeNodes;
+    bool dropped = false;
     std::unordered_set<uint64_t> skipped;
     bool remade = false;
     for (const auto& s : d.nodes) {
@@ -254,28 +318,44 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         }
         if (it == ids.nodes.end()) {
             // Made while playing: made again, taking the ids it took then.
-            auto fields = firstFields.find(s.id);
-            Node* made = nullptr;
-            if (s.parent == 0 && fields != firstFields.end()) {
+            auto fields = nodeFields.find(s.id);
+            Node* piece = nullptr;
+            if (s.parent == 0 && fields != nodeFields.end()) {
                 scene.SetNextId(s.id - 1);
-                made = PieceState::Remake(*fields->second, ids);
+                piece = PieceState::Remake(fields->second, ids);
             }
-            if (!made || made->id() != s.id)
+            if (!piece || piece->id() != s.id)
                 return Refuse(why, "a piece made while playing cannot be made again");
-            Walk(*made, [&](Node& m) {
+            Walk(*piece, [&](Node& m) {
                 ids.nodes[m.id()] = &m;
-                for (const auto& b : m.behaviours()) ids.behaviours[b->id()] = b.get();
+                for (const auto& b : m.behaviours()) {
+                    // What it had lost by then (a spent shot its body) goes again.
+                    if (!liveBehaviours.count(b->id())) {
+                        m.RemoveBehaviour(b.get());
+                        dropped = true;
+                        continue;
+                    }
+                    ids.behaviours[b->id()] = b.get();
+                    made.insert(b->id());
+                }
                 return true;
             });
             remade = true;
+            Walk(*piece, [&](Node& m) {
+                remadeNodes.push_back(&m);
+                return true;
+            });
             it = ids.nodes.find(s.id);
         }
         Node& n = *it->second;
+        if (n.parent() && s.parent == 0) {
+            auto fields = nodeFields.find(s.id);
+            // Launched, its body starts with the pieces made again.
+            if (fields != nodeFields.end() && PieceState::Unmoor(n, fields->second)) remade = true;
+        }
         if ((n.parent() ? n.parent()->id() : 0) != s.parent)
             return Refuse(why, "a piece changed parents: " + n.name);
-        n.localPosition = s.position;
-        n.localRotation = s.rotation;
-        n.localScale = s.scale;
+        Place(n, s);
         if (n.layer != s.layer) {
             n.layer = s.layer;
             std::vector<Collider*> colliders;
@@ -284,8 +364,25 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         }
         if (n.activeSelf() != s.active) n.SetActive(s.active);
     }
-    // What was made again starts now, as it had started there.
+    if (dropped) scene.FlushDestroyed();
+    // Bodies the world lost since (the end of a run takes them all) are
+    // put back, in the order they were made.
+    std::vector<const PlaySnapshot::Data::BehaviourState*> lost;
+    for (const auto& s : d.behaviours)
+        if (!ids.behaviours.count(s.id) && ids.nodes.count(s.node)) lost.push_back(&s);
+    std::sort(lost.begin(), lost.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    for (const auto* s : lost) {
+        scene.SetNextId(s->id - 1);
+        if (Behaviour* b = PieceState::Restock(*ids.nodes[s->node], s->fields)) {
+            ids.behaviours[s->id] = b;
+            made.insert(s->id);
+            remade = true;
+        }
+    }
+    // What was made again starts now, as it had started there; starting
+    // may move it (a shot grows from nothing), so it is put back in place.
     if (remade) scene.RunPendingStarts();
+    for (Node* n : remadeNodes) Place(*n, *liveNodes.at(n->id()));
     for (const auto& s : d.behaviours) {
         auto it = ids.behaviours.find(s.id);
         if (it == ids.behaviours.end()) {
@@ -298,27 +395,12 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
         PieceState::Load(b, s.fields, ids);
     }
 
-    std::unordered_map<uint64_t, const PlaySnapshot::Data::RoutineState*> liveRoutines;
-    for (const auto& r : d.routines) liveRoutines[r.id] = &r;
-    size_t matched = 0;
-    for (const auto& task : std::vector(scene.routines())) {
-        if (task->finished) continue;
-        auto it = liveRoutines.find(task->id);
-        if (it == liveRoutines.end()) {
-            RoutineHandle(task).Stop();
-            continue;
-        }
-        if (task->routine.leafWait() != it->second->wait)
-            return Refuse(why, "a routine waits otherwise");
-        task->routine.SetLeafResumeAt(it->second->resumeAt);
-        ++matched;
-    }
-    if (matched != d.routines.size()) return Refuse(why, "a routine started while playing");
-
     SimContext& context = _world->context();
+    // Routines started again take their first step now, on the saved clock.
     context.clock = d.clock;
     context.input = d.input;
     context.screen = d.screen;
+    if (!RestoreRoutines(scene, d, made, _firstFrameNextId, ids, why)) return false;
     context.random = d.random;
     _world->loop()->SetAccumulator(d.accumulator);
     _frames = d.frames;
@@ -332,7 +414,8 @@ bool PlaySession::Restore(const PlaySnapshot& snapshot, bool fresh, std::string*
     _world->_pauseBodiesPending = d.pauseBodiesPending;
     _world->_recorder = d.recorder;
     scene.SetNextId(d.nextId);
-    if (PhysicsWorld* physics = PhysicsWorld::Find(scene)) physics->SettleRestoredContacts();
+    if (PhysicsWorld* physics = PhysicsWorld::Find(scene))
+        physics->SettleRestoredContacts(d.touching, d.pendingContacts);
     return true;
 }
 

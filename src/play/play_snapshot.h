@@ -5,9 +5,12 @@
 namespace dg {
 
 // A run saved between two frames (PlaySession::Save): the car, the pieces'
-// state and transforms, the clock, the loop's accumulator, the input, the
-// random state, the recording and the routines' waits. Resuming builds the
-// course afresh and copies this in. Cheap to copy: copies share the data.
+// state and transforms (shots in flight and launched crushers too), the
+// clock, the loop's accumulator, the input, the random state, the
+// recording, the routines' waits and the state those that outlive their
+// start keep in data, and which colliders touch. Resuming builds the
+// course afresh, or goes back in a world that played on, and copies this
+// in. Cheap to copy: copies share the data.
 class PlaySnapshot {
   public:
     struct Data;

@@ -122,6 +122,16 @@ Vec2 PlayWorld::BuildCourse(const CourseModel& played, uint32_t seed) {
     _courseId = CourseIdentity(played);
     _recorder.Begin(_courseId, seed);
     _phase = Phase::Waiting;
+    return StartOf(played);
+}
+
+Vec2 PlayWorld::BuildPractice(const CourseModel& played) {
+    _course = Ref<Course>(Course::Create(played));
+    _phase = Phase::Waiting;
+    return StartOf(played);
+}
+
+Vec2 PlayWorld::StartOf(const CourseModel& played) const {
     Vec2 start{played.Width() / 2.0f, 10};
     if (Node* s = FindTagged(_course->node(), LayerTags::START_TAG))
         start = s->WorldPosition().xy();

@@ -86,6 +86,10 @@ class PlayWorld {
     // (the fight bands' order follows from it) and starts recording; returns
     // where the car starts.
     Vec2 BuildCourse(const CourseModel& played, uint32_t seed);
+    // Builds `played` in an empty world as it stands, on the random source
+    // as it is and with nothing recorded: a practice band that its host
+    // plays by hand (the tutorial). Returns where the car starts.
+    Vec2 BuildPractice(const CourseModel& played);
     // The car on the start, still, waiting for the tap.
     void SpawnCar(Vec2 start);
     void Tap();
@@ -126,6 +130,8 @@ class PlayWorld {
     friend class PlaySession;
     void PauseAll();
     void PauseBodies();
+    // Where the car starts on the course just built.
+    Vec2 StartOf(const CourseModel& played) const;
     // Whether a behaviour is the run's: the course, the car, what they shot.
     bool OwnsNode(const Node& node) const;
     void DropPause();

@@ -112,8 +112,10 @@ class PlaySession {
 
     // Brings this session, on the snapshot's course and start, back (or on)
     // to the snapshot without building anew: possible while its world still
-    // holds every piece the snapshot names. False: refused, and the session
-    // may be left half restored: drop it.
+    // holds every piece of the build the snapshot names (the bodies that
+    // the end of a run takes away are put back; what the run made while
+    // playing is made again). False: refused, and the session may be left
+    // half restored: drop it.
     bool RestoreInPlace(const PlaySnapshot& snapshot, std::string* why = nullptr);
 
   private:

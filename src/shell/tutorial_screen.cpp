@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "platform/render/camera.h"
 #include "platform/scene.h"
+#include "play/play_world.h"
 #include "presentation/course_background.h"
 #include "presentation/menu_background.h"
 #include "presentation/music_selection_manager.h"
@@ -78,11 +79,15 @@ int TutorialScreen::SpawnRow(float crashedY) const {
     return std::clamp(static_cast<int>(crashedY), SPAWN_ROW, top);
 }
 
+TutorialScreen::TutorialScreen() = default;
+TutorialScreen::~TutorialScreen() = default;
+
 void TutorialScreen::Start(std::any) {
     Analytics::Track("Tutorial_Start");
     const CourseModel model = BuildCourse();
-    _course = Course::Create(model);
-    _courseNode = Ref<Node>(&_course->node());
+    _world = std::make_unique<PlayWorld>(PlayWorld::Home::Hosted);
+    _world->BuildPractice(model);
+    _course = _world->course();
     _height = model.Height();
 
     Scene& scene = *Scene::Current();
@@ -143,18 +148,13 @@ void TutorialScreen::RespawnCar() {
         old->node().Destroy();
     }
     _car.reset();
-    _carGO.reset();
-    if (!Assets::assets || !Assets::assets->car) return;
-    Node* n = Scene::Current()->Instantiate(Assets::assets->car);
-    n->SetWorldPosition({40, static_cast<float>(row), -1});
-    n->localRotation = 90;  // up the band
-    auto* car = n->GetBehaviour<driving::Car>();
-    _carGO = Ref<Node>(n);
+    if (!_world) return;
+    // Up the band, still: it waits for the next touch.
+    _world->SpawnCar({40, static_cast<float>(row)});
+    driving::Car* car = _world->car();
+    if (!car || car == old) return;
     _car = Ref<driving::Car>(car);
-    if (!car) return;
-    car->SetEnabled(false);  // it waits for the next touch
     car->tutorialMode = true;
-    car->Initialize();
     car->onWin.ConnectForever([this] { HandleWin(); });
     car->onDeath.ConnectForever([this] { RespawnCar(); });
 }
@@ -215,9 +215,8 @@ dg::Routine TutorialScreen::End() {
         controller->EnableDrag();
     }
     if (Node* n = _background.get()) n->Destroy();
-    if (_courseNode.get() && _course) _course->Dispose();
+    if (_world) _world->Clear();
     _course = nullptr;
-    if (Node* n = _carGO.get()) n->Destroy();
     if (TutorialUI* ui = _ui.get()) ui->node().Destroy();
     co_return;
 }

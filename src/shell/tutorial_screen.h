@@ -1,5 +1,6 @@
 #pragma once
 #include <any>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ class Course;
 class CourseBackground;
 class CourseModel;
 class Node;
+class PlayWorld;
 class TutorialNode;
 class TutorialUI;
 namespace driving {
@@ -23,6 +25,9 @@ class Car;
 // checkpoints, where a new player learns to steer before the story opens.
 class TutorialScreen : public ScreenController {
   public:
+    TutorialScreen();
+    ~TutorialScreen() override;
+
     static constexpr int CHECKPOINTS = 17;
     static constexpr int SPAWN_ROW = 5;
     static constexpr int WIN_MARGIN = 8;  // a car this close to the top has made it
@@ -61,10 +66,10 @@ class TutorialScreen : public ScreenController {
     dg::Routine CameraRoutine();
 
     Ref<Node> _background;
+    // The band and the car, in the game's scene as every host's world.
+    std::unique_ptr<PlayWorld> _world;
     Course* _course = nullptr;
-    Ref<Node> _courseNode;
     int _height = 0;
-    Ref<Node> _carGO;
     Ref<driving::Car> _car;
     Ref<TutorialUI> _ui;
     std::vector<Ref<TutorialNode>> _checkpoints;

@@ -561,11 +561,68 @@ size_t PhysicsWorld::pendingEventCount() const {
     return _events->queue.size();
 }
 
-void PhysicsWorld::SettleRestoredContacts() {
-    // The pairs touching now touched in the world the state came from,
-    // which delivered their begin events already.
+namespace {
+
+// Box2D keeps to itself whether a contact touches (the step that finds it
+// touching, or no longer, sends its event); a restored world sets it.
+struct ContactFlags : b2Contact {
+    static void SetTouching(b2Contact* c, bool touching) {
+        uint32 b2Contact::*flags = &ContactFlags::m_flags;
+        if (touching)
+            c->*flags |= e_touchingFlag;
+        else
+            c->*flags &= ~static_cast<uint32>(e_touchingFlag);
+    }
+};
+
+std::optional<PhysicsWorld::ColliderPair> PairOf(b2Contact* contact) {
+    const Collider* a = ColliderOf(contact->GetFixtureA());
+    const Collider* b = ColliderOf(contact->GetFixtureB());
+    if (!a || !b) return std::nullopt;
+    return std::minmax(a->id(), b->id());
+}
+
+}  // namespace
+
+std::vector<PhysicsWorld::ColliderPair> PhysicsWorld::TouchingPairs() const {
+    std::vector<ColliderPair> pairs;
+    for (b2Contact* c = _world->GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching())
+            if (std::optional<ColliderPair> pair = PairOf(c)) pairs.push_back(*pair);
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+std::vector<PhysicsWorld::PendingContact> PhysicsWorld::PendingContacts() const {
+    std::vector<PendingContact> pending;
+    for (const Events::Pending& e : _events->queue) {
+        const Collider* a = e.a.get();
+        const Collider* b = e.b.get();
+        pending.push_back({a ? a->id() : 0, b ? b->id() : 0, e.trigger, e.hit});
+    }
+    return pending;
+}
+
+void PhysicsWorld::SettleRestoredContacts(const std::vector<ColliderPair>& touching,
+                                          const std::vector<PendingContact>& pending) {
     SyncTransforms();
+    // Every contact touches as it did in the world the state came from, so
+    // the next step begins what that world's next step would begin.
     _events->queue.clear();
+    for (b2Contact* c = _world->GetContactList(); c; c = c->GetNext()) {
+        const std::optional<ColliderPair> pair = PairOf(c);
+        ContactFlags::SetTouching(
+            c, pair && std::binary_search(touching.begin(), touching.end(), *pair));
+    }
+    auto find = [this](uint64_t id) -> Collider* {
+        auto it = std::lower_bound(_colliders.begin(), _colliders.end(), id,
+                                   [](const Collider* c, uint64_t i) { return c->id() < i; });
+        return it != _colliders.end() && (*it)->id() == id ? *it : nullptr;
+    };
+    // One whose collider is gone is dropped at delivery, as it was there.
+    for (const PendingContact& p : pending)
+        _events->queue.push_back(
+            {Ref<Collider>(find(p.a)), Ref<Collider>(find(p.b)), p.trigger, p.hit});
 }
 
 void PhysicsWorld::SyncIfStale() {

@@ -3,9 +3,11 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/physics/collider.h"
 
 class b2World;
 class b2RayCastCallback;
@@ -71,10 +73,23 @@ class PhysicsWorld {
     // the first met along -depth.
     std::optional<PointHit> WheelRay(Vec3 origin, unsigned mask, bool hitTriggers = true);
 
-    // For a world snapshot: contact events found but not yet delivered, and
-    // a world brought to restored transforms whose contacts began long ago.
+    // For a world snapshot: the contact events found but not yet delivered
+    // (a query between two steps finds them), by collider id; the pairs of
+    // colliders (ids, lower first) whose contact has begun and not ended;
+    // and a world brought to restored transforms, where every contact
+    // touches as it did in the world the state came from, and the events
+    // that waited there wait again.
+    using ColliderPair = std::pair<uint64_t, uint64_t>;
+    struct PendingContact {
+        uint64_t a = 0, b = 0;
+        bool trigger = false;
+        Collision hit;  // as seen from a, its colliders unset
+    };
     size_t pendingEventCount() const;
-    void SettleRestoredContacts();
+    std::vector<PendingContact> PendingContacts() const;
+    std::vector<ColliderPair> TouchingPairs() const;
+    void SettleRestoredContacts(const std::vector<ColliderPair>& touching,
+                                const std::vector<PendingContact>& pending);
 
     // Counts, for leak checks.
     size_t bodyCount() const;  // Box2D bodies
