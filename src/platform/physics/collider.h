@@ -56,6 +56,9 @@ class Collider : public Behaviour {
     b2Body* _ownBody = nullptr;
     RigidBody* _builtOn = nullptr;
     Affine _lastWorld;  // own bodies: the transform they were placed at
+    // The node's world stamp (Node::WorldMatrixInSweep) at which a sync last
+    // left the collider in place; a sync at the same stamp changes nothing.
+    uint64_t _restStamp = 0;
     uint32_t _buildCount = 0;
 };
 

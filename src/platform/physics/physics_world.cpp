@@ -57,6 +57,12 @@ bool SameFrame(const Affine& a, const Affine& b) {
            std::fabs(a.c - b.c) < 1e-6f && std::fabs(a.d - b.d) < 1e-6f;
 }
 
+// Whether a mesh placed at `kept` must follow its node to `world`.
+bool MeshMoved(const Affine& world, const Affine& kept) {
+    return !SameFrame(world, kept) || std::fabs(world.tz - kept.tz) > 1e-7f ||
+           std::fabs(world.sz - kept.sz) > 1e-7f;
+}
+
 // Joins outline pieces that continue each other along one horizontal or
 // vertical line (the sides of a wall run are many half-cell pieces): fewer
 // Box2D edges to pair, and no inner vertices for a sliding body to catch on.
@@ -337,6 +343,7 @@ void ApplyMass(RigidBody* rb, b2Body* body) {
 void PhysicsWorld::Build(Collider* c) {
     c->_dirty = false;
     c->_built = true;
+    c->_restStamp = 0;
     ++c->_buildCount;
     Affine world = c->node().WorldMatrix();
     c->_lastWorld = world;
@@ -430,6 +437,7 @@ void PhysicsWorld::Unbuild(Collider* c) {
     c->_ownBody = nullptr;
     c->_builtOn = nullptr;
     c->_built = false;
+    c->_restStamp = 0;
     if (c->kind() == ColliderKind::MESH) {
         auto* m = static_cast<MeshCollider*>(c);
         Unbucket(m);
@@ -450,12 +458,16 @@ void PhysicsWorld::Unbucket(MeshCollider* m) {
 }
 
 void PhysicsWorld::SyncMesh(MeshCollider* m) {
-    Affine world = m->node().WorldMatrix();
-    bool moved = !SameFrame(world, m->_worldMatrix) ||
-                 std::fabs(world.tz - m->_worldMatrix.tz) > 1e-7f ||
-                 std::fabs(world.sz - m->_worldMatrix.sz) > 1e-7f;
-    if (!moved) return;
+    const Node::SweptWorld swept = m->node().WorldMatrixInSweep(_sweep);
+    if (swept.stamp == m->_restStamp) return;
+    const Affine& world = swept.matrix;
+    if (!MeshMoved(world, m->_worldMatrix)) {
+        m->_restStamp = swept.stamp;
+        return;
+    }
     m->_worldMatrix = world;
+    // A frame that is no number moves again on every look.
+    m->_restStamp = MeshMoved(world, world) ? 0 : swept.stamp;
     m->_inverse = world.Inverse();
     if (m->_ownBody) {
         if (!SameLinear(world, m->_lastWorld)) {
@@ -514,8 +526,13 @@ void PhysicsWorld::SyncCollider(Collider* c) {
         return;
     }
     if (c->_ownBody) {
-        Affine world = c->node().WorldMatrix();
-        if (SameFrame(world, c->_lastWorld)) return;
+        const Node::SweptWorld swept = c->node().WorldMatrixInSweep(_sweep);
+        if (swept.stamp == c->_restStamp) return;
+        const Affine& world = swept.matrix;
+        if (SameFrame(world, c->_lastWorld)) {
+            c->_restStamp = swept.stamp;
+            return;
+        }
         if (!SameLinear(world, c->_lastWorld)) {
             Unbuild(c);
             Build(c);
@@ -523,6 +540,7 @@ void PhysicsWorld::SyncCollider(Collider* c) {
         }
         c->_lastWorld = world;
         c->_ownBody->SetTransform({world.tx, world.ty}, world.RotationDegrees() * kDeg2Rad);
+        if (SameFrame(world, world)) c->_restStamp = swept.stamp;
     }
 }
 
@@ -546,6 +564,7 @@ void PhysicsWorld::SyncTransforms() {
             rb->_lastRotation = rot;
         }
     }
+    _sweep = _scene->NewTransformSweep();
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(_colliders[i]);
     // New fixtures wait in Box2D's move buffer, which every later fixture
     // removal scans; pairing them now keeps rebuilds of many fixtures linear.
@@ -600,6 +619,7 @@ void PhysicsWorld::Step(float dt) {
         rb->_angularVelocity = rb->_body->GetAngularVelocity() * kRad2Deg;
     }
     // Moving bodies carry their colliders; the mesh buckets follow their nodes.
+    _sweep = _scene->NewTransformSweep();
     for (MeshCollider* m : _meshes)
         if (m->_built) SyncMesh(m);
     _syncedFrame = GameClock::FrameCount();
