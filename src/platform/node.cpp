@@ -32,6 +32,7 @@ void Node::Attach(std::unique_ptr<Behaviour> b) {
     _behaviours.push_back(std::move(b));
     _scene->Register(raw);
     if (_destroyRequested) {
+        raw->_nodeDestroyRequested = true;
         raw->_destroyed = true;
         return;
     }
@@ -225,6 +226,7 @@ void Node::Destroy() {
 
 void Node::MarkDestroyRequested() {
     _destroyRequested = true;
+    for (auto& b : _behaviours) b->_nodeDestroyRequested = true;
     for (auto& b : _behaviours) _scene->UpdateTicking(b.get());
     for (auto& c : _children) c->MarkDestroyRequested();
 }
