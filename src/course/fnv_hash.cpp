@@ -22,6 +22,11 @@ uint64_t PrimePower(size_t n) {
 // Where the run of zero bytes that starts at `from` ends.
 size_t ZeroRunEnd(std::span<const uint8_t> bytes, size_t from) {
     size_t i = from;
+    // Four words at a time through the long runs, then one, then bytes.
+    for (uint64_t w[4]; i + sizeof w <= bytes.size(); i += sizeof w) {
+        std::memcpy(w, bytes.data() + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
+    }
     for (uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
         std::memcpy(&word, bytes.data() + i, sizeof word);
         if (word != 0) break;

@@ -27,16 +27,17 @@ TEST(FnvHash, PublishedValues) {
     EXPECT_EQ(Fnv1a64(Bytes("foobar")), 0x85944171f73967e8ull);
 }
 
-// Zero runs are skipped a word at a time: runs shorter than, as long as and
-// longer than a word, at the start, the middle and the end, must all hash as
-// the plain byte loop does.
+// Zero runs are skipped four words, then one word at a time: runs shorter
+// than, as long as and longer than those strides, at the start, the middle and the end, must all
+// hash as the plain byte loop does.
 TEST(FnvHash, ZeroRunsHashAsEveryByte) {
     struct Case {
         size_t leading, zeros, trailing;
     };
-    const Case cases[] = {{0, 1, 0},  {0, 7, 0},  {0, 8, 0},  {0, 9, 0},      {0, 4096, 0},
-                          {3, 1, 3},  {3, 15, 3}, {5, 16, 1}, {1, 17, 2},     {2, 1000, 0},
-                          {0, 64, 7}, {9, 63, 9}, {1, 0, 1},  {13, 100003, 5}};
+    const Case cases[] = {{0, 1, 0},  {0, 7, 0},      {0, 8, 0},  {0, 9, 0},  {0, 4096, 0},
+                          {3, 1, 3},  {3, 15, 3},     {5, 16, 1}, {1, 17, 2}, {2, 1000, 0},
+                          {0, 64, 7}, {9, 63, 9},     {0, 31, 1}, {2, 32, 0}, {1, 33, 4},
+                          {1, 0, 1},  {13, 100003, 5}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes;
         for (size_t i = 0; i < c.leading; ++i) bytes.push_back(static_cast<uint8_t>(i * 37 + 1));
