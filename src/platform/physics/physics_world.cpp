@@ -715,6 +715,10 @@ struct Span {
     float front, back;  // world z range along the depth axis
 };
 
+// A wheel ray's working lists, kept between queries: a car asks several a tick.
+thread_local std::vector<Span> tSpans;
+thread_local std::vector<b2Fixture*> tFound;
+
 }  // namespace
 
 std::vector<PointHit> PhysicsWorld::QueryPoint(Vec3 point, unsigned mask, bool hitTriggers) {
@@ -722,7 +726,8 @@ std::vector<PointHit> PhysicsWorld::QueryPoint(Vec3 point, unsigned mask, bool h
     SyncIfStale();
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return hits;
     Vec2 p = point.xy();
-    std::vector<Span> spans;
+    std::vector<Span>& spans = tSpans;
+    spans.clear();
     auto it = _buckets.find(BucketKey(BucketOf(p.x), BucketOf(p.y)));
     if (it != _buckets.end()) {
         for (MeshCollider* m : it->second) {
@@ -737,13 +742,14 @@ std::vector<PointHit> PhysicsWorld::QueryPoint(Vec3 point, unsigned mask, bool h
     }
     struct Query : b2QueryCallback {
         b2Vec2 p;
-        std::vector<b2Fixture*> found;
+        std::vector<b2Fixture*>& found;
+        explicit Query(std::vector<b2Fixture*>& into) : found(into) { found.clear(); }
         bool ReportFixture(b2Fixture* f) override {
             if (f->GetShape()->GetType() == b2Shape::e_polygon && f->TestPoint(p))
                 found.push_back(f);
             return true;
         }
-    } q;
+    } q(tFound);
     q.p = {p.x, p.y};
     b2AABB box;
     box.lowerBound = {p.x - 1e-4f, p.y - 1e-4f};
