@@ -8,6 +8,7 @@
 #include "course/byte_writer.h"
 #include "course/course_model.h"
 #include "course/course_stream.h"
+#include "course/fnv_hash.h"
 #include "platform/checked_file.h"
 
 namespace dg {
@@ -88,12 +89,7 @@ bool ReadRuns(ByteReader& r, size_t frames, const char* what, std::vector<T>& ou
 }  // namespace
 
 uint64_t CourseIdentity(const CourseModel& course) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t b : WriteCourseStream(course)) {
-        h ^= b;
-        h *= 0x100000001b3ull;
-    }
-    return h;
+    return Fnv1a64(WriteCourseStream(course));
 }
 
 std::string CourseIdText(uint64_t id) {

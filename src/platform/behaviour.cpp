@@ -11,10 +11,6 @@ Scene& Behaviour::scene() const {
     return _node->scene();
 }
 
-bool Behaviour::isAlive() const {
-    return !_destroyed && _node && !_node->destroyRequested();
-}
-
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;

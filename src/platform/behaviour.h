@@ -56,7 +56,8 @@ class Behaviour {
     // Enabled, started, its node active and not being destroyed.
     bool isTicking() const { return _ticking; }
     bool started() const { return _started; }
-    bool isAlive() const;  // exists and its node is not being destroyed
+    // Exists and its node is not being destroyed.
+    bool isAlive() const { return !_destroyed && _node && !_nodeDestroyRequested; }
     uint64_t id() const { return _id; }
     const LifeToken& lifeToken() const { return _life; }
     unsigned hooks() const { return _hooks; }
@@ -81,6 +82,7 @@ class Behaviour {
     size_t _pendingIndex = 0;  // its place in the scene's start queue while queued
     bool _ticking = false;
     bool _destroyed = false;
+    bool _nodeDestroyRequested = false;  // the node's flag, kept here: asked every sweep
     LifeToken _life = NewLifeToken();
 };
 

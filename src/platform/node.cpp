@@ -1,6 +1,7 @@
 #include "platform/node.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -10,6 +11,7 @@ namespace dg {
 Node::Node(Scene* scene, std::string nodeName)
     : name(std::move(nodeName)), _scene(scene), _id(scene->NextId()) {
     ++_scene->_nodeCount;
+    _localStamp = ++_scene->_transformStamp;
 }
 
 Node::~Node() {
@@ -30,6 +32,7 @@ void Node::Attach(std::unique_ptr<Behaviour> b) {
     _behaviours.push_back(std::move(b));
     _scene->Register(raw);
     if (_destroyRequested) {
+        raw->_nodeDestroyRequested = true;
         raw->_destroyed = true;
         return;
     }
@@ -93,6 +96,7 @@ void Node::SetParent(Node* newParent, bool keepWorld) {
     std::unique_ptr<Node> self = std::move(*it);
     from.erase(it);
     _parent = newParent;
+    _localStamp = ++_scene->_transformStamp;  // another chain above it
     (newParent ? newParent->_children : _scene->_roots).push_back(std::move(self));
     if (keepWorld) {
         Affine local = newParent ? newParent->WorldMatrix().Inverse() * world : world;
@@ -150,6 +154,44 @@ Affine Node::WorldMatrix() const {
     return m;
 }
 
+uint64_t Node::LocalStamp() const {
+    if (localRotation != _cachedRotation) {
+        _cachedRotation = localRotation;
+        _cachedCos = std::cos(localRotation * kDeg2Rad);
+        _cachedSin = std::sin(localRotation * kDeg2Rad);
+    }
+    // Bits, not values: -0 and 0 (or two NaNs) may compose differently.
+    const uint32_t now[8] = {
+        std::bit_cast<uint32_t>(localPosition.x), std::bit_cast<uint32_t>(localPosition.y),
+        std::bit_cast<uint32_t>(localPosition.z), std::bit_cast<uint32_t>(localScale.x),
+        std::bit_cast<uint32_t>(localScale.y),    std::bit_cast<uint32_t>(localScale.z),
+        std::bit_cast<uint32_t>(_cachedCos),      std::bit_cast<uint32_t>(_cachedSin)};
+    if (now[0] != _seen[0] || now[1] != _seen[1] || now[2] != _seen[2] || now[3] != _seen[3] ||
+        now[4] != _seen[4] || now[5] != _seen[5] || now[6] != _seen[6] || now[7] != _seen[7]) {
+        std::copy(now, now + 8, _seen);
+        _localStamp = ++_scene->_transformStamp;
+    }
+    return _localStamp;
+}
+
+uint64_t Node::ChainStamp(uint64_t sweep) const {
+    if (_sweep == sweep) return _sweepStamp;
+    uint64_t newest = LocalStamp();
+    if (_parent) newest = std::max(newest, _parent->ChainStamp(sweep));
+    _sweep = sweep;
+    _sweepStamp = newest;
+    return newest;
+}
+
+Node::SweptWorld Node::WorldMatrixInSweep(uint64_t sweep) const {
+    const uint64_t newest = ChainStamp(sweep);  // first: it takes in what the fields hold
+    if (_worldStamp == 0 || newest > _worldStamp) {
+        _world = WorldMatrix();
+        _worldStamp = _scene->_transformStamp;
+    }
+    return {_world, _worldStamp};
+}
+
 Vec3 Node::WorldPosition() const {
     if (!_parent) return localPosition;
     return _parent->WorldMatrix().Apply(localPosition);
@@ -184,6 +226,7 @@ void Node::Destroy() {
 
 void Node::MarkDestroyRequested() {
     _destroyRequested = true;
+    for (auto& b : _behaviours) b->_nodeDestroyRequested = true;
     for (auto& b : _behaviours) _scene->UpdateTicking(b.get());
     for (auto& c : _children) c->MarkDestroyRequested();
 }

@@ -17,13 +17,29 @@ class Scene;
 // children and its behaviours; destruction is deferred to the end of the frame.
 class Node {
   public:
-    std::string name;
-    std::string tag;
-    int layer = 0;  // physics layer index (see Layers)
-
+    // First, with what the sweeps read of a node: they touch fewer lines.
     Vec3 localPosition;
     float localRotation = 0;  // degrees about the depth axis, counter-clockwise
     Vec3 localScale{1, 1, 1};
+    int layer = 0;  // physics layer index (see Layers)
+
+  private:
+    Node* _parent = nullptr;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = true;
+    bool _destroyRequested = false;
+    mutable float _cachedRotation = 0, _cachedCos = 1, _cachedSin = 0;
+    // The sweep cache. The fields are public, so a change is seen by
+    // comparing them with the copy the cached matrices were made from.
+    mutable uint32_t _seen[8] = {};                // bits of position, scale, cos and sin
+    mutable uint64_t _localStamp = 0;              // when they (or the parent) last changed
+    mutable uint64_t _sweep = 0, _sweepStamp = 0;  // the newest stamp up the chain
+    mutable uint64_t _worldStamp = 0;              // when _world was made (0: never)
+    mutable Affine _world;
+
+  public:
+    std::string name;
+    std::string tag;
 
     ~Node();
     Node(const Node&) = delete;
@@ -111,6 +127,15 @@ class Node {
         return Affine::Compose(localPosition, _cachedCos, _cachedSin, localScale);
     }
     Affine WorldMatrix() const;
+    // The world matrix during a sweep of the scene in which no transform
+    // changes (`Scene::NewTransformSweep`): kept from one sweep to the next
+    // while neither this node nor one above it changed, each node looked at
+    // once a sweep. The same stamp means the same matrix, to the bit.
+    struct SweptWorld {
+        Affine matrix;
+        uint64_t stamp;
+    };
+    SweptWorld WorldMatrixInSweep(uint64_t sweep) const;
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 p);
     float WorldRotation() const;
@@ -137,13 +162,10 @@ class Node {
 
     Scene* _scene;
     uint64_t _id;
-    Node* _parent = nullptr;
+    uint64_t LocalStamp() const;
+    uint64_t ChainStamp(uint64_t sweep) const;
     std::vector<std::unique_ptr<Node>> _children;
     std::vector<std::unique_ptr<Behaviour>> _behaviours;
-    bool _activeSelf = true;
-    bool _activeInHierarchy = true;
-    bool _destroyRequested = false;
-    mutable float _cachedRotation = 0, _cachedCos = 1, _cachedSin = 0;
     bool _deleting = false;      // unregistered, leaves its parent's list this round
     bool _sweepPending = false;  // some child of this node is leaving
     LifeToken _life = NewLifeToken();

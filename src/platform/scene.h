@@ -79,6 +79,10 @@ class Scene {
         _routines = std::move(routines);
     }
 
+    // Opens a sweep over the scene's nodes for Node::WorldMatrixInSweep; no
+    // transform may change until the next one opens.
+    uint64_t NewTransformSweep() { return ++_transformSweep; }
+
     // Counts, for tests and leak checks.
     size_t nodeCount() const { return _nodeCount; }
     size_t behaviourCount() const { return _all.size(); }
@@ -133,6 +137,7 @@ class Scene {
     SimContext* _context = nullptr;  // where this scene is (or was) current
     Scene* _previous = nullptr;
     uint64_t _nextId = 0;
+    uint64_t _transformStamp = 0, _transformSweep = 0;  // Node::WorldMatrixInSweep
     size_t _nodeCount = 0;
     int _building = 0;
     std::vector<std::unique_ptr<Node>> _roots;

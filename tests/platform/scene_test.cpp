@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,38 @@ TEST_F(HookOrder, DisabledBehavioursLeaveTheTickLists) {
 
 struct Marker : Behaviour {};
 struct OtherMarker : Behaviour {};
+
+// A behaviour is no longer alive from the moment its node, or one above it,
+// is asked to go, however it came to be on that node.
+TEST_F(HookOrder, BehavioursDieWithTheirNodeAtOnce) {
+    struct Case {
+        const char* how;
+        std::function<Behaviour*(Node* doomed)> place;  // before or after the destroy
+        bool afterDestroy;
+    };
+    const Case cases[] = {
+        {"on the node", [](Node* n) { return n->AddBehaviour<Marker>(); }, false},
+        {"on a child", [](Node* n) { return n->CreateChild("c")->AddBehaviour<Marker>(); }, false},
+        {"added to it after", [](Node* n) { return n->AddBehaviour<Marker>(); }, true},
+        {"on a child made after",
+         [](Node* n) { return n->CreateChild("c")->AddBehaviour<Marker>(); }, true},
+    };
+    for (const Case& c : cases) {
+        Node* doomed = scene->CreateNode("doomed");
+        auto* bystander = scene->CreateNode("bystander")->AddBehaviour<Marker>();
+        Behaviour* b = c.afterDestroy ? nullptr : c.place(doomed);
+        if (b) {
+            EXPECT_TRUE(b->isAlive()) << c.how;
+        }
+        doomed->Destroy();
+        if (!b) b = c.place(doomed);
+        EXPECT_FALSE(b->isAlive()) << c.how;
+        EXPECT_TRUE(bystander->isAlive()) << c.how;
+        Frame();
+        bystander->node().Destroy();
+        Frame();
+    }
+}
 
 TEST_F(HookOrder, FindByTypeReturnsTheFirstLiveOneInCreationOrder) {
     Node* a = scene->CreateNode("a");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/layers.h"
@@ -254,6 +255,62 @@ TEST_F(MovingOutlineTest, BodiesOnLayersItDoesNotCollideWithPassThrough) {
     Run(1.0);
     EXPECT_EQ(rec->collisions, 0);
     EXPECT_GT(shot->localPosition.x, 20.0f);
+}
+
+// Colliders that stood still for a while follow a move of a node above them,
+// and back to the very place they came from.
+TEST_F(PhysicsTest, StillCollidersFollowAMoveOfTheirParent) {
+    struct Case {
+        const char* what;
+        std::function<void(Node*)> move;
+        Vec2 deck, post;  // where each stands after the move
+    };
+    const Case cases[] = {
+        {"shifted",
+         [](Node* n) {
+             n->localPosition = {40, 0, 0};
+         },
+         {41, 1},
+         {45.5f, 0.5f}},
+        {"turned", [](Node* n) { n->localRotation = 180; }, {-1, -1}, {-5.5f, -0.5f}},
+        {"scaled",
+         [](Node* n) {
+             n->localScale = {3, 3, 1};
+         },
+         {4.5f, 4.5f},
+         {16.5f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        Node* group = scene->CreateNode("group");
+        MeshCollider* deck = MeshAt("deck", Square(0, 0, 2, 2), 0, false);
+        deck->node().SetParent(group, false);
+        Node* post = Box("post", {5.5f, 0.5f}, {1, 1});
+        post->SetParent(group, false);
+        PhysicsWorld& w = PhysicsWorld::For(*scene);
+        for (int i = 0; i < 3; ++i) w.SyncTransforms();
+        auto at = [&](Vec2 p, const char* name) {
+            for (const PointHit& h : w.QueryPoint({p.x, p.y, -1}, Physics::ALL_LAYERS))
+                if (h.collider->node().name == name) return true;
+            return false;
+        };
+        ASSERT_TRUE(at({1, 1}, "deck")) << c.what;
+        ASSERT_TRUE(at({5.5f, 0.5f}, "post")) << c.what;
+        const Vec3 position = group->localPosition, scale = group->localScale;
+        const float rotation = group->localRotation;
+        c.move(group);
+        w.SyncTransforms();
+        EXPECT_TRUE(at(c.deck, "deck")) << c.what;
+        EXPECT_TRUE(at(c.post, "post")) << c.what;
+        EXPECT_FALSE(at({5.5f, 0.5f}, "post")) << c.what;
+        group->localPosition = position;
+        group->localRotation = rotation;
+        group->localScale = scale;
+        w.SyncTransforms();
+        EXPECT_TRUE(at({1, 1}, "deck")) << c.what << ", back";
+        EXPECT_TRUE(at({5.5f, 0.5f}, "post")) << c.what << ", back";
+        group->Destroy();
+        Frame();
+    }
 }
 
 TEST_F(PhysicsTest, DegenerateShapesAreLeftOutWithoutAborting) {

@@ -26,10 +26,6 @@ void Collider::Refresh() {
     if (_world) _world->_structureChanged = true;
 }
 
-bool Collider::participates() const {
-    return enabled() && isAlive() && node().activeInHierarchy();
-}
-
 RigidBody* Collider::attachedBody() const {
     return node().GetBehaviourInParent<RigidBody>();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/math.h"
+#include "platform/node.h"
 #include "platform/render/mesh.h"
 
 namespace dg {
@@ -38,7 +39,7 @@ class Collider : public Behaviour {
     // Rebuilds the collider from its current fields on the next physics use.
     void Refresh();
     // Enabled, on an active node, not being destroyed.
-    bool participates() const;
+    bool participates() const { return enabled() && isAlive() && node().activeInHierarchy(); }
     // The body it rides on, or null when it stands on its own.
     RigidBody* attachedBody() const;
 
@@ -56,6 +57,9 @@ class Collider : public Behaviour {
     b2Body* _ownBody = nullptr;
     RigidBody* _builtOn = nullptr;
     Affine _lastWorld;  // own bodies: the transform they were placed at
+    // The node's world stamp (Node::WorldMatrixInSweep) at which a sync last
+    // left the collider in place; a sync at the same stamp changes nothing.
+    uint64_t _restStamp = 0;
     uint32_t _buildCount = 0;
 };
 

@@ -53,6 +53,12 @@ bool SameFrame(const Affine& a, const Affine& b) {
            std::fabs(a.c - b.c) < 1e-6f && std::fabs(a.d - b.d) < 1e-6f;
 }
 
+// Whether a mesh placed at `kept` must follow its node to `world`.
+bool MeshMoved(const Affine& world, const Affine& kept) {
+    return !SameFrame(world, kept) || std::fabs(world.tz - kept.tz) > 1e-7f ||
+           std::fabs(world.sz - kept.sz) > 1e-7f;
+}
+
 // Joins outline pieces that continue each other along one horizontal or
 // vertical line (the sides of a wall run are many half-cell pieces): fewer
 // Box2D edges to pair, and no inner vertices for a sliding body to catch on.
@@ -334,6 +340,7 @@ void ApplyMass(RigidBody* rb, b2Body* body) {
 void PhysicsWorld::Build(Collider* c) {
     c->_dirty = false;
     c->_built = true;
+    c->_restStamp = 0;
     ++c->_buildCount;
     Affine world = c->node().WorldMatrix();
     c->_lastWorld = world;
@@ -431,6 +438,7 @@ void PhysicsWorld::Unbuild(Collider* c) {
     c->_ownBody = nullptr;
     c->_builtOn = nullptr;
     c->_built = false;
+    c->_restStamp = 0;
     if (c->kind() == ColliderKind::MESH) {
         auto* m = static_cast<MeshCollider*>(c);
         Unbucket(m);
@@ -451,12 +459,16 @@ void PhysicsWorld::Unbucket(MeshCollider* m) {
 }
 
 void PhysicsWorld::SyncMesh(MeshCollider* m) {
-    Affine world = m->node().WorldMatrix();
-    bool moved = !SameFrame(world, m->_worldMatrix) ||
-                 std::fabs(world.tz - m->_worldMatrix.tz) > 1e-7f ||
-                 std::fabs(world.sz - m->_worldMatrix.sz) > 1e-7f;
-    if (!moved) return;
+    const Node::SweptWorld swept = m->node().WorldMatrixInSweep(_sweep);
+    if (swept.stamp == m->_restStamp) return;
+    const Affine& world = swept.matrix;
+    if (!MeshMoved(world, m->_worldMatrix)) {
+        m->_restStamp = swept.stamp;
+        return;
+    }
     m->_worldMatrix = world;
+    // A frame that is no number moves again on every look.
+    m->_restStamp = MeshMoved(world, world) ? 0 : swept.stamp;
     m->_inverse = world.Inverse();
     if (m->_ownBody) {
         if (!SameLinear(world, m->_lastWorld)) {
@@ -515,8 +527,13 @@ void PhysicsWorld::SyncCollider(Collider* c) {
         return;
     }
     if (c->_ownBody) {
-        Affine world = c->node().WorldMatrix();
-        if (SameFrame(world, c->_lastWorld)) return;
+        const Node::SweptWorld swept = c->node().WorldMatrixInSweep(_sweep);
+        if (swept.stamp == c->_restStamp) return;
+        const Affine& world = swept.matrix;
+        if (SameFrame(world, c->_lastWorld)) {
+            c->_restStamp = swept.stamp;
+            return;
+        }
         if (!SameLinear(world, c->_lastWorld)) {
             Unbuild(c);
             Build(c);
@@ -524,6 +541,7 @@ void PhysicsWorld::SyncCollider(Collider* c) {
         }
         c->_lastWorld = world;
         c->_ownBody->SetTransform({world.tx, world.ty}, world.RotationDegrees() * kDeg2Rad);
+        if (SameFrame(world, world)) c->_restStamp = swept.stamp;
     }
 }
 
@@ -547,6 +565,7 @@ void PhysicsWorld::SyncTransforms() {
             rb->_lastRotation = rot;
         }
     }
+    _sweep = _scene->NewTransformSweep();
     for (size_t i = 0; i < _colliders.size(); ++i) SyncCollider(_colliders[i]);
     PlaceMovingOutlines();
     // New fixtures wait in Box2D's move buffer, which every later fixture
@@ -659,6 +678,7 @@ void PhysicsWorld::Step(float dt) {
         rb->_angularVelocity = rb->_body->GetAngularVelocity() * kRad2Deg;
     }
     // Moving bodies carry their colliders; the mesh buckets follow their nodes.
+    _sweep = _scene->NewTransformSweep();
     for (MeshCollider* m : _meshes)
         if (m->_built) SyncMesh(m);
     _syncedFrame = GameClock::FrameCount();
@@ -755,6 +775,10 @@ struct Span {
     float front, back;  // world z range along the depth axis
 };
 
+// A wheel ray's working lists, kept between queries: a car asks several a tick.
+thread_local std::vector<Span> tSpans;
+thread_local std::vector<b2Fixture*> tFound;
+
 }  // namespace
 
 std::vector<PointHit> PhysicsWorld::QueryPoint(Vec3 point, unsigned mask, bool hitTriggers) {
@@ -762,7 +786,8 @@ std::vector<PointHit> PhysicsWorld::QueryPoint(Vec3 point, unsigned mask, bool h
     SyncIfStale();
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return hits;
     Vec2 p = point.xy();
-    std::vector<Span> spans;
+    std::vector<Span>& spans = tSpans;
+    spans.clear();
     auto it = _buckets.find(BucketKey(BucketOf(p.x), BucketOf(p.y)));
     if (it != _buckets.end()) {
         for (MeshCollider* m : it->second) {
@@ -777,13 +802,14 @@ std::vector<PointHit> PhysicsWorld::QueryPoint(Vec3 point, unsigned mask, bool h
     }
     struct Query : b2QueryCallback {
         b2Vec2 p;
-        std::vector<b2Fixture*> found;
+        std::vector<b2Fixture*>& found;
+        explicit Query(std::vector<b2Fixture*>& into) : found(into) { found.clear(); }
         bool ReportFixture(b2Fixture* f) override {
             if (f->GetShape()->GetType() == b2Shape::e_polygon && f->TestPoint(p))
                 found.push_back(f);
             return true;
         }
-    } q;
+    } q(tFound);
     q.p = {p.x, p.y};
     b2AABB box;
     box.lowerBound = {p.x - 1e-4f, p.y - 1e-4f};

@@ -142,6 +142,7 @@ class PhysicsWorld {
     double _syncedTime = -1;
     bool _structureChanged = true;
     bool _stepping = false;
+    uint64_t _sweep = 0;  // the scene's transform sweep the colliders sync in
 };
 
 // A scene's physics, for gameplay code: a behaviour asks its own scene's,

@@ -125,6 +125,62 @@ bool TriangleIndex::Contains(Vec2 p, float* depth) const {
     return false;
 }
 
+namespace {
+
+// An edge under its sorted end points, snapped to 1/1024 of a unit.
+struct Edge {
+    int64_t k[4];
+    uint32_t order;  // position among the edges, for ties and output order
+    bool operator<(const Edge& o) const {
+        for (int i = 0; i < 4; ++i)
+            if (k[i] != o.k[i]) return k[i] < o.k[i];
+        return order < o.order;
+    }
+    bool SameKey(const Edge& o) const {
+        return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && k[3] == o.k[3];
+    }
+};
+
+// The same key in two words, for meshes whose snapped points all fit in 32
+// bits (every course): the order is the same, the sort much cheaper.
+struct NarrowEdge {
+    uint64_t hi, lo;
+    uint32_t order;
+    explicit NarrowEdge(const Edge& e)
+        : hi(Word(e.k[0], e.k[1])), lo(Word(e.k[2], e.k[3])), order(e.order) {}
+    static uint64_t Word(int64_t a, int64_t b) {
+        // Biased so that unsigned order is signed order.
+        auto biased = [](int64_t v) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u);
+        };
+        return biased(a) << 32 | biased(b);
+    }
+    bool operator<(const NarrowEdge& o) const {
+        if (hi != o.hi) return hi < o.hi;
+        if (lo != o.lo) return lo < o.lo;
+        return order < o.order;
+    }
+    bool SameKey(const NarrowEdge& o) const { return hi == o.hi && lo == o.lo; }
+};
+
+bool FitsNarrow(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// The occurrences of the keys met exactly once.
+template <class E>
+void KeepSingles(std::vector<E>& edges, std::vector<uint32_t>& single) {
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i + 1;
+        while (j < edges.size() && edges[j].SameKey(edges[i])) ++j;
+        if (j == i + 1) single.push_back(edges[i].order);
+        i = j;
+    }
+}
+
+}  // namespace
+
 const std::vector<std::pair<Vec2, Vec2>>& TriangleIndex::Outline() const {
     if (_outlined) return _outline;
     _outlined = true;
@@ -132,20 +188,9 @@ const std::vector<std::pair<Vec2, Vec2>>& TriangleIndex::Outline() const {
     // every edge is listed under its sorted end points, the list is sorted,
     // and the edges met once are kept in the order they first appear.
     auto snap = [](float f) { return static_cast<int64_t>(std::lround(f * 1024.0f)); };
-    struct Edge {
-        int64_t k[4];
-        uint32_t order;  // position among the edges, for ties and output order
-        bool operator<(const Edge& o) const {
-            for (int i = 0; i < 4; ++i)
-                if (k[i] != o.k[i]) return k[i] < o.k[i];
-            return order < o.order;
-        }
-        bool SameKey(const Edge& o) const {
-            return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && k[3] == o.k[3];
-        }
-    };
     std::vector<Edge> edges;
     edges.reserve(_tris.size() * 3);
+    bool narrow = true;
     for (uint32_t t = 0; t < _tris.size(); ++t) {
         const Tri& tri = _tris[t];
         const Vec2 pts[3] = {tri.a, tri.b, tri.c};
@@ -160,16 +205,16 @@ const std::vector<std::pair<Vec2, Vec2>>& TriangleIndex::Outline() const {
                 ed.k[0] = qx, ed.k[1] = qy, ed.k[2] = px, ed.k[3] = py;
             }
             ed.order = static_cast<uint32_t>(t * 3 + e);
+            narrow = narrow && FitsNarrow(px) && FitsNarrow(py) && FitsNarrow(qx) && FitsNarrow(qy);
             edges.push_back(ed);
         }
     }
-    std::sort(edges.begin(), edges.end());
     std::vector<uint32_t> single;  // occurrence of each edge met exactly once
-    for (size_t i = 0; i < edges.size();) {
-        size_t j = i + 1;
-        while (j < edges.size() && edges[j].SameKey(edges[i])) ++j;
-        if (j == i + 1) single.push_back(edges[i].order);
-        i = j;
+    if (narrow) {
+        std::vector<NarrowEdge> packed(edges.begin(), edges.end());
+        KeepSingles(packed, single);
+    } else {
+        KeepSingles(edges, single);
     }
     std::sort(single.begin(), single.end());
     _outline.reserve(single.size());
