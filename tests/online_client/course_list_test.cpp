@@ -183,8 +183,16 @@ TEST_F(CourseListTest, SwitchingTheQueryDuringALoadShowsOnlyTheNewQuery) {
             std::this_thread::yield();
         return false;
     };
+    // A failed check below must not leave the server's thread held, or
+    // stopping the server would wait for it for ever.
+    struct Release {
+        std::atomic<bool>& hold;
+        ~Release() { hold = false; }
+    } release{holdNewest};
     Screens::TransitionTo<OnlineCourseListScreen>();
-    ASSERT_TRUE(RunUntil([&] { return RequestsTo("/courses").size() == 1; }));
+    // The list asks for its page before its transition has ended: wait for both.
+    ASSERT_TRUE(RunUntil(
+        [&] { return RequestsTo("/courses").size() == 1 && Screen<OnlineCourseListScreen>(); }));
     auto* screen = Screen<OnlineCourseListScreen>();
     ASSERT_TRUE(screen);
     screen->ui()->HandleDropdownOptionClick("Popular");
