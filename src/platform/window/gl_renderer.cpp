@@ -25,8 +25,12 @@ bool GlRenderer::Init(std::string& error) {
         auto program = std::make_unique<GlProgram>();
         if (!program->Build(kShaders[i].name, kVertexShader, kShaders[i].fragment, error))
             return false;
+        if (!kShaders[i].alphaFromInputs) _ownAlphaPrograms.push_back(program->id());
+        if (kShaders[i].fragment == kShaders[0].fragment) _plainPrograms.push_back(program->id());
         _programs[kShaders[i].name] = std::move(program);
     }
+    _flat = std::make_unique<GlProgram>();
+    if (!_flat->Build("flat", kVertexShader, kFlatFragment, error)) return false;
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -58,11 +62,11 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
-GLuint GlRenderer::TextureFor(uint32_t id) {
+GlRenderer::Texture& GlRenderer::TextureFor(uint32_t id) {
     if (id >= _textures.size()) _textures.resize(id + 1);
     Texture& t = _textures[id];
     const TextureData& data = Textures::Get(id);
-    if (t.valid && t.revision == data.revision) return t.id;
+    if (t.valid && t.revision == data.revision) return t;
     if (!t.id) glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     // Rows go in bottom first, so that v = 0 is the bottom of the picture.
@@ -76,7 +80,24 @@ GLuint GlRenderer::TextureFor(uint32_t id) {
     glGenerateMipmap(GL_TEXTURE_2D);
     t.revision = data.revision;
     t.valid = true;
-    return t.id;
+    t.opaque = true;
+    t.uniform = data.rgba.size() >= 4;
+    for (size_t i = 0; i + 3 < data.rgba.size() && (t.opaque || t.uniform); i += 4) {
+        t.opaque = t.opaque && data.rgba[i + 3] == 255;
+        t.uniform = t.uniform && std::equal(&data.rgba[i], &data.rgba[i + 4], data.rgba.data());
+    }
+    if (t.uniform)
+        t.texel = {data.rgba[0] / 255.0f, data.rgba[1] / 255.0f, data.rgba[2] / 255.0f,
+                   data.rgba[3] / 255.0f};
+    return t;
+}
+
+bool GlRenderer::Opaque(const DrawBatch& batch, const DrawCommand& c, const GlProgram& program,
+                        const Texture& texture) const {
+    if (!batch.opaqueVertices || !texture.opaque) return false;
+    if (c.material && c.material->color.a < 1) return false;
+    return std::find(_ownAlphaPrograms.begin(), _ownAlphaPrograms.end(), program.id()) ==
+           _ownAlphaPrograms.end();
 }
 
 GlProgram& GlRenderer::ProgramFor(const Material* material) {
@@ -91,7 +112,8 @@ GlProgram& GlRenderer::ProgramFor(const Material* material) {
 }
 
 void GlRenderer::Draw(const DrawList& list, const View& view, int width, int height, float time) {
-    BuildBatches(list, _frame, view.reorderWorld);
+    // Culling needs world bounds to tell what is on screen: orthographic only.
+    BuildBatches(list, _frame, view.reorderWorld, view.reorderWorld ? &view.world : nullptr);
     if (_frame.batches.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
@@ -114,6 +136,7 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
     GLuint boundProgram = 0;
     DrawSpace boundSpace = DrawSpace::World;
     bool spaceSet = false;
+    bool blendingOff = false;
     for (const DrawBatch& batch : _frame.batches) {
         const DrawCommand& c = list.commands()[batch.command];
         if (!spaceSet || c.space != boundSpace) {
@@ -126,7 +149,19 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
             else
                 glViewport(0, 0, width, height);
         }
-        GlProgram& program = ProgramFor(c.material);
+        Texture& texture = TextureFor(c.texture);
+        GlProgram* chosen = &ProgramFor(c.material);
+        Color tint = c.material ? c.material->color : Color{};
+        // A plain picture (the white square of flat tiles and veils) needs no
+        // sampling: its one colour goes into the tint.
+        bool flat = texture.uniform && std::find(_plainPrograms.begin(), _plainPrograms.end(),
+                                                 chosen->id()) != _plainPrograms.end();
+        if (flat) {
+            chosen = _flat.get();
+            tint = {tint.r * texture.texel.r, tint.g * texture.texel.g, tint.b * texture.texel.b,
+                    tint.a * texture.texel.a};
+        }
+        GlProgram& program = *chosen;
         if (program.id() != boundProgram) {
             boundProgram = program.id();
             glUseProgram(boundProgram);
@@ -137,12 +172,19 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
             glUniform2f(program.Uniform("u_resolution"), static_cast<float>(width),
                         static_cast<float>(height));
         }
-        Color tint = c.material ? c.material->color : Color{};
         glUniform4f(program.Uniform("u_tint"), tint.r, tint.g, tint.b, tint.a);
         if (c.material)
             for (auto& [property, value] : c.material->floats())
                 if (GLint loc = program.Uniform("u" + property); loc >= 0) glUniform1f(loc, value);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(c.texture));
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        bool opaque = Opaque(batch, c, program, texture);
+        if (opaque != blendingOff) {
+            blendingOff = opaque;
+            if (opaque)
+                glDisable(GL_BLEND);
+            else
+                glEnable(GL_BLEND);
+        }
         glBindSampler(0, c.repeat ? _repeatSampler : _clampSampler);
         if (c.hasClip) {
             glEnable(GL_SCISSOR_TEST);
@@ -156,6 +198,7 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
                        reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * 4));
     }
     glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
     glBindSampler(0, 0);
     glBindVertexArray(0);
     glUseProgram(0);

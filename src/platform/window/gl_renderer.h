@@ -44,14 +44,24 @@ class GlRenderer {
         GLuint id = 0;
         uint32_t revision = 0;
         bool valid = false;
+        bool opaque = false;   // every texel has full alpha
+        bool uniform = false;  // every texel is `texel`: nothing to sample
+        Color texel;
     };
-    GLuint TextureFor(uint32_t id);
+    Texture& TextureFor(uint32_t id);
+    // Whether a batch covers what is under it wholly, so blending would
+    // only cost a read of every pixel it covers.
+    bool Opaque(const DrawBatch& batch, const DrawCommand& c, const GlProgram& program,
+                const Texture& texture) const;
     GlProgram& ProgramFor(const Material* material);
 
     GLuint _vao = 0, _vbo = 0, _ibo = 0;
     GLuint _clampSampler = 0, _repeatSampler = 0;
     std::map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::vector<std::string> _warnedShaders;
+    std::vector<GLuint> _ownAlphaPrograms;  // their alpha is not the inputs' product
+    std::vector<GLuint> _plainPrograms;     // texture times colour times tint, nothing more
+    std::unique_ptr<GlProgram> _flat;       // colour times tint, for a plain texture
     std::vector<Texture> _textures;
     BatchedFrame _frame;
 };

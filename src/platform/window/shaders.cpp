@@ -121,11 +121,21 @@ void main() {
 )";
 }  // namespace
 
+const char* const kFlatFragment = R"(
+uniform vec4 u_tint;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    o_color = v_color * u_tint;
+}
+)";
+
 const ShaderSource kShaders[] = {
     {"sprite", kSprite},
     {"unlit", kSprite},
-    {"overlay", kOverlay},
-    {"focus", kFocus},
+    {"overlay", kOverlay, false},
+    {"focus", kFocus, false},
     {"accelerator_i", kAcceleratorI},
     {"accelerator_ii", kAcceleratorII},
     {"boost", kBoost},
