@@ -4,11 +4,19 @@
 #include <cstddef>
 
 #include "platform/log.h"
+#include "platform/render/covering_veil.h"
 #include "platform/render/material.h"
+#include "platform/render/texture_look.h"
 #include "platform/render/textures.h"
 #include "platform/window/shaders.h"
 
 namespace dg {
+
+namespace {
+Color Tinted(Color tint, Color texel) {
+    return {tint.r * texel.r, tint.g * texel.g, tint.b * texel.b, tint.a * texel.a};
+}
+}  // namespace
 
 GlRenderer::~GlRenderer() {
     for (Texture& t : _textures)
@@ -23,14 +31,15 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(std::string& error) {
     for (int i = 0; i < kShaderCount; ++i) {
         auto program = std::make_unique<GlProgram>();
-        if (!program->Build(kShaders[i].name, kVertexShader, kShaders[i].fragment, error))
+        if (!program->Build(kShaders[i].name, kVertexShader, WithVeil(kShaders[i].fragment).c_str(),
+                            error))
             return false;
         if (!kShaders[i].alphaFromInputs) _ownAlphaPrograms.push_back(program->id());
         if (kShaders[i].fragment == kShaders[0].fragment) _plainPrograms.push_back(program->id());
         _programs[kShaders[i].name] = std::move(program);
     }
     _flat = std::make_unique<GlProgram>();
-    if (!_flat->Build("flat", kVertexShader, kFlatFragment, error)) return false;
+    if (!_flat->Build("flat", kVertexShader, WithVeil(kFlatFragment).c_str(), error)) return false;
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -80,21 +89,13 @@ GlRenderer::Texture& GlRenderer::TextureFor(uint32_t id) {
     glGenerateMipmap(GL_TEXTURE_2D);
     t.revision = data.revision;
     t.valid = true;
-    t.opaque = true;
-    t.uniform = data.rgba.size() >= 4;
-    for (size_t i = 0; i + 3 < data.rgba.size() && (t.opaque || t.uniform); i += 4) {
-        t.opaque = t.opaque && data.rgba[i + 3] == 255;
-        t.uniform = t.uniform && std::equal(&data.rgba[i], &data.rgba[i + 4], data.rgba.data());
-    }
-    if (t.uniform)
-        t.texel = {data.rgba[0] / 255.0f, data.rgba[1] / 255.0f, data.rgba[2] / 255.0f,
-                   data.rgba[3] / 255.0f};
+    t.look = LookOf(data);
     return t;
 }
 
 bool GlRenderer::Opaque(const DrawBatch& batch, const DrawCommand& c, const GlProgram& program,
                         const Texture& texture) const {
-    if (!batch.opaqueVertices || !texture.opaque) return false;
+    if (!batch.opaqueVertices || !texture.look.opaque) return false;
     if (c.material && c.material->color.a < 1) return false;
     return std::find(_ownAlphaPrograms.begin(), _ownAlphaPrograms.end(), program.id()) ==
            _ownAlphaPrograms.end();
@@ -111,9 +112,33 @@ GlProgram& GlRenderer::ProgramFor(const Material* material) {
     return *_programs["sprite"];
 }
 
+bool GlRenderer::DrawsFlat(const DrawCommand& c, const Texture& texture) {
+    if (!texture.look.uniform) return false;
+    const GLuint id = ProgramFor(c.material).id();
+    return std::find(_plainPrograms.begin(), _plainPrograms.end(), id) != _plainPrograms.end();
+}
+
 void GlRenderer::Draw(const DrawList& list, const View& view, int width, int height, float time) {
     // Culling needs world bounds to tell what is on screen: orthographic only.
     BuildBatches(list, _frame, view.reorderWorld, view.reorderWorld ? &view.world : nullptr);
+    // The clear is mixed with a veil too, so the world must fill the frame.
+    const bool worldFillsFrame = view.x == 0 && view.y == 0 &&
+                                 view.w == static_cast<float>(width) &&
+                                 view.h == static_cast<float>(height);
+    CoveringVeil found;
+    if (worldFillsFrame)
+        found = FindCoveringVeil(list, _frame, view.world, [&](const DrawCommand& c, Color& flat) {
+            Texture& texture = TextureFor(c.texture);
+            if (!DrawsFlat(c, texture)) return false;
+            flat = Tinted(c.material ? c.material->color : Color{}, texture.look.texel);
+            return true;
+        });
+    const int veilAt = found.batch;
+    const Color veil = veilAt >= 0 ? found.colour : Color{0, 0, 0, 0};
+    const float keep = 1 - veil.a;
+    glClearColor(view.clear.r * keep + veil.r * veil.a, view.clear.g * keep + veil.g * veil.a,
+                 view.clear.b * keep + veil.b * veil.a, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     if (_frame.batches.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
@@ -137,8 +162,10 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
     DrawSpace boundSpace = DrawSpace::World;
     bool spaceSet = false;
     bool blendingOff = false;
-    for (const DrawBatch& batch : _frame.batches) {
+    for (size_t i = 0; i < _frame.batches.size(); ++i) {
+        const DrawBatch& batch = _frame.batches[i];
         const DrawCommand& c = list.commands()[batch.command];
+        if (static_cast<int>(i) == veilAt) continue;
         if (!spaceSet || c.space != boundSpace) {
             boundSpace = c.space;
             spaceSet = true;
@@ -154,12 +181,9 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
         Color tint = c.material ? c.material->color : Color{};
         // A plain picture (the white square of flat tiles and veils) needs no
         // sampling: its one colour goes into the tint.
-        bool flat = texture.uniform && std::find(_plainPrograms.begin(), _plainPrograms.end(),
-                                                 chosen->id()) != _plainPrograms.end();
-        if (flat) {
+        if (DrawsFlat(c, texture)) {
             chosen = _flat.get();
-            tint = {tint.r * texture.texel.r, tint.g * texture.texel.g, tint.b * texture.texel.b,
-                    tint.a * texture.texel.a};
+            tint = Tinted(tint, texture.look.texel);
         }
         GlProgram& program = *chosen;
         if (program.id() != boundProgram) {
@@ -173,6 +197,8 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
                         static_cast<float>(height));
         }
         glUniform4f(program.Uniform("u_tint"), tint.r, tint.g, tint.b, tint.a);
+        const Color under = static_cast<int>(i) < veilAt ? veil : Color{0, 0, 0, 0};
+        glUniform4f(program.Uniform("u_veil"), under.r, under.g, under.b, under.a);
         if (c.material)
             for (auto& [property, value] : c.material->floats())
                 if (GLint loc = program.Uniform("u" + property); loc >= 0) glUniform1f(loc, value);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace dg {
 
@@ -30,6 +31,10 @@ extern const ShaderSource kShaders[];
 // The first shader's work for a picture of one colour, which the renderer
 // multiplies into u_tint: vertex colour times tint, with no texture read.
 extern const char* const kFlatFragment;
+// A fragment shader that also takes `uniform vec4 u_veil` and mixes its
+// colour into the output's by its alpha (0: unchanged), as a translucent
+// layer drawn over it would.
+std::string WithVeil(const char* fragment);
 extern const int kShaderCount;
 
 }  // namespace dg
