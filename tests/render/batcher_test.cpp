@@ -149,14 +149,18 @@ TEST(BatcherTest, ViewLeavesOutOnlyWorldCommandsWhollyOutsideIt) {
         {"past a corner only", {-3, -3, 2, 1, DrawSpace::World}, false},
         // Every corner outside, but on opposite sides: it covers the view.
         {"larger than the view", {-50, -50, 200, 1, DrawSpace::World}, true},
-        // Screen space is in pixels, not what the camera sees.
-        {"screen space", {-300, -300, 2, 1, DrawSpace::Screen}, true},
+        // Screen space is in pixels, not what the camera sees: its own view.
+        {"screen space in the window", {4, 4, 2, 1, DrawSpace::Screen}, true},
+        {"screen space off the window", {-300, 4, 2, 1, DrawSpace::Screen}, false},
+        {"screen space past the top", {4, 10.5f, 2, 1, DrawSpace::Screen}, false},
     };
+    // The world's view, and a window whose pixels are as many units.
     const Mat4 view = ViewOfTenByTen();
+    const Mat4 window = Mat4::ScreenPixels(10, 10);
     for (const Case& c : cases) {
         DrawList list = Build({c.quad});
         BatchedFrame frame;
-        BuildBatches(list, frame, true, &view);
+        BuildBatches(list, frame, true, &view, &window);
         EXPECT_EQ(frame.indices.size(), c.drawn ? 6u : 0u) << c.name;
         // Without a view everything is drawn.
         BuildBatches(list, frame, true);

@@ -150,8 +150,8 @@ void Level(std::vector<Item>& items, const std::vector<Bounds>& bounds) {
 }
 }  // namespace
 
-void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld,
-                  const Mat4* worldView) {
+void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld, const Mat4* worldView,
+                  const Mat4* screenView) {
     out.indices.clear();
     out.batches.clear();
     const auto& commands = list.commands();
@@ -174,6 +174,7 @@ void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld,
             if (worldView && OutsideView(b, *worldView)) continue;
         } else if (c.space == DrawSpace::Screen) {
             b = BoundsOf(list, c);
+            if (screenView && OutsideView(b, *screenView)) continue;
         }
         int key = -1;
         for (size_t k = 0; k < keyOwners.size(); ++k)

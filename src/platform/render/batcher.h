@@ -31,8 +31,9 @@ struct BatchedFrame {
 // With `worldView` (the camera's view-projection), world commands whose
 // bounds lie wholly outside the view are left out: a course's terrain and
 // background reach far past the screen, and a software rasteriser pays for
-// every triangle it is given.
+// every triangle it is given. `screenView` (pixels to clip space) does the
+// same for the interface: panels slid off screen, rows scrolled away.
 void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld = true,
-                  const Mat4* worldView = nullptr);
+                  const Mat4* worldView = nullptr, const Mat4* screenView = nullptr);
 
 }  // namespace dg

@@ -120,7 +120,9 @@ bool GlRenderer::DrawsFlat(const DrawCommand& c, const Texture& texture) {
 
 void GlRenderer::Draw(const DrawList& list, const View& view, int width, int height, float time) {
     // Culling needs world bounds to tell what is on screen: orthographic only.
-    BuildBatches(list, _frame, view.reorderWorld, view.reorderWorld ? &view.world : nullptr);
+    const Mat4 screen = Mat4::ScreenPixels(static_cast<float>(width), static_cast<float>(height));
+    BuildBatches(list, _frame, view.reorderWorld, view.reorderWorld ? &view.world : nullptr,
+                 &screen);
     // The clear is mixed with a veil too, so the world must fill the frame.
     const bool worldFillsFrame = view.x == 0 && view.y == 0 &&
                                  view.w == static_cast<float>(width) &&
@@ -157,7 +159,6 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
                  _frame.indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
 
-    Mat4 screen = Mat4::ScreenPixels(static_cast<float>(width), static_cast<float>(height));
     GLuint boundProgram = 0;
     DrawSpace boundSpace = DrawSpace::World;
     bool spaceSet = false;
