@@ -125,5 +125,42 @@ void BM_CrowdedWorldCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdedWorldCpu)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A course-sized world (80 x 360 cells of tiles in four textures) seen
+// through a portrait camera that shows 142 rows of it: what the view leaves
+// out never reaches the rasteriser. Arg 0: no view; 1: the camera's view.
+void BM_CourseViewCpu(benchmark::State& state) {
+    Textures::Reset();
+    Scene scene;
+    TextureId textures[4] = {Solid("ground"), Solid("ice"), Solid("wall"), Solid("boost")};
+    for (int y = 0; y < 360; y += 2)
+        for (int x = 0; x < 80; x += 2) {
+            Node* n = scene.CreateNode("Tile");
+            n->localPosition = {x + 1.0f, y + 1.0f, -0.05f};
+            auto* s = n->AddBehaviour<SpriteRenderer>();
+            s->texture = textures[(x / 10 + y / 30) % 4];
+            s->size = {2, 2};
+            s->SetSortingLayer("Terrain");
+        }
+    // Half-width 40, half-height 71 around (40, 100).
+    Mat4 view;
+    view.at(0, 0) = 1 / 40.0f;
+    view.at(1, 1) = 1 / 71.0f;
+    view.at(0, 3) = -1;
+    view.at(1, 3) = -100 / 71.0f;
+    const bool cull = state.range(0) != 0;
+    DrawList list;
+    BatchedFrame frame;
+    for (auto _ : state) {
+        list.Clear();
+        CollectDrawList(scene, list);
+        BuildBatches(list, frame, true, cull ? &view : nullptr);
+        benchmark::DoNotOptimize(frame.indices.data());
+    }
+    state.counters["commands"] = static_cast<double>(list.commands().size());
+    state.counters["triangles_drawn"] = static_cast<double>(frame.indices.size() / 3);
+    state.counters["draw_calls"] = static_cast<double>(frame.batches.size());
+}
+BENCHMARK(BM_CourseViewCpu)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace dg

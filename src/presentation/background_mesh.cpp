@@ -36,6 +36,7 @@ void BackgroundMesh::Regenerate() {
     _colors.clear();
     _tris.clear();
     _circles.clear();
+    _islandVertices.clear();
     _vertIdx = 0;
     DefineVertices(palette);
     Upload();
@@ -43,9 +44,37 @@ void BackgroundMesh::Regenerate() {
 
 void BackgroundMesh::Upload() {
     _mesh->Clear();
-    _mesh->vertices = _vertices;
-    _mesh->colors = _colors;
-    _mesh->triangles = _tris;
+    auto& v = _mesh->vertices;
+    auto& c = _mesh->colors;
+    auto& t = _mesh->triangles;
+    for (auto [first, n] : _islandVertices) {
+        // The model's island: sand hub, n sand points, grass hub, n grass points.
+        const uint32_t sand = first + 1, grass = first + n + 2;
+        const auto base = static_cast<uint32_t>(v.size());
+        // The beach: the sand outline, then the grass outline in sand colour.
+        for (uint32_t i = 0; i < n; ++i) {
+            v.push_back(_vertices[sand + i]);
+            c.push_back(_colors[sand + i]);
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            v.push_back(_vertices[grass + i]);
+            c.push_back(_colors[sand + i]);
+        }
+        for (uint32_t i = 1; i < n; ++i) {
+            const uint32_t outA = base + i - 1, outB = base + i;
+            const uint32_t inA = base + n + i - 1, inB = base + n + i;
+            t.insert(t.end(), {outA, outB, inB, outA, inB, inA});
+        }
+        // The grass as the model has it.
+        const auto hub = static_cast<uint32_t>(v.size());
+        v.push_back(_vertices[grass - 1]);
+        c.push_back(_colors[grass - 1]);
+        for (uint32_t i = 0; i < n; ++i) {
+            v.push_back(_vertices[grass + i]);
+            c.push_back(_colors[grass + i]);
+            if (i > 0) t.insert(t.end(), {hub, hub + i, hub + i + 1});
+        }
+    }
 }
 
 void BackgroundMesh::DefineVertices(const BackgroundPalette& palette) {
@@ -91,6 +120,7 @@ void BackgroundMesh::CreateIsland(Random& random, Vec2 center, float radius,
                                   const BackgroundPalette& palette) {
     PointConvexModel outline = PointConvexModel::CreateRandom(center, radius, random);
     const auto& points = outline.points();
+    _islandVertices.emplace_back(_vertIdx, static_cast<uint32_t>(points.size()));
     // Sand first, pushed out past the grass on every side: the beach.
     uint32_t hub = AddVertex(center, palette.sandColor);
     for (size_t i = 0; i < points.size(); ++i) {

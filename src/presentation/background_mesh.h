@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "course/background_model.h"
@@ -42,6 +43,9 @@ class BackgroundMesh {
     void DefineVertices(const BackgroundPalette& palette);
     // Picks islands with centres in [xMin, xMax) and adds those that fit.
     void AddIslands(Random& random, int xMin, int xMax, const BackgroundPalette& palette);
+    // Gives the renderer the islands with each beach as a ring around its
+    // grass instead of a fan under it: the same picture, without filling
+    // every island's area twice.
     void Upload();
     void CreateIsland(Random& random, Vec2 center, float radius, const BackgroundPalette& palette);
     uint32_t AddVertex(Vec2 p, Color c);
@@ -52,6 +56,8 @@ class BackgroundMesh {
     std::vector<Color> _colors;
     uint32_t _vertIdx = 0;
     std::vector<Circle> _circles;
+    // Per island drawn: its first vertex and the length of its outline.
+    std::vector<std::pair<uint32_t, uint32_t>> _islandVertices;
     Node* _container;
     Node* _node = nullptr;
     BackgroundModel _model;

@@ -431,5 +431,67 @@ TEST_F(TouchCameraTest, FingersOnOnePointNeverBreakTheView) {
     }
 }
 
+TEST_F(CameraControllerTest, AZoomWhileTrackingEasesSizeAndColumnWithTheCarAhead) {
+    controller->ToTrackMode();
+    controller->ResetPosition(20);
+    driving::Car* car = AddCar({20, 300});
+    controller->CenterOn({20, 300 + CameraController::TrackingOffset(8)}, 8, 0);
+    Run(0.6);
+    ASSERT_EQ(camera->orthographicSize, 8);
+
+    controller->ZoomWhileTracking(20, 40, 1.0f);
+    Run(0.5);
+    // Half way in time, half way in size and column (the ease is symmetric),
+    // and the car, which drove on meanwhile, still ahead by the offset.
+    car->node().localPosition.y = 320;
+    Frame();
+    EXPECT_TRUE(controller->zooming());
+    EXPECT_GT(camera->orthographicSize, 8);
+    EXPECT_LT(camera->orthographicSize, 20);
+    EXPECT_GT(position().x, 20);
+    EXPECT_LT(position().x, 40);
+    EXPECT_NEAR(position().y, 320 + CameraController::TrackingOffset(camera->orthographicSize),
+                1e-3);
+
+    Run(0.7);
+    EXPECT_FALSE(controller->zooming());
+    EXPECT_EQ(camera->orthographicSize, 20);
+    EXPECT_EQ(position().x, 40);
+    // The column stays where the zoom took it.
+    EXPECT_EQ(controller->baseX(), 40);
+}
+
+TEST_F(CameraControllerTest, AGlideOrALeftTrackEndsAZoom) {
+    controller->ToTrackMode();
+    AddCar({40, 300});
+    controller->ZoomWhileTracking(20, 40, 1.0f);
+    controller->CenterOn({40, 50}, 6, 0);
+    EXPECT_FALSE(controller->zooming());
+    Run(0.6);
+    EXPECT_EQ(camera->orthographicSize, 6);
+
+    controller->ZoomWhileTracking(20, 40, 1.0f);
+    controller->ToNormalMode();
+    EXPECT_FALSE(controller->zooming());
+    Run(1.2);
+    EXPECT_EQ(camera->orthographicSize, 6);
+}
+
+TEST(CameraCloseUpTest, TheShorterSideShowsTheCloseUpCells) {
+    struct Case {
+        const char* name;
+        float runSize, aspect, expect;
+    } cases[] = {
+        // 720 x 1280: 32 cells across, 56.9 tall.
+        {"portrait", 71.1f, 720.0f / 1280.0f, 16 * 1280.0f / 720.0f},
+        {"landscape", 22.5f, 1280.0f / 720.0f, 16},
+        {"square", 40, 1, 16},
+        // A course narrower than the close-up: the run's own view.
+        {"never wider than the run", 10, 720.0f / 1280.0f, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CameraController::CloseUpSize(c.runSize, c.aspect), c.expect, 1e-3) << c.name;
+}
+
 }  // namespace
 }  // namespace dg

@@ -125,5 +125,86 @@ TEST(BatcherTest, WorldKeepsSortedOrderWhenNotReordered) {
     EXPECT_EQ(frame.batches.size(), 2u);
 }
 
+// An orthographic view of world x and y from 0 to 10.
+Mat4 ViewOfTenByTen() {
+    Mat4 m;
+    m.at(0, 0) = m.at(1, 1) = 0.2f;
+    m.at(0, 3) = m.at(1, 3) = -1;
+    return m;
+}
+
+TEST(BatcherTest, ViewLeavesOutOnlyWorldCommandsWhollyOutsideIt) {
+    struct Case {
+        const char* name;
+        Quad quad;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"inside", {4, 4, 2, 1, DrawSpace::World}, true},
+        {"across the left edge", {-1, 4, 2, 1, DrawSpace::World}, true},
+        {"past the left edge", {-3, 4, 2, 1, DrawSpace::World}, false},
+        {"past the right edge", {10.5f, 4, 2, 1, DrawSpace::World}, false},
+        {"below", {4, -2.5f, 2, 1, DrawSpace::World}, false},
+        {"above", {4, 11, 2, 1, DrawSpace::World}, false},
+        {"past a corner only", {-3, -3, 2, 1, DrawSpace::World}, false},
+        // Every corner outside, but on opposite sides: it covers the view.
+        {"larger than the view", {-50, -50, 200, 1, DrawSpace::World}, true},
+        // Screen space is in pixels, not what the camera sees: its own view.
+        {"screen space in the window", {4, 4, 2, 1, DrawSpace::Screen}, true},
+        {"screen space off the window", {-300, 4, 2, 1, DrawSpace::Screen}, false},
+        {"screen space past the top", {4, 10.5f, 2, 1, DrawSpace::Screen}, false},
+    };
+    // The world's view, and a window whose pixels are as many units.
+    const Mat4 view = ViewOfTenByTen();
+    const Mat4 window = Mat4::ScreenPixels(10, 10);
+    for (const Case& c : cases) {
+        DrawList list = Build({c.quad});
+        BatchedFrame frame;
+        BuildBatches(list, frame, true, &view, &window);
+        EXPECT_EQ(frame.indices.size(), c.drawn ? 6u : 0u) << c.name;
+        // Without a view everything is drawn.
+        BuildBatches(list, frame, true);
+        EXPECT_EQ(frame.indices.size(), 6u) << c.name;
+    }
+}
+
+TEST(BatcherTest, CulledCommandsNoLongerSplitBatches) {
+    // Two quads of one texture with another texture's quad between them, but
+    // off screen: the two now meet.
+    DrawList list = Build({{1, 1, 5, 1, DrawSpace::World},
+                           {1, 40, 5, 2, DrawSpace::World},
+                           {1, 1, 5, 1, DrawSpace::World}});
+    const Mat4 view = ViewOfTenByTen();
+    BatchedFrame frame;
+    BuildBatches(list, frame, false, &view);
+    ASSERT_EQ(frame.batches.size(), 1u);
+    EXPECT_EQ(frame.batches[0].indexCount, 12u);
+}
+
+TEST(BatcherTest, ABatchIsOpaqueOnlyWhenEveryVertexIs) {
+    DrawList list;
+    Vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Vec2 uvs[4] = {};
+    DrawCommand c;
+    c.space = DrawSpace::Screen;
+    c.texture = 1;
+    list.AddQuad(c, corners, 0, uvs, Color{});
+    c.texture = 2;
+    list.AddQuad(c, corners, 0, uvs, Color{});
+    list.AddQuad(c, corners, 0, uvs, Color{1, 1, 1, 0.5f});
+    // One vertex a shade short of full alpha is enough.
+    DrawVertex v[3] = {MakeVertex({0, 0, 0}, {}, Color{}), MakeVertex({1, 0, 0}, {}, Color{}),
+                       MakeVertex({1, 1, 0}, {}, Color{1, 1, 1, 0.99f})};
+    const uint32_t tri[3] = {0, 1, 2};
+    c.texture = 3;
+    list.Add(c, v, 3, tri, 3);
+    BatchedFrame frame;
+    BuildBatches(list, frame);
+    ASSERT_EQ(frame.batches.size(), 3u);
+    EXPECT_TRUE(frame.batches[0].opaqueVertices);
+    EXPECT_FALSE(frame.batches[1].opaqueVertices);  // texture 2: one quad of two is translucent
+    EXPECT_FALSE(frame.batches[2].opaqueVertices);
+}
+
 }  // namespace
 }  // namespace dg

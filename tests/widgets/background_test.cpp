@@ -4,6 +4,8 @@
 
 #include "platform/random.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/background_mesh.h"
 #include "presentation/cloud.h"
@@ -179,6 +181,41 @@ TEST_F(BackgroundTest, TheBeachPokesOutBeyondTheGround) {
     }
     EXPECT_EQ(bg->islands()->colors()[0], table.palettes[0].sandColor);
     EXPECT_EQ(bg->islands()->colors()[61], table.palettes[0].groundColor);
+}
+
+TEST_F(BackgroundTest, TheDrawnIslandsCoverWhatTheFansDoAndEachPlaceOnce) {
+    // What is drawn is the beach as a ring around the grass: together the
+    // same area as the sand fans, none of it twice, the grass as modelled.
+    auto area = [](const std::vector<Vec3>& v, const std::vector<uint32_t>& t, size_t from,
+                   size_t to) {
+        double sum = 0;
+        for (size_t k = from; k < to; k += 3) {
+            Vec2 a = v[t[k]].xy(), b = v[t[k + 1]].xy(), c = v[t[k + 2]].xy();
+            sum += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+        }
+        return sum;
+    };
+    for (float size : {0.5f, 1.0f, 1e-3f}) {
+        const BackgroundMesh* islands = Make({0, 0.5f, 1, size})->islands();
+        const auto& mv = islands->vertices();
+        const auto& mt = islands->triangles();
+        double sand = 0, grass = 0;
+        for (size_t k = 0; k < mt.size(); k += 3)
+            (islands->colors()[mt[k]] == table.palettes[0].sandColor ? sand : grass) +=
+                area(mv, mt, k, k + 3);
+        const Mesh& drawn = *islands->islandNode()->GetBehaviour<MeshRenderer>()->mesh;
+        ASSERT_TRUE(drawn.Valid());
+        double beach = 0, top = 0;
+        for (size_t k = 0; k < drawn.triangles.size(); k += 3) {
+            const Color c = drawn.colors[drawn.triangles[k]];
+            for (int j = 1; j < 3; ++j)
+                ASSERT_EQ(drawn.colors[drawn.triangles[k + j]], c) << "one colour a triangle";
+            (c == table.palettes[0].sandColor ? beach : top) +=
+                area(drawn.vertices, drawn.triangles, k, k + 3);
+        }
+        EXPECT_NEAR(top, grass, 1e-6 * grass + 1e-9) << size;
+        EXPECT_NEAR(beach + top, sand, 1e-5 * sand + 1e-9) << size;
+    }
 }
 
 TEST_F(BackgroundTest, IslandsOfNoSizeAreSkippedNotBrokenIntoNaN) {

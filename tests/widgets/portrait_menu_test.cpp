@@ -68,10 +68,10 @@ TEST_F(PortraitMenuTest, PhonePortraitLooksAsItAlwaysDid) {
     }
     // Taken from the portrait menu as phones have always shown it. A change
     // here means the phone picture changed: only update it on purpose.
-    // Last changed with the settings button, beside the audio button at the
-    // foot of the main page.
-    const std::vector<uint64_t> before = {13781593144966809947ull, 4613972669118359097ull,
-                                          17700187608961865478ull};
+    // Last changed when the beaches became rings around the grass instead of
+    // fans under it: new geometry, the same picture.
+    const std::vector<uint64_t> before = {2226698565493939703ull, 3210841047548675113ull,
+                                          14329265134311033158ull};
     EXPECT_EQ(prints, before);
 }
 

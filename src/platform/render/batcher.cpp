@@ -33,6 +33,31 @@ bool Overlap(const Bounds& a, const Bounds& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
+// Whether the box's corners all lie past one edge of the clip rectangle.
+bool OutsideView(const Bounds& b, const Mat4& view) {
+    bool left = true, right = true, below = true, above = true;
+    for (Vec2 p : {Vec2{b.x0, b.y0}, Vec2{b.x1, b.y0}, Vec2{b.x0, b.y1}, Vec2{b.x1, b.y1}}) {
+        float o[4];
+        view.Apply({p.x, p.y, 0}, o);
+        left = left && o[0] < -o[3];
+        right = right && o[0] > o[3];
+        below = below && o[1] < -o[3];
+        above = above && o[1] > o[3];
+    }
+    return left || right || below || above;
+}
+
+Bounds BoundsOf(const DrawList& list, const DrawCommand& c) {
+    Bounds b;
+    const auto& vertices = list.vertices();
+    const auto& indices = list.indices();
+    for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount; ++k) {
+        const DrawVertex& v = vertices[indices[k]];
+        b.Add(v.x, v.y);
+    }
+    return b;
+}
+
 struct Item {
     uint32_t command;
     int level = 0;
@@ -125,21 +150,32 @@ void Level(std::vector<Item>& items, const std::vector<Bounds>& bounds) {
 }
 }  // namespace
 
-void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld) {
+void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld, const Mat4* worldView,
+                  const Mat4* screenView) {
     out.indices.clear();
     out.batches.clear();
     const auto& commands = list.commands();
-    const auto& vertices = list.vertices();
     const auto& indices = list.indices();
     std::vector<uint32_t> order = list.SortedOrder();
 
-    // Distinct keys in first-seen order.
+    // Distinct keys in first-seen order; bounds of world commands, which
+    // the view test and the levelling read.
     std::vector<uint32_t> keyOwners;
     std::vector<Item> items;
+    std::vector<Bounds> bounds;
     items.reserve(order.size());
+    bounds.reserve(order.size());
     for (uint32_t pos = 0; pos < order.size(); ++pos) {
         const DrawCommand& c = commands[order[pos]];
         if (c.indexCount == 0) continue;
+        Bounds b;
+        if (c.space == DrawSpace::World && (worldView || reorderWorld)) {
+            b = BoundsOf(list, c);
+            if (worldView && OutsideView(b, *worldView)) continue;
+        } else if (c.space == DrawSpace::Screen) {
+            b = BoundsOf(list, c);
+            if (screenView && OutsideView(b, *screenView)) continue;
+        }
         int key = -1;
         for (size_t k = 0; k < keyOwners.size(); ++k)
             if (SameKey(commands[keyOwners[k]], c)) {
@@ -151,32 +187,29 @@ void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld) {
             keyOwners.push_back(order[pos]);
         }
         items.push_back({order[pos], 0, key});
+        bounds.push_back(b);
     }
 
     // World items come first in the sorted order; level each space on its own.
     auto screenBegin = std::find_if(items.begin(), items.end(), [&](const Item& it) {
         return commands[it.command].space == DrawSpace::Screen;
     });
-    auto levelRange = [&](std::vector<Item>::iterator begin, std::vector<Item>::iterator end) {
+    auto levelRange = [&](size_t begin, size_t end) {
         if (begin == end) return;
-        std::vector<Item> group(begin, end);
-        std::vector<Bounds> bounds(group.size());
-        for (size_t i = 0; i < group.size(); ++i) {
-            const DrawCommand& c = commands[group[i].command];
-            for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount; ++k) {
-                const DrawVertex& v = vertices[indices[k]];
-                bounds[i].Add(v.x, v.y);
-            }
-        }
-        Level(group, bounds);
+        std::vector<Item> group(items.begin() + static_cast<std::ptrdiff_t>(begin),
+                                items.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<Bounds> groupBounds(bounds.begin() + static_cast<std::ptrdiff_t>(begin),
+                                        bounds.begin() + static_cast<std::ptrdiff_t>(end));
+        Level(group, groupBounds);
         std::stable_sort(group.begin(), group.end(), [](const Item& a, const Item& b) {
             if (a.level != b.level) return a.level < b.level;
             return a.key < b.key;
         });
-        std::copy(group.begin(), group.end(), begin);
+        std::copy(group.begin(), group.end(), items.begin() + static_cast<std::ptrdiff_t>(begin));
     };
-    if (reorderWorld) levelRange(items.begin(), screenBegin);
-    levelRange(screenBegin, items.end());
+    const auto screenAt = static_cast<size_t>(screenBegin - items.begin());
+    if (reorderWorld) levelRange(0, screenAt);
+    levelRange(screenAt, items.size());
 
     const DrawCommand* prev = nullptr;
     for (const Item& it : items) {
@@ -187,6 +220,7 @@ void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld) {
         out.indices.insert(out.indices.end(), indices.begin() + c.firstIndex,
                            indices.begin() + c.firstIndex + c.indexCount);
         out.batches.back().indexCount += c.indexCount;
+        out.batches.back().opaqueVertices = out.batches.back().opaqueVertices && c.opaqueVertices;
         prev = &c;
     }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/render/draw_list.h"
+#include "platform/render/mat4.h"
 
 namespace dg {
 
@@ -11,6 +12,7 @@ namespace dg {
 struct DrawBatch {
     uint32_t command = 0;  // index into DrawList::commands(), the first of the run
     uint32_t firstIndex = 0, indexCount = 0;
+    bool opaqueVertices = true;  // every command in it has opaque vertex colours
 };
 
 struct BatchedFrame {
@@ -25,6 +27,13 @@ struct BatchedFrame {
 // bounds overlap, the sorted order (space, layer, order, depth, submission)
 // is kept. `reorderWorld` must be false under a perspective camera, where
 // world bounds do not tell what overlaps on screen.
-void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld = true);
+//
+// With `worldView` (the camera's view-projection), world commands whose
+// bounds lie wholly outside the view are left out: a course's terrain and
+// background reach far past the screen, and a software rasteriser pays for
+// every triangle it is given. `screenView` (pixels to clip space) does the
+// same for the interface: panels slid off screen, rows scrolled away.
+void BuildBatches(const DrawList& list, BatchedFrame& out, bool reorderWorld = true,
+                  const Mat4* worldView = nullptr, const Mat4* screenView = nullptr);
 
 }  // namespace dg

@@ -33,6 +33,8 @@ void DrawList::Add(const DrawCommand& command, const DrawVertex* vertices, size_
     c.firstIndex = static_cast<uint32_t>(_indices.size());
     c.indexCount = static_cast<uint32_t>(indexCount);
     c.sequence = _sequence++;
+    c.opaqueVertices = std::all_of(vertices, vertices + vertexCount,
+                                   [](const DrawVertex& v) { return v.a == 255; });
     for (size_t i = 0; i < indexCount; ++i) _indices.push_back(base + indices[i]);
     _commands.push_back(c);
 }

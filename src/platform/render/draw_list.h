@@ -40,6 +40,7 @@ struct DrawCommand {
     bool hasClip = false;                // screen-space scissor rectangle, pixels
     float clipX = 0, clipY = 0, clipW = 0, clipH = 0;
     uint32_t firstIndex = 0, indexCount = 0;
+    bool opaqueVertices = true;  // every vertex colour has full alpha (set by DrawList::Add)
 };
 
 // Geometry of one frame. Renderer components and the UI append to it; the

@@ -28,6 +28,7 @@ void FrameTarget::Release() {
     for (GLuint* fb : {&_fbo, &_resolveFbo})
         if (*fb) glDeleteFramebuffers(1, fb);
     _color = _resolveColor = _fbo = _resolveFbo = 0;
+    _resolved = false;
 }
 
 void FrameTarget::CreatePlain(GLuint& fbo, GLuint& color, int width, int height) {
@@ -77,13 +78,23 @@ void FrameTarget::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
 }
 
-void FrameTarget::Present() const {
-    GLuint shown = _fbo;
-    if (_resolveFbo) {
+void FrameTarget::Present() {
+    if (_resolveFbo && _resolveToWindow) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        _resolved = false;
+        if (glGetError() == GL_NO_ERROR) return;
+        // Some drivers resolve only between framebuffers of one format.
+        _resolveToWindow = false;
+    }
+    GLuint shown = _fbo;
+    if (_resolveFbo) {
+        Resolve();
         shown = _resolveFbo;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shown);
@@ -93,8 +104,20 @@ void FrameTarget::Present() const {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool FrameTarget::Read(std::vector<uint8_t>& rgba, int& width, int& height) const {
+void FrameTarget::Resolve() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    _resolved = true;
+}
+
+bool FrameTarget::Read(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_fbo) return false;
+    // The samples still hold the last picture: nothing is drawn between a
+    // frame's Present and the next frame's Bind.
+    if (_resolveFbo && !_resolved) Resolve();
     width = _width;
     height = _height;
     std::vector<uint8_t> bottomUp(static_cast<size_t>(_width) * _height * 4);

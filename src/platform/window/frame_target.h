@@ -23,10 +23,13 @@ class FrameTarget {
     // (Re)creates the target when the size changed.
     void Resize(int width, int height);
     void Bind() const;
-    // Resolves the samples and copies the picture to the window's framebuffer.
-    void Present() const;
+    // Shows the picture in the window's framebuffer. A multisampled one is
+    // resolved straight into it where the driver allows, and into the
+    // readable copy only when a screenshot asks (Read): a full-screen copy
+    // a frame costs a software rasteriser milliseconds.
+    void Present();
     // RGBA rows from the top, of the last presented picture.
-    bool Read(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    bool Read(std::vector<uint8_t>& rgba, int& width, int& height);
     bool ready() const { return _fbo != 0; }
     // Samples per pixel in use: 0 when the driver refused multisampling.
     int samples() const { return _samples; }
@@ -35,11 +38,14 @@ class FrameTarget {
     bool CreateMultisampled(int width, int height);
     void CreatePlain(GLuint& fbo, GLuint& color, int width, int height);
     void Release();
+    void Resolve();  // the samples into the readable copy
 
     int _samples = 0;
     GLuint _fbo = 0, _color = 0;                // what is drawn into
     GLuint _resolveFbo = 0, _resolveColor = 0;  // the resolved picture, when multisampled
     int _width = 0, _height = 0;
+    bool _resolveToWindow = true;  // false once the driver refused it
+    bool _resolved = false;        // the readable copy holds the last picture
 };
 
 }  // namespace dg

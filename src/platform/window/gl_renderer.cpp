@@ -4,11 +4,19 @@
 #include <cstddef>
 
 #include "platform/log.h"
+#include "platform/render/covering_veil.h"
 #include "platform/render/material.h"
+#include "platform/render/texture_look.h"
 #include "platform/render/textures.h"
 #include "platform/window/shaders.h"
 
 namespace dg {
+
+namespace {
+Color Tinted(Color tint, Color texel) {
+    return {tint.r * texel.r, tint.g * texel.g, tint.b * texel.b, tint.a * texel.a};
+}
+}  // namespace
 
 GlRenderer::~GlRenderer() {
     for (Texture& t : _textures)
@@ -23,10 +31,15 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(std::string& error) {
     for (int i = 0; i < kShaderCount; ++i) {
         auto program = std::make_unique<GlProgram>();
-        if (!program->Build(kShaders[i].name, kVertexShader, kShaders[i].fragment, error))
+        if (!program->Build(kShaders[i].name, kVertexShader, WithVeil(kShaders[i].fragment).c_str(),
+                            error))
             return false;
+        if (!kShaders[i].alphaFromInputs) _ownAlphaPrograms.push_back(program->id());
+        if (kShaders[i].fragment == kShaders[0].fragment) _plainPrograms.push_back(program->id());
         _programs[kShaders[i].name] = std::move(program);
     }
+    _flat = std::make_unique<GlProgram>();
+    if (!_flat->Build("flat", kVertexShader, WithVeil(kFlatFragment).c_str(), error)) return false;
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -58,11 +71,11 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
-GLuint GlRenderer::TextureFor(uint32_t id) {
+GlRenderer::Texture& GlRenderer::TextureFor(uint32_t id) {
     if (id >= _textures.size()) _textures.resize(id + 1);
     Texture& t = _textures[id];
     const TextureData& data = Textures::Get(id);
-    if (t.valid && t.revision == data.revision) return t.id;
+    if (t.valid && t.revision == data.revision) return t;
     if (!t.id) glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     // Rows go in bottom first, so that v = 0 is the bottom of the picture.
@@ -76,7 +89,16 @@ GLuint GlRenderer::TextureFor(uint32_t id) {
     glGenerateMipmap(GL_TEXTURE_2D);
     t.revision = data.revision;
     t.valid = true;
-    return t.id;
+    t.look = LookOf(data);
+    return t;
+}
+
+bool GlRenderer::Opaque(const DrawBatch& batch, const DrawCommand& c, const GlProgram& program,
+                        const Texture& texture) const {
+    if (!batch.opaqueVertices || !texture.look.opaque) return false;
+    if (c.material && c.material->color.a < 1) return false;
+    return std::find(_ownAlphaPrograms.begin(), _ownAlphaPrograms.end(), program.id()) ==
+           _ownAlphaPrograms.end();
 }
 
 GlProgram& GlRenderer::ProgramFor(const Material* material) {
@@ -90,8 +112,35 @@ GlProgram& GlRenderer::ProgramFor(const Material* material) {
     return *_programs["sprite"];
 }
 
+bool GlRenderer::DrawsFlat(const DrawCommand& c, const Texture& texture) {
+    if (!texture.look.uniform) return false;
+    const GLuint id = ProgramFor(c.material).id();
+    return std::find(_plainPrograms.begin(), _plainPrograms.end(), id) != _plainPrograms.end();
+}
+
 void GlRenderer::Draw(const DrawList& list, const View& view, int width, int height, float time) {
-    BuildBatches(list, _frame, view.reorderWorld);
+    // Culling needs world bounds to tell what is on screen: orthographic only.
+    const Mat4 screen = Mat4::ScreenPixels(static_cast<float>(width), static_cast<float>(height));
+    BuildBatches(list, _frame, view.reorderWorld, view.reorderWorld ? &view.world : nullptr,
+                 &screen);
+    // The clear is mixed with a veil too, so the world must fill the frame.
+    const bool worldFillsFrame = view.x == 0 && view.y == 0 &&
+                                 view.w == static_cast<float>(width) &&
+                                 view.h == static_cast<float>(height);
+    CoveringVeil found;
+    if (worldFillsFrame)
+        found = FindCoveringVeil(list, _frame, view.world, [&](const DrawCommand& c, Color& flat) {
+            Texture& texture = TextureFor(c.texture);
+            if (!DrawsFlat(c, texture)) return false;
+            flat = Tinted(c.material ? c.material->color : Color{}, texture.look.texel);
+            return true;
+        });
+    const int veilAt = found.batch;
+    const Color veil = veilAt >= 0 ? found.colour : Color{0, 0, 0, 0};
+    const float keep = 1 - veil.a;
+    glClearColor(view.clear.r * keep + veil.r * veil.a, view.clear.g * keep + veil.g * veil.a,
+                 view.clear.b * keep + veil.b * veil.a, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     if (_frame.batches.empty()) return;
 
     glDisable(GL_DEPTH_TEST);
@@ -110,12 +159,14 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
                  _frame.indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
 
-    Mat4 screen = Mat4::ScreenPixels(static_cast<float>(width), static_cast<float>(height));
     GLuint boundProgram = 0;
     DrawSpace boundSpace = DrawSpace::World;
     bool spaceSet = false;
-    for (const DrawBatch& batch : _frame.batches) {
+    bool blendingOff = false;
+    for (size_t i = 0; i < _frame.batches.size(); ++i) {
+        const DrawBatch& batch = _frame.batches[i];
         const DrawCommand& c = list.commands()[batch.command];
+        if (static_cast<int>(i) == veilAt) continue;
         if (!spaceSet || c.space != boundSpace) {
             boundSpace = c.space;
             spaceSet = true;
@@ -126,7 +177,16 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
             else
                 glViewport(0, 0, width, height);
         }
-        GlProgram& program = ProgramFor(c.material);
+        Texture& texture = TextureFor(c.texture);
+        GlProgram* chosen = &ProgramFor(c.material);
+        Color tint = c.material ? c.material->color : Color{};
+        // A plain picture (the white square of flat tiles and veils) needs no
+        // sampling: its one colour goes into the tint.
+        if (DrawsFlat(c, texture)) {
+            chosen = _flat.get();
+            tint = Tinted(tint, texture.look.texel);
+        }
+        GlProgram& program = *chosen;
         if (program.id() != boundProgram) {
             boundProgram = program.id();
             glUseProgram(boundProgram);
@@ -137,12 +197,21 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
             glUniform2f(program.Uniform("u_resolution"), static_cast<float>(width),
                         static_cast<float>(height));
         }
-        Color tint = c.material ? c.material->color : Color{};
         glUniform4f(program.Uniform("u_tint"), tint.r, tint.g, tint.b, tint.a);
+        const Color under = static_cast<int>(i) < veilAt ? veil : Color{0, 0, 0, 0};
+        glUniform4f(program.Uniform("u_veil"), under.r, under.g, under.b, under.a);
         if (c.material)
             for (auto& [property, value] : c.material->floats())
                 if (GLint loc = program.Uniform("u" + property); loc >= 0) glUniform1f(loc, value);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(c.texture));
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        bool opaque = Opaque(batch, c, program, texture);
+        if (opaque != blendingOff) {
+            blendingOff = opaque;
+            if (opaque)
+                glDisable(GL_BLEND);
+            else
+                glEnable(GL_BLEND);
+        }
         glBindSampler(0, c.repeat ? _repeatSampler : _clampSampler);
         if (c.hasClip) {
             glEnable(GL_SCISSOR_TEST);
@@ -156,6 +225,7 @@ void GlRenderer::Draw(const DrawList& list, const View& view, int width, int hei
                        reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * 4));
     }
     glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
     glBindSampler(0, 0);
     glBindVertexArray(0);
     glUseProgram(0);

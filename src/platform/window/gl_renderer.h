@@ -10,6 +10,7 @@
 #include "platform/render/batcher.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/mat4.h"
+#include "platform/render/texture_look.h"
 #include "platform/window/gl_program.h"
 
 namespace dg {
@@ -33,8 +34,10 @@ class GlRenderer {
         Mat4 world;                        // the camera's view-projection
         float x = 0, y = 0, w = 1, h = 1;  // the camera's viewport, pixels
         bool reorderWorld = true;          // false under a perspective camera
+        Color clear{0, 0, 0, 1};           // what the frame starts as
     };
-    // Draws into the bound framebuffer of `width` x `height` pixels.
+    // Clears the bound framebuffer of `width` x `height` pixels and draws
+    // the list into it.
     void Draw(const DrawList& list, const View& view, int width, int height, float time);
 
     int lastBatchCount() const { return static_cast<int>(_frame.batches.size()); }
@@ -44,14 +47,24 @@ class GlRenderer {
         GLuint id = 0;
         uint32_t revision = 0;
         bool valid = false;
+        TextureLook look;
     };
-    GLuint TextureFor(uint32_t id);
+    Texture& TextureFor(uint32_t id);
+    // Whether a batch covers what is under it wholly, so blending would
+    // only cost a read of every pixel it covers.
+    bool Opaque(const DrawBatch& batch, const DrawCommand& c, const GlProgram& program,
+                const Texture& texture) const;
     GlProgram& ProgramFor(const Material* material);
+    // Whether the batch is drawn in one colour whatever its texture holds.
+    bool DrawsFlat(const DrawCommand& c, const Texture& texture);
 
     GLuint _vao = 0, _vbo = 0, _ibo = 0;
     GLuint _clampSampler = 0, _repeatSampler = 0;
     std::map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::vector<std::string> _warnedShaders;
+    std::vector<GLuint> _ownAlphaPrograms;  // their alpha is not the inputs' product
+    std::vector<GLuint> _plainPrograms;     // texture times colour times tint, nothing more
+    std::unique_ptr<GlProgram> _flat;       // colour times tint, for a plain texture
     std::vector<Texture> _textures;
     BatchedFrame _frame;
 };

@@ -121,11 +121,32 @@ void main() {
 )";
 }  // namespace
 
+std::string WithVeil(const char* fragment) {
+    // The shader's own main is renamed and called from one that adds the veil.
+    return std::string("#define main shadeUnderVeil\n") + fragment +
+           "#undef main\n"
+           "uniform vec4 u_veil;\n"
+           "void main() {\n"
+           "    shadeUnderVeil();\n"
+           "    o_color.rgb = mix(o_color.rgb, u_veil.rgb, u_veil.a);\n"
+           "}\n";
+}
+
+const char* const kFlatFragment = R"(
+uniform vec4 u_tint;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+    o_color = v_color * u_tint;
+}
+)";
+
 const ShaderSource kShaders[] = {
     {"sprite", kSprite},
     {"unlit", kSprite},
-    {"overlay", kOverlay},
-    {"focus", kFocus},
+    {"overlay", kOverlay, false},
+    {"focus", kFocus, false},
     {"accelerator_i", kAcceleratorI},
     {"accelerator_ii", kAcceleratorII},
     {"boost", kBoost},

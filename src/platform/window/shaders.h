@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace dg {
 
@@ -11,6 +12,10 @@ namespace dg {
 struct ShaderSource {
     const char* name;
     const char* fragment;
+    // The output alpha is the product of the texture's, the vertex colour's
+    // and the tint's: opaque inputs give an opaque output, which the
+    // renderer then draws without blending.
+    bool alphaFromInputs = true;
 };
 
 extern const char* const kVertexShader;
@@ -23,6 +28,13 @@ extern const char* const kVertexShader;
 // down to "_Opening" (in half the quad's side), and beyond 1 it
 // shrinks as 1 / "_Scale", so 500 covers the quad.
 extern const ShaderSource kShaders[];
+// The first shader's work for a picture of one colour, which the renderer
+// multiplies into u_tint: vertex colour times tint, with no texture read.
+extern const char* const kFlatFragment;
+// A fragment shader that also takes `uniform vec4 u_veil` and mixes its
+// colour into the output's by its alpha (0: unchanged), as a translucent
+// layer drawn over it would.
+std::string WithVeil(const char* fragment);
 extern const int kShaderCount;
 
 }  // namespace dg

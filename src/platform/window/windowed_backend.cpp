@@ -189,11 +189,9 @@ void WindowedBackend::Render(Scene& scene) {
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     Camera* camera = Camera::main();
-    Color clear = camera ? camera->clearColor : Color{0, 0, 0, 1};
-    glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
 
     GlRenderer::View view;
+    view.clear = camera ? camera->clearColor : Color{0, 0, 0, 1};
     if (camera) {
         view.world = camera->ViewProjection();
         camera->PixelViewport(view.x, view.y, view.w, view.h);
