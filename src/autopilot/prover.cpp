@@ -17,6 +17,7 @@
 #include "driving/car.h"
 #include "driving/standalone_content.h"
 #include "platform/node.h"
+#include "play/play_world.h"
 
 namespace dg {
 
@@ -134,10 +135,16 @@ struct Searcher {
                     control = hold ? *hold : pursuit;
                 if (f >= nudge.from && f < nudge.from + nudge.frames)
                     control = std::clamp(control + nudge.offset, -1.0f, 1.0f);
-                // Afloat or flying, the car is over nothing on purpose.
-                if (f > 1 && car->Grounded())
-                    a.minClearance =
-                        std::min(a.minClearance, WheelClearance(*car, clearance, gridWidth));
+                // Afloat or flying, the car is over nothing on purpose; both
+                // end on the run's clock, not on this thread's.
+                if (f > 1) {
+                    PlayWorld::Enter entered(session->world());
+                    if (car->Grounded())
+                        a.minClearance =
+                            std::min(a.minClearance, WheelClearance(*car, clearance, gridWidth));
+                }
+                // Closer than asked counts as a crash: no search goes on from it.
+                if (options.minClearance && a.minClearance < *options.minClearance) break;
             }
             // Steps of 1/32 keep the stored run short: its pointer samples
             // repeat while the steering holds.
@@ -178,6 +185,7 @@ struct Searcher {
     // A win counts once a clean replay from frame 0 wins as well.
     bool Confirm(const Attempt& a, SeedProof& proof, int tier) {
         if (!a.outcome.won || !a.recorded) return false;
+        if (options.minClearance && a.minClearance < *options.minClearance) return false;
         RunOutcome replay = PlayRun(course, a.run);
         if (!replay.won || !(replay == a.outcome)) return false;
         proof.found = true;
