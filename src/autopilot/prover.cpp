@@ -337,8 +337,10 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
     }
     Searcher searcher{course, options, began, report.effort, nullptr, {}};
     const int seeds = course.isFight ? std::max(1, options.seeds) : 1;
+    const int firstSeed = course.isFight && options.onlySeed > 0 ? options.onlySeed : 1;
+    const int lastSeed = course.isFight && options.onlySeed > 0 ? options.onlySeed : seeds;
     bool allFound = true;
-    for (int s = 1; s <= seeds; ++s) {
+    for (int s = firstSeed; s <= lastSeed; ++s) {
         SeedProof proof;
         proof.seed = static_cast<uint32_t>(s);
         // Tier 1 on the track this seed builds.

@@ -13,6 +13,7 @@ namespace dg {
 // What the autopilot was asked.
 struct ProveOptions {
     int seeds = 1;        // fight courses: band orders 1..seeds; plain courses play seed 1
+    int onlySeed = 0;     // fight courses: this band order alone (0: 1..seeds)
     double budget = 60;   // wall-clock seconds for the whole search
     int maxTier = 3;      // the last tier to try
     bool pursuit = true;  // false: from tier 1 straight to tier 3's beam
