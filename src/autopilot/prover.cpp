@@ -267,7 +267,8 @@ void BackUp(Searcher& searcher, SeedProof& proof, Attempt best, const std::vecto
 void BeamSearch(Searcher& searcher, SeedProof& proof, const std::vector<Vec2>& route,
                 const Pursuit& pursuit, const std::vector<float>& clearance, int width) {
     constexpr int LAYER = 20;  // frames
-    constexpr size_t WIDTH = 12, LEADERS = 8;
+    const size_t WIDTH = static_cast<size_t>(std::max(3, searcher.options.beamWidth));
+    const size_t LEADERS = WIDTH * 2 / 3;
     const std::optional<float> actions[] = {std::nullopt, 1.0f, 0.5f, 0.0f, -0.5f, -1.0f};
     struct State {
         std::vector<float> controls;

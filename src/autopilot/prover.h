@@ -18,6 +18,7 @@ struct ProveOptions {
     int maxTier = 3;      // the last tier to try
     bool pursuit = true;  // false: from tier 1 straight to tier 3's beam
     bool detours = true;  // false: tier 3 backs up from pursuit's best at once
+    int beamWidth = 12;   // states tier 3's beam keeps a layer, two thirds the furthest along
     // Cells every grounded wheel keeps from the nearest deadly cell along a
     // run; a run that comes closer is dropped where it does, like a crash.
     std::optional<float> minClearance;

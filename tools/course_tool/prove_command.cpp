@@ -22,7 +22,7 @@ constexpr int kNotFound = 5;    // no winning run found (it may still exist)
 
 constexpr const char* kHelp =
     R"(usage: driftgrid-course prove FILE [-o RUN] [--seeds N] [--seed K] [--budget SECONDS]
-                             [--min-clearance CELLS]
+                             [--min-clearance CELLS] [--beam-width N]
 
 Searches for a winning run: the finish reached, or for a fight course the boss brought to
 0 HP for each of the seeds 1 to N (default 5; each seed shuffles the bands otherwise). Each
@@ -39,6 +39,8 @@ up from where the best attempt failed, and a beam search over held steering valu
   --min-clearance CELLS
                     count only runs whose grounded wheels keep at least CELLS (0 to 10,
                     such as 0.25) from the nearest edge, wall or hazard all the way
+  --beam-width N    states the beam keeps at each step, 3 to 1000 (default 12): wider
+                    finds timings a narrow beam drops, slower
 
 Prints the effort (tiers tried, simulated seconds, wall time) and the margins found
 (smallest clearance between a wheel and an edge, wall or hazard; time left).
@@ -63,13 +65,14 @@ std::string Seconds(double s) {
 }
 
 int RunProve(int argc, char** argv) {
-    std::string output, seedsText, seedText, budgetText, tierText, clearanceText;
+    std::string output, seedsText, seedText, budgetText, tierText, clearanceText, beamText;
     std::vector<std::string> words;
     CommandOptions options("driftgrid-course prove", kHelp);
     options.Value("-o", output)
         .Value("--seeds", seedsText)
         .Value("--seed", seedText)
         .Value("--min-clearance", clearanceText)
+        .Value("--beam-width", beamText)
         .Value("--budget", budgetText)
         .Value("--max-tier", tierText);
     const int parsed = options.Parse(argc, argv, 2, &words);
@@ -95,6 +98,12 @@ int RunProve(int argc, char** argv) {
             return options.Fail("--min-clearance takes cells from 0 to 10, not '" + clearanceText +
                                 "'");
         prove.minClearance = static_cast<float>(cells);
+    }
+    if (!beamText.empty()) {
+        if (!ParseWholeNumber(beamText, 3, 1000, n))
+            return options.Fail("--beam-width takes a number from 3 to 1000, not '" + beamText +
+                                "'");
+        prove.beamWidth = static_cast<int>(n);
     }
     if (!budgetText.empty()) {
         if (!ParseWholeNumber(budgetText, 1, 86400, n))
