@@ -17,6 +17,7 @@
 #include "driving/car.h"
 #include "driving/standalone_content.h"
 #include "platform/node.h"
+#include "play/play_world.h"
 
 namespace dg {
 
@@ -134,10 +135,16 @@ struct Searcher {
                     control = hold ? *hold : pursuit;
                 if (f >= nudge.from && f < nudge.from + nudge.frames)
                     control = std::clamp(control + nudge.offset, -1.0f, 1.0f);
-                // Afloat or flying, the car is over nothing on purpose.
-                if (f > 1 && car->Grounded())
-                    a.minClearance =
-                        std::min(a.minClearance, WheelClearance(*car, clearance, gridWidth));
+                // Afloat or flying, the car is over nothing on purpose; both
+                // end on the run's clock, not on this thread's.
+                if (f > 1) {
+                    PlayWorld::Enter entered(session->world());
+                    if (car->Grounded())
+                        a.minClearance =
+                            std::min(a.minClearance, WheelClearance(*car, clearance, gridWidth));
+                }
+                // Closer than asked counts as a crash: no search goes on from it.
+                if (options.minClearance && a.minClearance < *options.minClearance) break;
             }
             // Steps of 1/32 keep the stored run short: its pointer samples
             // repeat while the steering holds.
@@ -178,6 +185,7 @@ struct Searcher {
     // A win counts once a clean replay from frame 0 wins as well.
     bool Confirm(const Attempt& a, SeedProof& proof, int tier) {
         if (!a.outcome.won || !a.recorded) return false;
+        if (options.minClearance && a.minClearance < *options.minClearance) return false;
         RunOutcome replay = PlayRun(course, a.run);
         if (!replay.won || !(replay == a.outcome)) return false;
         proof.found = true;
@@ -259,7 +267,8 @@ void BackUp(Searcher& searcher, SeedProof& proof, Attempt best, const std::vecto
 void BeamSearch(Searcher& searcher, SeedProof& proof, const std::vector<Vec2>& route,
                 const Pursuit& pursuit, const std::vector<float>& clearance, int width) {
     constexpr int LAYER = 20;  // frames
-    constexpr size_t WIDTH = 12, LEADERS = 8;
+    const size_t WIDTH = static_cast<size_t>(std::max(3, searcher.options.beamWidth));
+    const size_t LEADERS = WIDTH * 2 / 3;
     const std::optional<float> actions[] = {std::nullopt, 1.0f, 0.5f, 0.0f, -0.5f, -1.0f};
     struct State {
         std::vector<float> controls;
@@ -329,8 +338,10 @@ ProveReport Prove(const CourseModel& input, const ProveOptions& options) {
     }
     Searcher searcher{course, options, began, report.effort, nullptr, {}};
     const int seeds = course.isFight ? std::max(1, options.seeds) : 1;
+    const int firstSeed = course.isFight && options.onlySeed > 0 ? options.onlySeed : 1;
+    const int lastSeed = course.isFight && options.onlySeed > 0 ? options.onlySeed : seeds;
     bool allFound = true;
-    for (int s = 1; s <= seeds; ++s) {
+    for (int s = firstSeed; s <= lastSeed; ++s) {
         SeedProof proof;
         proof.seed = static_cast<uint32_t>(s);
         // Tier 1 on the track this seed builds.

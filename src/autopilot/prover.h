@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,15 @@ namespace dg {
 // What the autopilot was asked.
 struct ProveOptions {
     int seeds = 1;        // fight courses: band orders 1..seeds; plain courses play seed 1
+    int onlySeed = 0;     // fight courses: this band order alone (0: 1..seeds)
     double budget = 60;   // wall-clock seconds for the whole search
     int maxTier = 3;      // the last tier to try
     bool pursuit = true;  // false: from tier 1 straight to tier 3's beam
     bool detours = true;  // false: tier 3 backs up from pursuit's best at once
+    int beamWidth = 12;   // states tier 3's beam keeps a layer, two thirds the furthest along
+    // Cells every grounded wheel keeps from the nearest deadly cell along a
+    // run; a run that comes closer is dropped where it does, like a crash.
+    std::optional<float> minClearance;
 };
 
 // The work one tier did.

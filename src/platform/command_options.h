@@ -102,6 +102,13 @@ inline bool ParseWholeNumber(const std::string& text, long long min, long long m
     return !text.empty() && ec == std::errc() && ptr == end && out >= min && out <= max;
 }
 
+// A decimal number from min to max, and nothing else.
+inline bool ParseDecimal(const std::string& text, double min, double max, double& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end && out >= min && out <= max;
+}
+
 // "WIDTHxHEIGHT" in pixels, each from 1 to 16384.
 inline bool ParseSize(const std::string& text, int& width, int& height) {
     size_t x = text.find('x');

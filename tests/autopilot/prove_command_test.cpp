@@ -76,6 +76,13 @@ TEST_F(ProveCommandTest, AFightWritesOneRunPerSeed) {
     ASSERT_TRUE(second) << error;
     EXPECT_EQ(first->seed, 1u);
     EXPECT_EQ(second->seed, 2u);
+    // One band order alone writes only its own run.
+    ASSERT_EQ(Prove(course + " --seed 2 --budget 3600 -o " + dir.File("alone.run")), 0) << out;
+    EXPECT_NE(out.find("1 run written"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir.File("alone.1.run")));
+    auto alone = ReadRunFile(dir.File("alone.2.run"), error);
+    ASSERT_TRUE(alone) << error;
+    EXPECT_EQ(alone->seed, 2u);
 }
 
 TEST_F(ProveCommandTest, ExitCodesTellScriptsWhatItFound) {
@@ -97,6 +104,13 @@ TEST_F(ProveCommandTest, ExitCodesTellScriptsWhatItFound) {
         {"two courses", road + " " + road, 2, "unexpected argument"},
         {"no seeds", road + " --seeds 0", 2, "--seeds takes"},
         {"a budget that is no number", road + " --budget soon", 2, "--budget takes"},
+        {"a clearance below zero", road + " --min-clearance -0.5", 2, "--min-clearance takes"},
+        {"a clearance with a unit", road + " --min-clearance 0.25cells", 2,
+         "--min-clearance takes"},
+        {"a band order past the last", road + " --seed 101", 2, "--seed takes"},
+        {"a beam too narrow to spread", road + " --beam-width 2", 2, "--beam-width takes"},
+        {"a clearance no road leaves", road + " --min-clearance 10 --budget 3600", 5,
+         "not found by the tiers tried"},
         {"an unknown option", road + " --fast", 2, "unknown option"},
         {"a run to the terminal", road + " -o -", 2, "-o takes a file"},
         {"not a course", dir.File("junk.txt"), 3, ""},

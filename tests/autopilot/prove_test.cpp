@@ -7,6 +7,7 @@
 #include "autopilot/grid_search.h"
 #include "autopilot/prover.h"
 #include "autopilot/proving_ground.h"
+#include "autopilot/run_margins.h"
 #include "course/entities.h"
 #include "driving/standalone_content.h"
 
@@ -249,6 +250,84 @@ TEST_F(ProveTest, TheBoundOnAJumpIsTheLongestFloat) {
     // The grid takes the boosted float for what it is.
     CourseGrid grid = CourseGrid::FromModel(BoostedJumpCourse(50), *Entities::entities);
     EXPECT_TRUE(CheckReachable(grid, grid.start(), 0).reachable);
+}
+
+// A flight picked up on a wide road, the car coming down on a lane four
+// cells wide that leads on to the finish.
+CourseModel FlightThenLaneCourse() {
+    return CourseDraft()
+        .Road(30, 0, 49, 60)
+        .Road(38, 61, 41, 355)
+        .Above(38, 12, Entities::FLIGHT_POWER_UP)
+        .Start(36, 5)
+        .Finish(38, 345)
+        .Done(120);
+}
+
+// The clearance a proof reports is the one its run shows when played again,
+// also after a flight or a float, which end on the run's own clock.
+TEST_F(ProveTest, TheReportedClearanceIsTheOneItsReplayMeasures) {
+    struct Case {
+        const char* name;
+        std::function<CourseModel()> course;
+    };
+    const Case cases[] = {
+        {"a straight road", StraightCourse},
+        {"a bounce over a gap", BounceGapCourse},
+        {"a flight, then a narrow lane", FlightThenLaneCourse},
+        {"a bounce, then a narrow lane",
+         [] {
+             return CourseDraft()
+                 .Road(30, 0, 49, 60)
+                 .Road(30, 58, 49, 60, Entities::BOUNCE)
+                 .Road(30, 73, 49, 100)
+                 .Road(38, 101, 41, 260)
+                 .Start(36, 5)
+                 .Finish(38, 240)
+                 .Done(120);
+         }},
+    };
+    for (const Case& c : cases) {
+        const CourseModel course = c.course();
+        ProveOptions options;
+        options.budget = kNoRealBudget;
+        ProveReport report = Prove(course, options);
+        ASSERT_EQ(report.verdict, ProveReport::FOUND) << c.name;
+        const SeedProof& s = report.seeds[0];
+        const RunMargins margins = MeasureRunMargins(course, s.run);
+        ASSERT_TRUE(margins.won) << c.name;
+        EXPECT_NEAR(s.minClearance, margins.minClearance, 1e-4f) << c.name;
+    }
+}
+
+// Asked for a clearance, the search keeps every wheel that far from what
+// kills; a road too narrow for it is not found, never unwinnable.
+TEST_F(ProveTest, ARequiredClearanceHoldsAlongTheWholeRun) {
+    struct Case {
+        const char* name;
+        std::function<CourseModel()> course;
+        float required;
+        ProveReport::Verdict verdict;
+    };
+    const Case cases[] = {
+        {"a wide road", StraightCourse, 1.0f, ProveReport::FOUND},
+        {"an ice bend", IceBendCourse, 0.25f, ProveReport::FOUND},
+        {"a flight, then a lane with room", FlightThenLaneCourse, 0.25f, ProveReport::FOUND},
+        {"a flight, then a lane too narrow", FlightThenLaneCourse, 2.5f, ProveReport::NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        const CourseModel course = c.course();
+        ProveOptions options;
+        options.budget = kNoRealBudget;
+        options.minClearance = c.required;
+        ProveReport report = Prove(course, options);
+        ASSERT_EQ(report.verdict, c.verdict) << c.name << ": " << report.reason;
+        for (const SeedProof& s : report.seeds) {
+            if (!s.found) continue;
+            EXPECT_GE(s.minClearance, c.required) << c.name;
+            EXPECT_GE(MeasureRunMargins(course, s.run).minClearance, c.required) << c.name;
+        }
+    }
 }
 
 TEST_F(ProveTest, NotFoundIsNotUnwinnable) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <set>
 
+#include "autopilot/run_margins.h"
 #include "content/campaign.h"
 #include "content/course_generator.h"
 #include "course/course_stream.h"
@@ -153,6 +154,13 @@ TEST_F(ShippedCampaignTest, EveryStoredRunStillWins) {
             ASSERT_TRUE(run) << error;
             RunOutcome outcome = PlayRun(*course, *run);
             EXPECT_TRUE(outcome.won) << outcome.ToJson();
+            // No stored run wins by a wheel over the void or a last-second
+            // finish: a player following it has room to spare.
+            const RunMargins margins = MeasureRunMargins(*course, *run);
+            EXPECT_GE(margins.minClearance, 0.25f) << "seed " << seed;
+            if (margins.timed) {
+                EXPECT_GE(margins.slack, 0.1f) << "seed " << seed;
+            }
             if (e.fight) {
                 EXPECT_EQ(outcome.bossHP, 0) << outcome.ToJson();
                 EXPECT_EQ(run->seed, static_cast<uint32_t>(seed)) << "two runs of one band order";

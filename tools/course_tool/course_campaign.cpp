@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "autopilot/prover.h"
+#include "autopilot/run_margins.h"
 #include "content/campaign.h"
 #include "content/course_generator.h"
 #include "content/course_pack.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr const char* kCampaignHelp =
     R"(usage: driftgrid-course campaign DIR [--seed S] [--retry ID,...] [--budget SECONDS]
-                                [--attempts N] [--no-prove]
+                                [--attempts N] [--min-clearance CELLS] [--no-prove]
 
 Makes the story campaign in DIR: the table "courses.tsv" (one line per story course and per
 final section: map number, name, fight, region, distance from the start, tier, seed and
@@ -40,7 +41,9 @@ Each course is proved by the autopilot (a fight course for band orders 1 to 5), 
 without a time limit; its limit then follows from the winning run's time, and the course is
 proved again with it. An attempt that cannot be proved within --budget seconds (default 10, three times that for a fight)
 gives way to the seed's next attempt, up to --attempts (default 12). --no-prove skips the
-proof and stores no runs (for drafts only).
+proof and stores no runs (for drafts only). --min-clearance keeps every stored run's grounded
+wheels at least CELLS from the nearest edge, wall or hazard (0 to 10): the proof counts no run
+that comes closer, and stored runs that do are not kept.
 
 The same seed (default 1224) gives the same courses. A table already in DIR keeps the
 accepted attempt of each course, and a course whose stored runs still win keeps them without
@@ -74,8 +77,15 @@ double RunSeconds(const Run& run) {
     return t;
 }
 
-bool Proved(const CourseModel& course, bool fight, long long budget, ProveReport& report) {
+// What every run the campaign stores must keep.
+struct RunBars {
+    std::optional<float> minClearance;
+};
+
+bool Proved(const CourseModel& course, bool fight, long long budget, const RunBars& bars,
+            ProveReport& report) {
     ProveOptions options;
+    options.minClearance = bars.minClearance;
     options.seeds = fight ? kFightSeeds : 1;
     // Five band orders take longer than one road.
     options.budget = static_cast<double>(fight ? 3 * budget : budget);
@@ -87,18 +97,19 @@ bool Proved(const CourseModel& course, bool fight, long long budget, ProveReport
 // winning run's time gives, and again with it, since a run belongs to the exact
 // course it was made on. Sets the course's limit and the runs on success.
 bool ProveWithLimit(const CampaignEntry& e, CourseModel& course, long long budget,
-                    std::vector<std::pair<uint32_t, Run>>& runs, const std::string& what) {
+                    const RunBars& bars, std::vector<std::pair<uint32_t, Run>>& runs,
+                    const std::string& what) {
     CourseModel open = course;
     open.duration = CourseModel::MAX_DURATION;
     ProveReport report;
-    if (!Proved(open, e.fight, budget, report)) {
+    if (!Proved(open, e.fight, budget, bars, report)) {
         std::cout << e.id << ": " << what << " not proved" << std::endl;
         return false;
     }
     double slowest = 0;
     for (const SeedProof& p : report.seeds) slowest = std::max(slowest, RunSeconds(p.run));
     course.duration = DurationFor(static_cast<float>(slowest), e.tier, e.fight);
-    if (course.duration != open.duration && !Proved(course, e.fight, budget, report)) {
+    if (course.duration != open.duration && !Proved(course, e.fight, budget, bars, report)) {
         std::cout << e.id << ": " << what << " not proved with its time limit" << std::endl;
         return false;
     }
@@ -111,15 +122,16 @@ bool ProveWithLimit(const CampaignEntry& e, CourseModel& course, long long budge
 }
 
 // Generates the entry's course from its attempt on, until one is proved.
-bool Make(const CampaignEntry& e, bool prove, long long budget, long long attempts, Accepted& out) {
+bool Make(const CampaignEntry& e, bool prove, long long budget, long long attempts,
+          const RunBars& bars, Accepted& out) {
     for (int attempt = e.attempt; attempt < e.attempt + attempts; ++attempt) {
         GeneratorSettings settings{e.seed, e.tier, e.fight, attempt};
         GeneratedCourse made = GenerateCourse(settings, *Entities::entities);
         if (!CheckCourse(made.course, *Entities::entities).empty()) continue;
         out.attempt = attempt;
         out.runs.clear();
-        if (prove &&
-            !ProveWithLimit(e, made.course, budget, out.runs, "attempt " + std::to_string(attempt)))
+        if (prove && !ProveWithLimit(e, made.course, budget, bars, out.runs,
+                                     "attempt " + std::to_string(attempt)))
             continue;
         out.made = std::move(made);
         return true;
@@ -147,15 +159,17 @@ std::optional<CourseModel> ReadEdited(const CampaignEntry& e, const std::string&
     return *read.value;
 }
 
-// Whether the entry's stored runs all still win on `course`.
+// Whether the entry's stored runs all still win on `course`, within the bars.
 bool StoredRunsWin(const CampaignEntry& e, const std::string& dir, const CourseModel& course,
-                   std::vector<std::pair<uint32_t, Run>>& runs) {
+                   const RunBars& bars, std::vector<std::pair<uint32_t, Run>>& runs) {
     runs.clear();
     int wanted = e.fight ? kFightSeeds : 1;
     for (int k = 1; k <= wanted; ++k) {
         std::string error;
         auto run = ReadRunFile(dir + "/" + CampaignRunFile(e, static_cast<uint32_t>(k)), error);
         if (!run || !PlayRun(course, *run).won) return false;
+        if (bars.minClearance && MeasureRunMargins(course, *run).minClearance < *bars.minClearance)
+            return false;
         runs.emplace_back(static_cast<uint32_t>(k), *run);
     }
     return true;
@@ -163,11 +177,12 @@ bool StoredRunsWin(const CampaignEntry& e, const std::string& dir, const CourseM
 
 // A course made before with the same seed and attempt keeps its time limit and
 // its runs while they still win on it.
-bool KeepsItsRuns(const CampaignEntry& e, const std::string& dir, Accepted& out) {
+bool KeepsItsRuns(const CampaignEntry& e, const std::string& dir, const RunBars& bars,
+                  Accepted& out) {
     out.attempt = e.attempt;
     out.made = GenerateCourse({e.seed, e.tier, e.fight, e.attempt}, *Entities::entities);
     out.made.course.duration = e.duration;
-    return StoredRunsWin(e, dir, out.made.course, out.runs);
+    return StoredRunsWin(e, dir, out.made.course, bars, out.runs);
 }
 
 // The course's packed stream into the entry's file; false, said on stderr, when
@@ -185,12 +200,13 @@ bool WritePacked(const std::string& dir, const CampaignEntry& e, const CourseMod
 }
 
 int RunCampaign(int argc, char** argv) {
-    std::string seedText, retry, budgetText, attemptsText;
+    std::string seedText, retry, budgetText, attemptsText, clearanceText;
     bool noProve = false;
     std::vector<std::string> words;
     CommandOptions options("driftgrid-course campaign", kCampaignHelp);
     options.Value("--seed", seedText).Value("--retry", retry).Value("--budget", budgetText);
     options.Value("--attempts", attemptsText).Flag("--no-prove", noProve);
+    options.Value("--min-clearance", clearanceText);
     int code = options.Parse(argc, argv, 2, &words);
     if (code != CommandOptions::kContinue) return code;
     if (words.size() != 1) return options.Fail("campaign needs one output folder");
@@ -202,6 +218,13 @@ int RunCampaign(int argc, char** argv) {
         return options.Fail("--budget takes whole seconds from 1 to 3600");
     if (!attemptsText.empty() && !ParseWholeNumber(attemptsText, 1, 1000, attempts))
         return options.Fail("--attempts takes a number from 1 to 1000");
+    RunBars bars;
+    if (!clearanceText.empty()) {
+        double cells = 0;
+        if (!ParseDecimal(clearanceText, 0, 10, cells))
+            return options.Fail("--min-clearance takes cells from 0 to 10");
+        bars.minClearance = static_cast<float>(cells);
+    }
     const bool prove = !noProve;
     const std::string dir = words[0];
 
@@ -268,8 +291,8 @@ int RunCampaign(int argc, char** argv) {
             e.quality = edited->quality;
             std::vector<std::pair<uint32_t, Run>> runs;
             const int limit = course->duration;
-            if (prove && !StoredRunsWin(*edited, dir, *course, runs) &&
-                !ProveWithLimit(e, *course, budget, runs, "hand edit")) {
+            if (prove && !StoredRunsWin(*edited, dir, *course, bars, runs) &&
+                !ProveWithLimit(e, *course, budget, bars, runs, "hand edit")) {
                 std::cerr << "driftgrid-course: hand-edited course " << e.id
                           << " could not be proved\n";
                 return kCourseInvalid;
@@ -288,9 +311,9 @@ int RunCampaign(int argc, char** argv) {
                 }
             continue;
         }
-        if (prove && before && KeepsItsRuns(*before, dir, accepted)) {
+        if (prove && before && KeepsItsRuns(*before, dir, bars, accepted)) {
             std::cout << e.id << ": kept, its " << accepted.runs.size() << " runs still win\n";
-        } else if (!Make(e, prove, budget, attempts, accepted)) {
+        } else if (!Make(e, prove, budget, attempts, bars, accepted)) {
             std::cerr << "driftgrid-course: course " << e.id << ": no attempt from " << e.attempt
                       << " to " << e.attempt + attempts - 1 << " could be proved\n";
             return kCourseInvalid;
@@ -331,7 +354,8 @@ int RunCampaign(int argc, char** argv) {
 
 const bool registered = RegisterCourseCommand(
     {"campaign",
-     "campaign DIR [--seed S] [--retry ID,...] [--budget SECONDS] [--attempts N] [--no-prove]\n"
+     "campaign DIR [--seed S] [--retry ID,...] [--budget SECONDS] [--attempts N]\n"
+     "        [--min-clearance CELLS] [--no-prove]\n"
      "        Make the story campaign, every course proved: the courses, their runs, the table.\n",
      RunCampaign});
 

@@ -21,7 +21,8 @@ constexpr int kUnwinnable = 1;  // no run can win: the grid cannot reach the goa
 constexpr int kNotFound = 5;    // no winning run found (it may still exist)
 
 constexpr const char* kHelp =
-    R"(usage: driftgrid-course prove FILE [-o RUN] [--seeds N] [--budget SECONDS]
+    R"(usage: driftgrid-course prove FILE [-o RUN] [--seeds N] [--seed K] [--budget SECONDS]
+                             [--min-clearance CELLS] [--beam-width N]
 
 Searches for a winning run: the finish reached, or for a fight course the boss brought to
 0 HP for each of the seeds 1 to N (default 5; each seed shuffles the bands otherwise). Each
@@ -32,8 +33,14 @@ up from where the best attempt failed, and a beam search over held steering valu
   -o RUN            write the winning run to RUN; a fight course writes one per seed,
                     RUN with ".SEED" before its extension (boss.run: boss.1.run, ...)
   --seeds N         band orders to prove for a fight course, 1 to 100 (default 5)
+  --seed K          prove band order K alone (1 to 100), for a fight course
   --budget SECONDS  wall-clock time for the whole search, 1 to 86400 (default 60)
   --max-tier T      try tiers 1 to T only (default 3)
+  --min-clearance CELLS
+                    count only runs whose grounded wheels keep at least CELLS (0 to 10,
+                    such as 0.25) from the nearest edge, wall or hazard all the way
+  --beam-width N    states the beam keeps at each step, 3 to 1000 (default 12): wider
+                    finds timings a narrow beam drops, slower
 
 Prints the effort (tiers tried, simulated seconds, wall time) and the margins found
 (smallest clearance between a wheel and an edge, wall or hazard; time left).
@@ -58,11 +65,14 @@ std::string Seconds(double s) {
 }
 
 int RunProve(int argc, char** argv) {
-    std::string output, seedsText, budgetText, tierText;
+    std::string output, seedsText, seedText, budgetText, tierText, clearanceText, beamText;
     std::vector<std::string> words;
     CommandOptions options("driftgrid-course prove", kHelp);
     options.Value("-o", output)
         .Value("--seeds", seedsText)
+        .Value("--seed", seedText)
+        .Value("--min-clearance", clearanceText)
+        .Value("--beam-width", beamText)
         .Value("--budget", budgetText)
         .Value("--max-tier", tierText);
     const int parsed = options.Parse(argc, argv, 2, &words);
@@ -76,6 +86,24 @@ int RunProve(int argc, char** argv) {
         if (!ParseWholeNumber(seedsText, 1, 100, n))
             return options.Fail("--seeds takes a number from 1 to 100, not '" + seedsText + "'");
         prove.seeds = static_cast<int>(n);
+    }
+    if (!seedText.empty()) {
+        if (!ParseWholeNumber(seedText, 1, 100, n))
+            return options.Fail("--seed takes a number from 1 to 100, not '" + seedText + "'");
+        prove.onlySeed = static_cast<int>(n);
+    }
+    if (!clearanceText.empty()) {
+        double cells = 0;
+        if (!ParseDecimal(clearanceText, 0, 10, cells))
+            return options.Fail("--min-clearance takes cells from 0 to 10, not '" + clearanceText +
+                                "'");
+        prove.minClearance = static_cast<float>(cells);
+    }
+    if (!beamText.empty()) {
+        if (!ParseWholeNumber(beamText, 3, 1000, n))
+            return options.Fail("--beam-width takes a number from 3 to 1000, not '" + beamText +
+                                "'");
+        prove.beamWidth = static_cast<int>(n);
     }
     if (!budgetText.empty()) {
         if (!ParseWholeNumber(budgetText, 1, 86400, n))
@@ -144,7 +172,7 @@ int RunProve(int argc, char** argv) {
 
 const bool registered = RegisterCourseCommand(
     {"prove",
-     "prove FILE [-o RUN] [--seeds N] [--budget SECONDS]\n"
+     "prove FILE [-o RUN] [--seeds N] [--seed K] [--budget SECONDS] [--min-clearance CELLS]\n"
      "        Search for a winning run (fight: one per seed) and print the effort and margins.\n"
      "        Exit 1 unwinnable, 5 not found.\n",
      RunProve});
