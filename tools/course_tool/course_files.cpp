@@ -1,5 +1,7 @@
 #include "course_files.h"
 
+#include <unistd.h>
+
 #include "platform/checked_file.h"
 
 namespace dg {
@@ -28,6 +30,20 @@ CourseFormat FormatForPath(const std::string& path) {
     if (ends(".json")) return CourseFormat::JSON;
     if (ends(".b64") || ends(".txt")) return CourseFormat::BASE64;
     return CourseFormat::BYTES;
+}
+
+std::optional<std::string> ChooseCourseOutput(std::string& output, const std::string& to,
+                                              CourseFormat& format) {
+    format = output.empty() ? CourseFormat::BYTES : FormatForPath(output);
+    if (!to.empty()) {
+        auto parsed = ParseCourseFormat(to);
+        if (!parsed) return "--to takes bytes, base64 or json";
+        format = *parsed;
+    }
+    if (output.empty()) output.push_back('-');  // standard output
+    if (output == "-" && format == CourseFormat::BYTES && isatty(STDOUT_FILENO))
+        return "course bytes would go to the terminal: give -o FILE or --to json";
+    return std::nullopt;
 }
 
 }  // namespace dg

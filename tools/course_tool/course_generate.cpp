@@ -1,5 +1,4 @@
 // driftgrid-course generate: one course from a seed and a tier.
-#include <unistd.h>
 
 #include <iostream>
 
@@ -51,15 +50,8 @@ int RunGenerate(int argc, char** argv) {
         return options.Fail("--tier takes a number from 1 to 10");
     if (!ParseWholeNumber(attempt, 0, 1000000, a))
         return options.Fail("--attempt takes a number from 0 to 1000000");
-    CourseFormat format = output.empty() ? CourseFormat::BYTES : FormatForPath(output);
-    if (!to.empty()) {
-        auto parsed = ParseCourseFormat(to);
-        if (!parsed) return options.Fail("--to takes bytes, base64 or json");
-        format = *parsed;
-    }
-    if (output.empty()) output = "-";
-    if (output == "-" && format == CourseFormat::BYTES && isatty(STDOUT_FILENO))
-        return options.Fail("course bytes would go to the terminal: give -o FILE or --to json");
+    CourseFormat format = CourseFormat::BYTES;
+    if (auto wrong = ChooseCourseOutput(output, to, format)) return options.Fail(*wrong);
 
     Entities::Initialize();
     GeneratorSettings settings;

@@ -1,5 +1,4 @@
 // driftgrid-course design: one course from a hand-written design and a seed.
-#include <unistd.h>
 
 #include <iostream>
 
@@ -42,15 +41,8 @@ int RunDesign(int argc, char** argv) {
     long long s = 0;
     if (seed.empty() || !ParseWholeNumber(seed, 0, 4294967295LL, s))
         return options.Fail("--seed takes a number from 0 to 4294967295");
-    CourseFormat format = output.empty() ? CourseFormat::BYTES : FormatForPath(output);
-    if (!to.empty()) {
-        auto parsed = ParseCourseFormat(to);
-        if (!parsed) return options.Fail("--to takes bytes, base64 or json");
-        format = *parsed;
-    }
-    if (output.empty()) output = "-";
-    if (output == "-" && format == CourseFormat::BYTES && isatty(STDOUT_FILENO))
-        return options.Fail("course bytes would go to the terminal: give -o FILE or --to json");
+    CourseFormat format = CourseFormat::BYTES;
+    if (auto wrong = ChooseCourseOutput(output, to, format)) return options.Fail(*wrong);
 
     std::string error;
     const std::string& file = words[0];
