@@ -48,7 +48,6 @@ void CameraController::ToTrackMode() {
 void CameraController::ToNormalMode() {
     _enableDrag = true;
     _trackPlayer = false;
-    _zooming = false;
 }
 
 void CameraController::SetBackground(CourseBackground* background) {
@@ -69,31 +68,9 @@ void CameraController::CenterOn() {
     CenterOn(cam->node().WorldPosition().xy(), cam->orthographicSize, 0);
 }
 
-float CameraController::CloseUpSize(float runSize, float aspect) {
-    const float half = CLOSE_UP_CELLS / 2;
-    const float size = aspect > 0 && aspect < 1 ? half / aspect : half;
-    return std::min(size, runSize);
-}
-
-void CameraController::ZoomWhileTracking(float orthographicSize, float column, float seconds) {
-    Camera* cam = camera();
-    if (!cam) return;
-    _animating = false;
-    _startAt = -5;
-    _endAt = -3;
-    _zooming = true;
-    _zoomStartAt = GameClock::TimePrecise();
-    _zoomEndAt = _zoomStartAt + std::max(0.0f, seconds);
-    _zoomFromSize = cam->orthographicSize;
-    _zoomToSize = orthographicSize;
-    _zoomFromX = cam->node().WorldPosition().x;
-    _zoomToX = column;
-}
-
 void CameraController::CenterOn(Vec2 position, float orthographicSize, float eulerAngle) {
     Camera* cam = camera();
     if (!cam) return;
-    _zooming = false;
     _startAt = GameClock::TimePrecise();
     _endAt = _startAt + GLIDE_TIME;
     _startPosition = cam->node().WorldPosition().xy();
@@ -244,24 +221,7 @@ void CameraController::OnLateFrame() {
             driving::Car* car = _carFetcher.Get();
             // Nothing to follow: the view stays exactly where it is this tick.
             if (!car) return;
-            float x = _baseX;
-            if (_zooming) {
-                const double span = _zoomEndAt - _zoomStartAt;
-                const float z =
-                    span > 0
-                        ? std::clamp(
-                              static_cast<float>((GameClock::TimePrecise() - _zoomStartAt) / span),
-                              0.0f, 1.0f)
-                        : 1.0f;
-                const float e = z * z * (3 - 2 * z);  // starts and lands softly
-                cam->orthographicSize = _zoomFromSize + e * (_zoomToSize - _zoomFromSize);
-                x = _zoomFromX + e * (_zoomToX - _zoomFromX);
-                if (z >= 1) {
-                    _zooming = false;
-                    _baseX = _zoomToX;
-                }
-            }
-            Place({x, car->node().WorldPosition().y + TrackingOffset(cam->orthographicSize)});
+            Place({_baseX, car->node().WorldPosition().y + TrackingOffset(cam->orthographicSize)});
         }
     }
     KeepInBounds();

@@ -38,14 +38,6 @@ class CameraController : public Behaviour {
     static constexpr float GLIDE_TIME = 0.5f;               // seconds
     static constexpr float DEPTH = -10.0f;                  // the camera's z while placed
     static constexpr float MIN_ORTHOGRAPHIC_SIZE = 0.1f;    // zooming in stops here
-    // Before a run the view is this many cells across its shorter side, so
-    // that the car reads at a glance; the run then zooms out to the course's
-    // width over ZOOM_OUT_TIME seconds.
-    static constexpr float CLOSE_UP_CELLS = 32.0f;
-    static constexpr float ZOOM_OUT_TIME = 1.2f;
-    // The close-up's half-height on a screen of `aspect` (width / height),
-    // never wider than the run's own view of half-height `runSize`.
-    static float CloseUpSize(float runSize, float aspect);
 
     CameraController() { _hooks = kFrameHook | kLateHook; }
 
@@ -65,13 +57,6 @@ class CameraController : public Behaviour {
     // Glides in GLIDE_TIME seconds, linearly, from the current position,
     // size and angle to these.
     void CenterOn(Vec2 position, float orthographicSize, float eulerAngle);
-
-    // While tracking, eases the view's size and column from where they are
-    // to these over `seconds`, the car kept TrackingOffset ahead of the
-    // view's centre throughout; the column then stays. Ends a glide; a new
-    // glide or mode ends it.
-    void ZoomWhileTracking(float orthographicSize, float column, float seconds);
-    bool zooming() const { return _zooming; }
 
     // Limits the size so the view fits in the bounds, then clamps the view's
     // centre so that nothing outside them shows (orthographic only).
@@ -128,10 +113,6 @@ class CameraController : public Behaviour {
     Vec2 _startPosition, _endPosition;
     float _startEulerAngle = 0, _endEulerAngle = 0;
     float _startOrthographicSize = 0, _endOrthographicSize = 0;
-
-    bool _zooming = false;
-    double _zoomStartAt = 0, _zoomEndAt = 0;
-    float _zoomFromSize = 0, _zoomToSize = 0, _zoomFromX = 0, _zoomToX = 0;
 
     Vec2 _touch0LastPosition;
     bool _canUseMouse = false;

@@ -431,13 +431,11 @@ void CourseEditor::LoadPlayLevel() {
 
     const float w = static_cast<float>(_save.Width());
     if (_cameraRef) {
-        // Close on the car and the road ahead until the run starts
-        // (ToPlayMode zooms out to the course's width).
         _cameraController->ToTrackMode();
-        _cameraController->ResetPosition(start.x);
-        const float size = CameraController::CloseUpSize(w / (2 * Aspect()), Aspect());
-        _cameraController->CenterOn(start + Vec2{0, CameraController::TrackingOffset(size)}, size,
-                                    0);
+        _cameraController->ResetPosition(w / 2);
+        const float halfHeight = w / (2 * Aspect());
+        _cameraController->CenterOn(start + Vec2{0, CameraController::TrackingOffset(halfHeight)},
+                                    halfHeight, 0);
     }
     _world->SpawnCar(start);
 }
@@ -446,11 +444,6 @@ void CourseEditor::ToPlayMode() {
     if (_disposed || _state != PRE_PLAY) return;
     _state = PLAY_MODE;
     _world->Tap();
-    if (_cameraRef) {
-        const float w = static_cast<float>(_save.Width());
-        _cameraController->ZoomWhileTracking(w / (2 * Aspect()), w / 2,
-                                             CameraController::ZOOM_OUT_TIME);
-    }
     if (_ui) {
         _ui->HideMessage();
         _ui->SwitchToPlayMode(_isFight);
