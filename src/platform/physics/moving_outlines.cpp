@@ -93,9 +93,7 @@ void PhysicsWorld::PlaceMovingOutlines() {
     for (MeshCollider* m : _movingOutlines)
         if (m->node().layer >= 0 && m->node().layer < 32) outlineLayers |= 1u << m->node().layer;
     for (int a = 0; a < 32; ++a)
-        for (int b = 0; b < 32; ++b)
-            if (physics::InMask(b, outlineLayers) && LayerMatrix::Collides(a, b))
-                touching |= 1u << a;
+        if (LayerMatrix::Row(a) & outlineLayers) touching |= 1u << a;
     std::vector<Reach> reaches;
     for (RigidBody* rb : _bodies)
         AddReaches(rb->_body, rb->_impulse, rb->_force, touching, reaches);

@@ -162,6 +162,10 @@ bool LayerMatrix::Collides(int a, int b) {
     return (Matrix()[a] & (1u << b)) != 0;
 }
 
+unsigned LayerMatrix::Row(int a) {
+    return a < 0 || a >= 32 ? 0 : Matrix()[a];
+}
+
 void LayerMatrix::Reset() {
     Matrix().fill(0xFFFFFFFFu);
 }

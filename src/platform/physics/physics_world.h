@@ -42,6 +42,8 @@ class LayerMatrix {
   public:
     static void SetCollision(int a, int b, bool collide);
     static bool Collides(int a, int b);
+    // The layers that collide with `a`, one bit each.
+    static unsigned Row(int a);
     static void Reset();
 };
 
