@@ -128,6 +128,7 @@ class PhysicsWorld {
     // rays outside Box2D while they are out of it.
     void MoveOutline(MeshCollider* m, float x, float y, float radians);
     void PlaceMovingOutlines();
+    void CutIntoPatches(MeshCollider* m);
     void RaycastParkedOutlines(b2RayCastCallback& callback, const b2Vec2& from, const b2Vec2& to,
                                unsigned mask) const;
     static b2AABB BoundsOf(const MeshCollider& m);
