@@ -257,6 +257,78 @@ TEST_F(MovingOutlineTest, BodiesOnLayersItDoesNotCollideWithPassThrough) {
     EXPECT_GT(shot->localPosition.x, 20.0f);
 }
 
+// Three 2 by 2 blocks at x 10, 20 and 30, far enough apart to lie in
+// patches of their own when the outline is cut.
+std::shared_ptr<Mesh> ThreeBlocks() {
+    auto m = std::make_shared<Mesh>();
+    for (float x : {10.0f, 20.0f, 30.0f}) {
+        const auto base = static_cast<uint32_t>(m->vertices.size());
+        m->vertices.insert(m->vertices.end(), {{x, 0, 0}, {x + 2, 0, 0}, {x + 2, 2, 0}, {x, 2, 0}});
+        m->triangles.insert(m->triangles.end(),
+                            {base, base + 1, base + 2, base + 2, base + 3, base});
+    }
+    return m;
+}
+
+// A band that moved and stopped, with a body resting by its first block: the
+// part of the outline near the body is in the broad phase, the rest is not,
+// and each must answer rays and stop bodies where the band stands.
+class PartlyInOutlineTest : public MovingOutlineTest {
+  protected:
+    PartlyInOutlineTest() {
+        band = MeshAt("band", ThreeBlocks(), 0, true, "Boss");
+        auto* climber = band->node().AddBehaviour<Climber>();
+        climber->speed = 3;
+        Run(1.0);
+        climber->speed = 0;
+        y = band->node().localPosition.y;
+        Mover("guard", {11, y + 3}, {0, 0});
+        Run(0.1);
+    }
+    MeshCollider* band = nullptr;
+    float y = 0;
+};
+
+TEST_F(PartlyInOutlineTest, RaysMeetTheEdgesInAndOut) {
+    ASSERT_GT(y, 2.5f);
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    struct Case {
+        Vec2 from, direction;
+        const char* expected;
+        float distance;
+    } cases[] = {
+        {{0, y + 1}, {1, 0}, "band", 10},    // the first block, by the guard
+        {{25, y + 1}, {-1, 0}, "band", 3},   // the second from between
+        {{40, y + 1}, {-1, 0}, "band", 8},   // the third from beyond
+        {{31, y + 10}, {0, -1}, "band", 8},  // the third's top
+        {{11, y + 10}, {0, -1}, "guard", 6.5f}, {{5, y + 1}, {0, 1}, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        auto hit = w.Raycast(c.from, c.direction, 50, Physics::ALL_LAYERS);
+        if (!c.expected) {
+            EXPECT_FALSE(hit) << c.from.x << "," << c.from.y;
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(hit->collider->node().name, c.expected) << c.from.x << "," << c.from.y;
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f) << c.from.x << "," << c.from.y;
+    }
+}
+
+TEST_F(PartlyInOutlineTest, ABodyFarFromTheGuardIsStoppedAndTheBandLeavesNoBodies) {
+    PhysicsWorld& w = PhysicsWorld::For(*scene);
+    Node* shot = Mover("shot", {45, y + 1}, {-30, 0});
+    auto* rec = shot->AddBehaviour<Recorder>();
+    Run(1.0);
+    EXPECT_EQ(rec->collisions, 1);
+    EXPECT_EQ(rec->lastOther, "band");
+    EXPECT_GT(shot->localPosition.x, 32.0f);
+    const size_t withBand = w.bodyCount();
+    band->node().Destroy();
+    Frames(2);
+    EXPECT_EQ(w.bodyCount(), 2u) << "of " << withBand;  // the guard and the shot
+}
+
 // Colliders that stood still for a while follow a move of a node above them,
 // and back to the very place they came from.
 TEST_F(PhysicsTest, StillCollidersFollowAMoveOfTheirParent) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -116,6 +117,17 @@ class MeshCollider : public Collider {
     // Where its outline's body stands; a body out of the broad phase is
     // moved there only when it is put back in.
     float _bodyX = 0, _bodyY = 0, _bodyAngle = 0;
+    // A moving outline, once out of the broad phase, is cut into patches of
+    // nearby edges, each a body of its own (all standing where the outline
+    // stands), so that a body near it brings in only the edges it may reach.
+    struct OutlinePatch {
+        b2Body* body = nullptr;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;  // its edges, in the body's frame
+    };
+    std::vector<OutlinePatch> _patches;
+    // Every edge of the patches in the order of the uncut outline's fixtures,
+    // with the patch it is in: rays outside Box2D meet them in that order.
+    std::vector<std::pair<b2Fixture*, uint32_t>> _patchEdges;
 };
 
 // What a collision-begin event tells the behaviours of both nodes.

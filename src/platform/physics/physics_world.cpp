@@ -162,6 +162,10 @@ bool LayerMatrix::Collides(int a, int b) {
     return (Matrix()[a] & (1u << b)) != 0;
 }
 
+unsigned LayerMatrix::Row(int a) {
+    return a < 0 || a >= 32 ? 0 : Matrix()[a];
+}
+
 void LayerMatrix::Reset() {
     Matrix().fill(0xFFFFFFFFu);
 }
@@ -237,6 +241,10 @@ PhysicsWorld::~PhysicsWorld() {
         c->_fixture = nullptr;
         c->_ownBody = nullptr;
         c->_built = false;
+    }
+    for (MeshCollider* m : _meshes) {
+        m->_patches.clear();
+        m->_patchEdges.clear();
     }
     for (RigidBody* b : _bodies) {
         b->_world = nullptr;
@@ -441,6 +449,9 @@ void PhysicsWorld::Unbuild(Collider* c) {
     c->_restStamp = 0;
     if (c->kind() == ColliderKind::MESH) {
         auto* m = static_cast<MeshCollider*>(c);
+        for (const MeshCollider::OutlinePatch& patch : m->_patches) _world->DestroyBody(patch.body);
+        m->_patches.clear();
+        m->_patchEdges.clear();
         Unbucket(m);
         if (!m->_sharedIndex) m->_index->Clear();  // a shared one stays for the others
     }
@@ -470,7 +481,7 @@ void PhysicsWorld::SyncMesh(MeshCollider* m) {
     // A frame that is no number moves again on every look.
     m->_restStamp = MeshMoved(world, world) ? 0 : swept.stamp;
     m->_inverse = world.Inverse();
-    if (m->_ownBody) {
+    if (m->_ownBody || !m->_patches.empty()) {
         if (!SameLinear(world, m->_lastWorld)) {
             m->_dirty = true;  // scaled: rebuild its outline next time
         } else {

@@ -42,6 +42,8 @@ class LayerMatrix {
   public:
     static void SetCollision(int a, int b, bool collide);
     static bool Collides(int a, int b);
+    // The layers that collide with `a`, one bit each.
+    static unsigned Row(int a);
     static void Reset();
 };
 
@@ -126,6 +128,7 @@ class PhysicsWorld {
     // rays outside Box2D while they are out of it.
     void MoveOutline(MeshCollider* m, float x, float y, float radians);
     void PlaceMovingOutlines();
+    void CutIntoPatches(MeshCollider* m);
     void RaycastParkedOutlines(b2RayCastCallback& callback, const b2Vec2& from, const b2Vec2& to,
                                unsigned mask) const;
     static b2AABB BoundsOf(const MeshCollider& m);
