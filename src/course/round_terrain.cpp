@@ -9,6 +9,7 @@
 #include "platform/layers.h"
 #include "platform/node.h"
 #include "platform/physics/collider.h"
+#include "platform/render/mesh_merge.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/textures.h"
 #include "platform/scene.h"
@@ -106,7 +107,9 @@ void RoundTerrainSection::Regenerate(int changeId) {
                                   TerrainMeshCache::Current(), _meshShared ? nullptr : _mesh);
     _mesh = std::move(fill.mesh);
     _meshShared = fill.shared;
-    _renderer->mesh = _mesh;
+    // The collider keeps the cells' own triangles; the drawing gets them
+    // joined into long rectangles, the same picture in far fewer triangles.
+    _renderer->mesh = std::make_shared<Mesh>(MergedRectangles(*_mesh));
     _meshCollider->mesh = _mesh;
     _meshCollider->ShareIndex(std::move(fill.index));
     _meshCollider->Refresh();
