@@ -18,6 +18,7 @@ struct Rect {
     float x0, x1, y0, y1, z;
     std::array<Vec2, 4> uv;
     Color color;
+    bool joined = false;
 };
 
 bool Near(Vec2 a, Vec2 b) {
@@ -102,6 +103,7 @@ void Join(std::vector<Rect>& rects, bool alongX) {
                 (alongX ? a.x1 : a.y1) = alongX ? b.x1 : b.y1;
                 a.uv[hi0] = b.uv[hi0];
                 a.uv[hi1] = b.uv[hi1];
+                a.joined = true;
                 continue;
             }
         }
@@ -244,19 +246,29 @@ Mesh MergedRectangles(const Mesh& mesh) {
     AddOutline(mesh, kept);
     Corners points(kept, rects);
     std::vector<Vec3> ring;
-    for (const Rect& r : rects) {
-        points.Ring(r, ring);
-        // A fan around the middle gives every piece of the outline its own
-        // edge; one from a corner would skip the corners on that corner's
-        // two sides, which snapping moves off the line.
-        const uint32_t hub = static_cast<uint32_t>(out.vertices.size());
-        const Vec3 middle{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, r.z};
-        ring.insert(ring.begin(), middle);
+    auto addRing = [&](const Rect& r) {
+        const uint32_t b = static_cast<uint32_t>(out.vertices.size());
         for (const Vec3& p : ring) {
             out.vertices.push_back(p);
             if (hasUv) out.uv.push_back(UvAt(r, p));
             if (hasColors) out.colors.push_back(r.color);
         }
+        return b;
+    };
+    for (const Rect& r : rects) {
+        // One quad as it came: any corner on its sides was there before.
+        if (!r.joined) {
+            ring = {{r.x0, r.y0, r.z}, {r.x1, r.y0, r.z}, {r.x1, r.y1, r.z}, {r.x0, r.y1, r.z}};
+            const uint32_t b = addRing(r);
+            for (uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) out.triangles.push_back(b + k);
+            continue;
+        }
+        points.Ring(r, ring);
+        // A fan around the middle gives every piece of the outline its own
+        // edge; one from a corner would skip the corners on that corner's
+        // two sides, which snapping moves off the line.
+        ring.insert(ring.begin(), Vec3{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, r.z});
+        const uint32_t hub = addRing(r);
         const uint32_t n = static_cast<uint32_t>(ring.size()) - 1;
         for (uint32_t k = 0; k < n; ++k)
             for (uint32_t v : {hub, hub + 1 + k, hub + 1 + (k + 1) % n}) out.triangles.push_back(v);
