@@ -9,7 +9,6 @@
 #include "platform/layers.h"
 #include "platform/node.h"
 #include "platform/physics/collider.h"
-#include "platform/render/mesh_merge.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/textures.h"
 #include "platform/scene.h"
@@ -64,6 +63,9 @@ void RoundTerrainSection::Initialize(int x, int y, int width, int height, const 
     ++_liveMeshes;
     _renderer = AddRenderer(node(), _mesh, entry ? entry->material.name : "",
                             entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
+    // The collider keeps the cells' own triangles; the drawing gets them
+    // joined into long rectangles, the same picture in far fewer triangles.
+    _renderer->joinRectangles = true;
     _meshCollider = node().AddBehaviour<MeshCollider>();
     _meshCollider->mesh = _mesh;
     _meshCollider->blocking = _wall;
@@ -107,9 +109,8 @@ void RoundTerrainSection::Regenerate(int changeId) {
                                   TerrainMeshCache::Current(), _meshShared ? nullptr : _mesh);
     _mesh = std::move(fill.mesh);
     _meshShared = fill.shared;
-    // The collider keeps the cells' own triangles; the drawing gets them
-    // joined into long rectangles, the same picture in far fewer triangles.
-    _renderer->mesh = std::make_shared<Mesh>(MergedRectangles(*_mesh));
+    _renderer->mesh = _mesh;
+    _renderer->MeshChanged();
     _meshCollider->mesh = _mesh;
     _meshCollider->ShareIndex(std::move(fill.index));
     _meshCollider->Refresh();

@@ -164,9 +164,10 @@ class Corners {
             for (Vec3 p : {Vec3{r.x0, r.y0, r.z}, Vec3{r.x1, r.y0, r.z}, Vec3{r.x0, r.y1, r.z},
                            Vec3{r.x1, r.y1, r.z}})
                 _byRow.push_back(p);
+        // Corners repeat (every quad has its own): one of each is enough.
+        std::sort(_byRow.begin(), _byRow.end(), Before);
+        _byRow.erase(std::unique(_byRow.begin(), _byRow.end()), _byRow.end());
         _byColumn = _byRow;
-        std::sort(_byRow.begin(), _byRow.end(),
-                  [](Vec3 a, Vec3 b) { return std::tie(a.z, a.y, a.x) < std::tie(b.z, b.y, b.x); });
         std::sort(_byColumn.begin(), _byColumn.end(),
                   [](Vec3 a, Vec3 b) { return std::tie(a.z, a.x, a.y) < std::tie(b.z, b.x, b.y); });
     }
