@@ -63,6 +63,9 @@ void RoundTerrainSection::Initialize(int x, int y, int width, int height, const 
     ++_liveMeshes;
     _renderer = AddRenderer(node(), _mesh, entry ? entry->material.name : "",
                             entry ? entry->color : Color{}, entry ? entry->sprite : SpriteRef{});
+    // The collider keeps the cells' own triangles; the drawing gets them
+    // joined into long rectangles, the same picture in far fewer triangles.
+    _renderer->joinRectangles = true;
     _meshCollider = node().AddBehaviour<MeshCollider>();
     _meshCollider->mesh = _mesh;
     _meshCollider->blocking = _wall;
@@ -107,6 +110,7 @@ void RoundTerrainSection::Regenerate(int changeId) {
     _mesh = std::move(fill.mesh);
     _meshShared = fill.shared;
     _renderer->mesh = _mesh;
+    _renderer->MeshChanged();
     _meshCollider->mesh = _mesh;
     _meshCollider->ShareIndex(std::move(fill.index));
     _meshCollider->Refresh();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/log.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/line_renderer.h"
@@ -108,6 +110,39 @@ TEST_F(RenderersTest, MeshKeepsBothWindingsAndMultipliesColours) {
     EXPECT_EQ(list.vertices()[0].r, 128);
     EXPECT_EQ(list.vertices()[0].g, 0);
     EXPECT_EQ(list.vertices()[3].u, 4);
+}
+
+// A joined copy goes stale when its mesh is rebuilt in place: MeshChanged
+// must make the next draw show the new mesh, not the old one.
+TEST_F(RenderersTest, JoinedMeshFollowsTheMeshItWasMadeFrom) {
+    auto* r = scene->CreateNode("Fill")->AddBehaviour<MeshRenderer>();
+    r->joinRectangles = true;
+    r->mesh = std::make_shared<Mesh>();
+    auto row = [&](int quads) {
+        Mesh& m = *r->mesh;
+        m.Clear();
+        for (int i = 0; i < quads; ++i) {
+            const uint32_t b = static_cast<uint32_t>(m.vertices.size());
+            const float x = 0.5f * static_cast<float>(i);
+            for (Vec2 p : {Vec2{x, 0}, Vec2{x + 0.5f, 0}, Vec2{x + 0.5f, 2}, Vec2{x, 2}})
+                m.vertices.push_back({p, 0});
+            for (uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u}) m.triangles.push_back(b + k);
+        }
+    };
+    auto widest = [&] {
+        const DrawList list = Collect();
+        float most = 0;
+        for (const DrawVertex& v : list.vertices()) most = std::max(most, v.x);
+        return most;
+    };
+    row(2);
+    EXPECT_NEAR(widest(), 1, 1e-5);
+    row(4);
+    r->MeshChanged();
+    EXPECT_NEAR(widest(), 2, 1e-5);
+    r->mesh = std::make_shared<Mesh>(*r->mesh);  // a new mesh needs no call
+    row(6);
+    EXPECT_NEAR(widest(), 3, 1e-5);
 }
 
 TEST_F(RenderersTest, MeshWithBadTrianglesIsReportedOnceAndSkipped) {

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/node.h"
+#include "platform/render/mesh_merge.h"
 
 namespace dg {
 
@@ -10,6 +11,15 @@ bool Mesh::Valid() const {
     for (uint32_t i : triangles)
         if (i >= vertices.size()) return false;
     return true;
+}
+
+const Mesh& MeshRenderer::Drawn() {
+    if (!joinRectangles) return *mesh;
+    if (!_joined || _joinedFrom != mesh.get()) {
+        _joined = std::make_shared<Mesh>(MergedRectangles(*mesh));
+        _joinedFrom = mesh.get();
+    }
+    return *_joined;
 }
 
 void MeshRenderer::Submit(DrawList& list) {
@@ -21,17 +31,18 @@ void MeshRenderer::Submit(DrawList& list) {
         _warned = true;
         return;
     }
+    const Mesh& drawn = Drawn();
     Affine t = node().WorldMatrix();
-    bool hasColors = m.colors.size() == m.vertices.size();
-    bool hasUv = m.uv.size() == m.vertices.size();
-    _scratch.resize(m.vertices.size());
-    for (size_t i = 0; i < m.vertices.size(); ++i) {
-        Color c = hasColors ? m.colors[i] : Color{};
+    bool hasColors = drawn.colors.size() == drawn.vertices.size();
+    bool hasUv = drawn.uv.size() == drawn.vertices.size();
+    _scratch.resize(drawn.vertices.size());
+    for (size_t i = 0; i < drawn.vertices.size(); ++i) {
+        Color c = hasColors ? drawn.colors[i] : Color{};
         c = {c.r * color.r, c.g * color.g, c.b * color.b, c.a * color.a};
-        _scratch[i] = MakeVertex(t.Apply(m.vertices[i]), hasUv ? m.uv[i] : Vec2{}, c);
+        _scratch[i] = MakeVertex(t.Apply(drawn.vertices[i]), hasUv ? drawn.uv[i] : Vec2{}, c);
     }
-    list.Add(Command(texture, repeat, t.tz), _scratch.data(), _scratch.size(), m.triangles.data(),
-             m.triangles.size());
+    list.Add(Command(texture, repeat, t.tz), _scratch.data(), _scratch.size(),
+             drawn.triangles.data(), drawn.triangles.size());
 }
 
 }  // namespace dg
