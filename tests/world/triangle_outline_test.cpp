@@ -37,8 +37,8 @@ std::vector<std::pair<Vec2, Vec2>> Shifted(std::vector<std::pair<Vec2, Vec2>> ed
     return edges;
 }
 
-// Near the origin the snapped points fit in 32 bits and take the packed
-// sort; three million units out they do not. Both must give the same outline,
+// Near the origin the snapped points fit in 32 bits and are counted packed
+// in two words; three million units out they do not. Both must give the same outline,
 // in the order the edges first appear.
 TEST(TriangleOutline, PackedAndWideKeysGiveTheSameOutline) {
     const Mesh nearMesh = Block(0, 0);
