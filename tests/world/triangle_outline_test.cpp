@@ -59,5 +59,23 @@ TEST(TriangleOutline, PackedAndWideKeysGiveTheSameOutline) {
     EXPECT_EQ(farIndex.Outline(), Shifted(outline, far));
 }
 
+// The buckets are laid out on the first query: an index built again over
+// another mesh must answer for that mesh, not the buckets of the first.
+TEST(TriangleOutline, QueriesFollowTheMeshOfTheLastBuild) {
+    const Mesh first = Block(0, 0);
+    Mesh other;
+    other.vertices = {{10, 10, 2}, {13, 10, 2}, {10, 13, 2}};
+    other.triangles = {0, 1, 2};
+    TriangleIndex index;
+    index.Build(first);
+    EXPECT_TRUE(index.Contains({1.5f, 0.5f}));
+    index.Build(other);
+    EXPECT_FALSE(index.Contains({1.5f, 0.5f}));
+    float depth = 0;
+    EXPECT_TRUE(index.Contains({12.4f, 10.4f}, &depth));
+    EXPECT_EQ(depth, 2);
+    EXPECT_FALSE(index.Contains({12.4f, 12.4f}));  // past its long side
+}
+
 }  // namespace
 }  // namespace dg

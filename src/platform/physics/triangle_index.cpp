@@ -29,27 +29,16 @@ void TriangleIndex::Clear() {
     _source = nullptr;
     _outline.clear();
     _outlined = false;
+    _bucketed = false;
 }
 
 void TriangleIndex::Build(const Mesh& mesh) {
     Clear();
     _source = &mesh;
+    _tris.reserve(mesh.triangles.size() / 3);
     const size_t n = mesh.vertices.size();
     const Vec3* v = mesh.vertices.data();
     const uint32_t* idx = mesh.triangles.data();
-    struct Box {
-        float lx, ly, hx, hy;
-    };
-    struct Range {
-        int x0, y0, x1, y1;
-    };
-    // Scratch kept between builds: a course builds hundreds of indexes in a row.
-    thread_local std::vector<Box> boxes;
-    thread_local std::vector<Range> ranges;
-    thread_local std::vector<uint32_t> fill;
-    _tris.resize(mesh.triangles.size() / 3);
-    boxes.resize(_tris.size());
-    size_t kept = 0;
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
         uint32_t i0 = idx[t], i1 = idx[t + 1], i2 = idx[t + 2];
@@ -62,19 +51,12 @@ void TriangleIndex::Build(const Mesh& mesh) {
             std::swap(tri.b, tri.c);
             std::swap(tri.zb, tri.zc);
         }
-        Box& box = boxes[kept];
-        box.lx = std::min({tri.a.x, tri.b.x, tri.c.x});
-        box.hx = std::max({tri.a.x, tri.b.x, tri.c.x});
-        box.ly = std::min({tri.a.y, tri.b.y, tri.c.y});
-        box.hy = std::max({tri.a.y, tri.b.y, tri.c.y});
-        // The first of equal values wins, as over all four at once.
-        minX = std::min(minX, box.lx);
-        minY = std::min(minY, box.ly);
-        maxX = std::max(maxX, box.hx);
-        maxY = std::max(maxY, box.hy);
-        _tris[kept++] = tri;
+        minX = std::min({minX, tri.a.x, tri.b.x, tri.c.x});
+        minY = std::min({minY, tri.a.y, tri.b.y, tri.c.y});
+        maxX = std::max({maxX, tri.a.x, tri.b.x, tri.c.x});
+        maxY = std::max({maxY, tri.a.y, tri.b.y, tri.c.y});
+        _tris.push_back(tri);
     }
-    _tris.resize(kept);
     if (_tris.empty()) return;
     _minX = minX;
     _minY = minY;
@@ -86,18 +68,28 @@ void TriangleIndex::Build(const Mesh& mesh) {
     _rows = std::max(1, static_cast<int>(std::ceil((_maxY - _minY) / _cell)) + 1);
     _cols = std::min(_cols, kMaxBucketsPerSide + 1);
     _rows = std::min(_rows, kMaxBucketsPerSide + 1);
+}
 
+void TriangleIndex::Bucket() const {
+    _bucketed = true;
+    struct Range {
+        int x0, y0, x1, y1;
+    };
+    thread_local std::vector<Range> ranges;
+    thread_local std::vector<uint32_t> fill;
     const float inv = 1.0f / _cell;
     ranges.resize(_tris.size());
     _offsets.assign(static_cast<size_t>(_cols) * _rows + 1, 0);
     uint32_t* counts = _offsets.data() + 1;
     for (size_t i = 0; i < _tris.size(); ++i) {
-        const Box& box = boxes[i];
+        const Tri& t = _tris[i];
+        float lx = std::min({t.a.x, t.b.x, t.c.x}), hx = std::max({t.a.x, t.b.x, t.c.x});
+        float ly = std::min({t.a.y, t.b.y, t.c.y}), hy = std::max({t.a.y, t.b.y, t.c.y});
         Range& r = ranges[i];
-        r.x0 = std::clamp(static_cast<int>((box.lx - _minX) * inv), 0, _cols - 1);
-        r.x1 = std::clamp(static_cast<int>((box.hx - _minX) * inv), 0, _cols - 1);
-        r.y0 = std::clamp(static_cast<int>((box.ly - _minY) * inv), 0, _rows - 1);
-        r.y1 = std::clamp(static_cast<int>((box.hy - _minY) * inv), 0, _rows - 1);
+        r.x0 = std::clamp(static_cast<int>((lx - _minX) * inv), 0, _cols - 1);
+        r.x1 = std::clamp(static_cast<int>((hx - _minX) * inv), 0, _cols - 1);
+        r.y0 = std::clamp(static_cast<int>((ly - _minY) * inv), 0, _rows - 1);
+        r.y1 = std::clamp(static_cast<int>((hy - _minY) * inv), 0, _rows - 1);
         for (int y = r.y0; y <= r.y1; ++y) {
             uint32_t* row = counts + static_cast<size_t>(y) * _cols;
             for (int x = r.x0; x <= r.x1; ++x) ++row[x];
@@ -119,6 +111,7 @@ void TriangleIndex::Build(const Mesh& mesh) {
 bool TriangleIndex::Contains(Vec2 p, float* depth) const {
     if (_tris.empty() || !(p.x >= _minX && p.x <= _maxX && p.y >= _minY && p.y <= _maxY))
         return false;
+    if (!_bucketed) Bucket();
     int bx = std::clamp(static_cast<int>((p.x - _minX) / _cell), 0, _cols - 1);
     int by = std::clamp(static_cast<int>((p.y - _minY) / _cell), 0, _rows - 1);
     size_t b = static_cast<size_t>(by) * _cols + bx;
