@@ -12,7 +12,6 @@ CourseRailLayer::CourseRailLayer(Node* parent, const Grid& source)
     : _parent(parent), _ids(source.Width(), source.Height()) {
     _width = source.Width();
     _height = source.Height();
-    _rails.resize(static_cast<size_t>(_width) * _height);
     for (int x = 0; x < _width; ++x)
         for (int y = 0; y < _height; ++y) {
             int id = source(x, y);
@@ -45,9 +44,11 @@ void CourseRailLayer::_Set(int x, int y, const RailEntityInfo& entry) {
 
 void CourseRailLayer::_Clear(int x, int y) {
     if (!_ids.Contains(x, y)) return;
-    Ref<Node>& slot = _rails[static_cast<size_t>(x) * _height + y];
-    if (Node* n = slot.get()) n->Destroy();
-    slot.reset();
+    auto slot = _rails.find(static_cast<size_t>(x) * _height + y);
+    if (slot != _rails.end()) {
+        if (Node* n = slot->second.get()) n->Destroy();
+        _rails.erase(slot);
+    }
     _ids(x, y) = 0;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "course/course_point.h"
@@ -29,7 +31,9 @@ class CourseRailLayer {
 
   private:
     Node* _parent;
-    std::vector<Ref<Node>> _rails;  // x-major
+    // The segment nodes by cell (x * height + y), only where one stands: a
+    // full grid of them is most of an empty course's build.
+    std::unordered_map<size_t, Ref<Node>> _rails;
     Grid _ids;
     int _width = 0, _height = 0;
 };

@@ -56,7 +56,7 @@ void CourseSection::Setup(const CourseModel& course, bool isBoss, OpenEdges seam
     _railLayer =
         std::make_unique<CourseRailLayer>(&node(), GridOr(course.railLayer, _width, _height));
     _clampIds = Grid(_width, _height);
-    _clamps.assign(static_cast<size_t>(_width) * _height, {});
+    _clamps.clear();
     Grid clamps = GridOr(course.railClamp, _width, _height);
     int kept = 0, ignored = 0;
     for (int x = 0; x < _width; ++x)
@@ -143,9 +143,11 @@ void CourseSection::_RemoveClamp(int x, int y) {
     // A cell without a clamp id has no clamp node: a platform's flood fill
     // passes over thousands of them.
     if (!_clampIds.Contains(x, y) || _clampIds(x, y) == 0) return;
-    Ref<Node>& slot = _clamps[static_cast<size_t>(x) * _height + y];
-    if (Node* n = slot.get()) n->Destroy();
-    slot.reset();
+    auto slot = _clamps.find(static_cast<size_t>(x) * _height + y);
+    if (slot != _clamps.end()) {
+        if (Node* n = slot->second.get()) n->Destroy();
+        _clamps.erase(slot);
+    }
     _clampIds(x, y) = 0;
 }
 

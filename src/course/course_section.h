@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "course/course_layer.h"
@@ -54,7 +56,8 @@ class CourseSection : public Behaviour {
     std::unique_ptr<CourseLayer> _groundLayer, _aboveLayer;
     std::unique_ptr<CourseRailLayer> _railLayer;
     Grid _clampIds;
-    std::vector<Ref<Node>> _clamps;
+    std::unordered_map<size_t, Ref<Node>>
+        _clamps;  // by cell (x * height + y), only where one stands
     std::vector<Ref<Platform>> _platforms;
     int _width = 0, _height = 0;
 };

@@ -1,6 +1,7 @@
 #include "course/round_terrain.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "course/direction_provider.h"
@@ -244,11 +245,17 @@ void RoundTerrain::RegenerateAll(const std::vector<RoundTerrain*>& terrains) {
         const int h = ids->Height();
         for (int x = 0; x < xs * SECTION_WIDTH; ++x) {
             const int32_t* column = ids->data() + static_cast<size_t>(x) * h;
-            for (int y = 0; y < ys * SECTION_HEIGHT; ++y) {
-                const auto id = static_cast<uint32_t>(column[y]);
-                if (id >= 64 * kWords) continue;
-                size_t at = (static_cast<size_t>(x / SECTION_WIDTH) * ys + y / SECTION_HEIGHT);
-                held[at * kWords + id / 64] |= uint64_t{1} << (id % 64);
+            for (int sy = 0; sy < ys; ++sy) {
+                uint64_t* words =
+                    held.data() + (static_cast<size_t>(x / SECTION_WIDTH) * ys + sy) * kWords;
+                // Runs of one id are the rule: each run sets its bit once.
+                uint32_t last = UINT32_MAX;
+                for (int y = sy * SECTION_HEIGHT; y < (sy + 1) * SECTION_HEIGHT; ++y) {
+                    const auto id = static_cast<uint32_t>(column[y]);
+                    if (id == last) continue;
+                    last = id;
+                    if (id < 64 * kWords) words[id / 64] |= uint64_t{1} << (id % 64);
+                }
             }
         }
     }

@@ -223,6 +223,9 @@ void TerrainMeshBuilder::Walk(int x, int y, int width, int height, size_t vertsP
                 (_style.seamAbove >= 0 && j > _style.seamAbove))
                 continue;
             if (!same && !(i > 0 && j > 0 && i < gw - 1 && j < gh - 1)) continue;
+            // An empty cell adds to a quadrant only between three filled
+            // neighbours, the one beside it along x among them.
+            if (!same && !Same(i - 1, j) && !Same(i + 1, j)) continue;
             for (int k = 0; k < 4; ++k) {
                 Quadrant q;
                 q.index = k;

@@ -37,8 +37,8 @@ std::vector<std::pair<Vec2, Vec2>> Shifted(std::vector<std::pair<Vec2, Vec2>> ed
     return edges;
 }
 
-// Near the origin the snapped points fit in 32 bits and take the packed
-// sort; three million units out they do not. Both must give the same outline,
+// Near the origin the snapped points fit in 32 bits and are counted packed
+// in two words; three million units out they do not. Both must give the same outline,
 // in the order the edges first appear.
 TEST(TriangleOutline, PackedAndWideKeysGiveTheSameOutline) {
     const Mesh nearMesh = Block(0, 0);
@@ -57,6 +57,24 @@ TEST(TriangleOutline, PackedAndWideKeysGiveTheSameOutline) {
     TriangleIndex farIndex;
     farIndex.Build(farMesh);
     EXPECT_EQ(farIndex.Outline(), Shifted(outline, far));
+}
+
+// The buckets are laid out on the first query: an index built again over
+// another mesh must answer for that mesh, not the buckets of the first.
+TEST(TriangleOutline, QueriesFollowTheMeshOfTheLastBuild) {
+    const Mesh first = Block(0, 0);
+    Mesh other;
+    other.vertices = {{10, 10, 2}, {13, 10, 2}, {10, 13, 2}};
+    other.triangles = {0, 1, 2};
+    TriangleIndex index;
+    index.Build(first);
+    EXPECT_TRUE(index.Contains({1.5f, 0.5f}));
+    index.Build(other);
+    EXPECT_FALSE(index.Contains({1.5f, 0.5f}));
+    float depth = 0;
+    EXPECT_TRUE(index.Contains({12.4f, 10.4f}, &depth));
+    EXPECT_EQ(depth, 2);
+    EXPECT_FALSE(index.Contains({12.4f, 12.4f}));  // past its long side
 }
 
 }  // namespace

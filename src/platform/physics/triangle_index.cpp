@@ -29,6 +29,7 @@ void TriangleIndex::Clear() {
     _source = nullptr;
     _outline.clear();
     _outlined = false;
+    _bucketed = false;
 }
 
 void TriangleIndex::Build(const Mesh& mesh) {
@@ -67,14 +68,16 @@ void TriangleIndex::Build(const Mesh& mesh) {
     _rows = std::max(1, static_cast<int>(std::ceil((_maxY - _minY) / _cell)) + 1);
     _cols = std::min(_cols, kMaxBucketsPerSide + 1);
     _rows = std::min(_rows, kMaxBucketsPerSide + 1);
+}
 
-    const float inv = 1.0f / _cell;
+void TriangleIndex::Bucket() const {
+    _bucketed = true;
     struct Range {
         int x0, y0, x1, y1;
     };
-    // Scratch kept between builds: a course builds hundreds of indexes in a row.
     thread_local std::vector<Range> ranges;
     thread_local std::vector<uint32_t> fill;
+    const float inv = 1.0f / _cell;
     ranges.resize(_tris.size());
     _offsets.assign(static_cast<size_t>(_cols) * _rows + 1, 0);
     uint32_t* counts = _offsets.data() + 1;
@@ -108,6 +111,7 @@ void TriangleIndex::Build(const Mesh& mesh) {
 bool TriangleIndex::Contains(Vec2 p, float* depth) const {
     if (_tris.empty() || !(p.x >= _minX && p.x <= _maxX && p.y >= _minY && p.y <= _maxY))
         return false;
+    if (!_bucketed) Bucket();
     int bx = std::clamp(static_cast<int>((p.x - _minX) / _cell), 0, _cols - 1);
     int by = std::clamp(static_cast<int>((p.y - _minY) / _cell), 0, _rows - 1);
     size_t b = static_cast<size_t>(by) * _cols + bx;
@@ -142,25 +146,13 @@ struct Edge {
 };
 
 // The same key in two words, for meshes whose snapped points all fit in 32
-// bits (every course): the order is the same, the sort much cheaper.
-struct NarrowEdge {
+// bits (every course).
+struct NarrowKey {
     uint64_t hi, lo;
-    uint32_t order;
-    explicit NarrowEdge(const Edge& e)
-        : hi(Word(e.k[0], e.k[1])), lo(Word(e.k[2], e.k[3])), order(e.order) {}
+    explicit NarrowKey(const Edge& e) : hi(Word(e.k[0], e.k[1])), lo(Word(e.k[2], e.k[3])) {}
     static uint64_t Word(int64_t a, int64_t b) {
-        // Biased so that unsigned order is signed order.
-        auto biased = [](int64_t v) {
-            return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u);
-        };
-        return biased(a) << 32 | biased(b);
+        return static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
     }
-    bool operator<(const NarrowEdge& o) const {
-        if (hi != o.hi) return hi < o.hi;
-        if (lo != o.lo) return lo < o.lo;
-        return order < o.order;
-    }
-    bool SameKey(const NarrowEdge& o) const { return hi == o.hi && lo == o.lo; }
 };
 
 bool FitsNarrow(int64_t v) {
@@ -168,8 +160,7 @@ bool FitsNarrow(int64_t v) {
 }
 
 // The occurrences of the keys met exactly once.
-template <class E>
-void KeepSingles(std::vector<E>& edges, std::vector<uint32_t>& single) {
+void KeepSingles(std::vector<Edge>& edges, std::vector<uint32_t>& single) {
     std::sort(edges.begin(), edges.end());
     for (size_t i = 0; i < edges.size();) {
         size_t j = i + 1;
@@ -179,13 +170,47 @@ void KeepSingles(std::vector<E>& edges, std::vector<uint32_t>& single) {
     }
 }
 
+// The same for keys that fit in two words (NarrowKey), counted in an open-addressed
+// table instead of sorted: linear in the edges, and the occurrences come out
+// in their own order, so nothing is sorted at all.
+void KeepSinglesHashed(const std::vector<Edge>& edges, std::vector<uint32_t>& single) {
+    struct Slot {
+        uint64_t hi, lo;
+        uint32_t count;  // 0: free
+    };
+    size_t size = 16;
+    while (size < edges.size() * 2) size *= 2;
+    const size_t mask = size - 1;
+    thread_local std::vector<Slot> table;
+    thread_local std::vector<uint32_t> slotOf;
+    table.assign(size, Slot{0, 0, 0});
+    slotOf.resize(edges.size());
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const NarrowKey key(edges[e]);
+        uint64_t h = (key.hi ^ (key.lo * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+        size_t at = static_cast<size_t>(h >> 32) & mask;
+        while (table[at].count != 0 && !(table[at].hi == key.hi && table[at].lo == key.lo))
+            at = (at + 1) & mask;
+        Slot& slot = table[at];
+        if (slot.count == 0) {
+            slot.hi = key.hi;
+            slot.lo = key.lo;
+        }
+        ++slot.count;
+        slotOf[e] = static_cast<uint32_t>(at);
+    }
+    // Occurrences were listed in rising order, so the singles come out sorted.
+    for (size_t e = 0; e < edges.size(); ++e)
+        if (table[slotOf[e]].count == 1) single.push_back(edges[e].order);
+}
+
 }  // namespace
 
 const std::vector<std::pair<Vec2, Vec2>>& TriangleIndex::Outline() const {
     if (_outlined) return _outline;
     _outlined = true;
     // Shared edges are found by their end points, snapped to 1/1024 of a unit:
-    // every edge is listed under its sorted end points, the list is sorted,
+    // every edge is listed under its sorted end points, the keys are counted,
     // and the edges met once are kept in the order they first appear.
     auto snap = [](float f) { return static_cast<int64_t>(std::lround(f * 1024.0f)); };
     std::vector<Edge> edges;
@@ -211,12 +236,11 @@ const std::vector<std::pair<Vec2, Vec2>>& TriangleIndex::Outline() const {
     }
     std::vector<uint32_t> single;  // occurrence of each edge met exactly once
     if (narrow) {
-        std::vector<NarrowEdge> packed(edges.begin(), edges.end());
-        KeepSingles(packed, single);
+        KeepSinglesHashed(edges, single);
     } else {
         KeepSingles(edges, single);
+        std::sort(single.begin(), single.end());
     }
-    std::sort(single.begin(), single.end());
     _outline.reserve(single.size());
     for (uint32_t o : single) {
         const Tri& tri = _tris[o / 3];

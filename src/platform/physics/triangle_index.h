@@ -43,8 +43,13 @@ class TriangleIndex {
     float _minX = 0, _minY = 0, _maxX = -1, _maxY = -1;
     float _cell = 1;
     int _cols = 0, _rows = 0;
-    std::vector<uint32_t> _offsets;  // CSR: bucket b holds _items[_offsets[b] .. _offsets[b + 1])
-    std::vector<uint32_t> _items;
+    // Buckets the triangles on the first query: a course builds hundreds of
+    // indexes and the car reads only those it drives over.
+    void Bucket() const;
+    // CSR: bucket b holds _items[_offsets[b] .. _offsets[b + 1])
+    mutable std::vector<uint32_t> _offsets;
+    mutable std::vector<uint32_t> _items;
+    mutable bool _bucketed = false;
     const Mesh* _source = nullptr;
     mutable std::vector<std::pair<Vec2, Vec2>> _outline;
     mutable bool _outlined = false;
