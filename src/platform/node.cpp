@@ -174,8 +174,7 @@ uint64_t Node::LocalStamp() const {
     return _localStamp;
 }
 
-uint64_t Node::ChainStamp(uint64_t sweep) const {
-    if (_sweep == sweep) return _sweepStamp;
+uint64_t Node::FirstChainStamp(uint64_t sweep) const {
     uint64_t newest = LocalStamp();
     if (_parent) newest = std::max(newest, _parent->ChainStamp(sweep));
     _sweep = sweep;
@@ -183,13 +182,9 @@ uint64_t Node::ChainStamp(uint64_t sweep) const {
     return newest;
 }
 
-Node::SweptWorld Node::WorldMatrixInSweep(uint64_t sweep) const {
-    const uint64_t newest = ChainStamp(sweep);  // first: it takes in what the fields hold
-    if (_worldStamp == 0 || newest > _worldStamp) {
-        _world = WorldMatrix();
-        _worldStamp = _scene->_transformStamp;
-    }
-    return {_world, _worldStamp};
+void Node::RemakeWorld() const {
+    _world = WorldMatrix();
+    _worldStamp = _scene->_transformStamp;
 }
 
 Vec3 Node::WorldPosition() const {

@@ -135,7 +135,18 @@ class Node {
         Affine matrix;
         uint64_t stamp;
     };
-    SweptWorld WorldMatrixInSweep(uint64_t sweep) const;
+    SweptWorld WorldMatrixInSweep(uint64_t sweep) const {
+        const uint64_t stamp = WorldStampInSweep(sweep);
+        return {_world, stamp};
+    }
+    // The stamp alone, for callers that look at the matrix only when it
+    // moved (`SweptMatrix`, valid until the next change).
+    uint64_t WorldStampInSweep(uint64_t sweep) const {
+        const uint64_t newest = ChainStamp(sweep);  // first: it takes in what the fields hold
+        if (_worldStamp == 0 || newest > _worldStamp) RemakeWorld();
+        return _worldStamp;
+    }
+    const Affine& SweptMatrix() const { return _world; }
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 p);
     float WorldRotation() const;
@@ -163,7 +174,12 @@ class Node {
     Scene* _scene;
     uint64_t _id;
     uint64_t LocalStamp() const;
-    uint64_t ChainStamp(uint64_t sweep) const;
+    // Most looks in a sweep come back to a node already seen in it.
+    uint64_t ChainStamp(uint64_t sweep) const {
+        return _sweep == sweep ? _sweepStamp : FirstChainStamp(sweep);
+    }
+    uint64_t FirstChainStamp(uint64_t sweep) const;
+    void RemakeWorld() const;
     std::vector<std::unique_ptr<Node>> _children;
     std::vector<std::unique_ptr<Behaviour>> _behaviours;
     bool _deleting = false;      // unregistered, leaves its parent's list this round

@@ -470,16 +470,16 @@ void PhysicsWorld::Unbucket(MeshCollider* m) {
 }
 
 void PhysicsWorld::SyncMesh(MeshCollider* m) {
-    const Node::SweptWorld swept = m->node().WorldMatrixInSweep(_sweep);
-    if (swept.stamp == m->_restStamp) return;
-    const Affine& world = swept.matrix;
+    const uint64_t stamp = m->node().WorldStampInSweep(_sweep);
+    if (stamp == m->_restStamp) return;
+    const Affine world = m->node().SweptMatrix();
     if (!MeshMoved(world, m->_worldMatrix)) {
-        m->_restStamp = swept.stamp;
+        m->_restStamp = stamp;
         return;
     }
     m->_worldMatrix = world;
     // A frame that is no number moves again on every look.
-    m->_restStamp = MeshMoved(world, world) ? 0 : swept.stamp;
+    m->_restStamp = MeshMoved(world, world) ? 0 : stamp;
     m->_inverse = world.Inverse();
     if (m->_ownBody || !m->_patches.empty()) {
         if (!SameLinear(world, m->_lastWorld)) {
@@ -538,11 +538,11 @@ void PhysicsWorld::SyncCollider(Collider* c) {
         return;
     }
     if (c->_ownBody) {
-        const Node::SweptWorld swept = c->node().WorldMatrixInSweep(_sweep);
-        if (swept.stamp == c->_restStamp) return;
-        const Affine& world = swept.matrix;
+        const uint64_t stamp = c->node().WorldStampInSweep(_sweep);
+        if (stamp == c->_restStamp) return;
+        const Affine world = c->node().SweptMatrix();
         if (SameFrame(world, c->_lastWorld)) {
-            c->_restStamp = swept.stamp;
+            c->_restStamp = stamp;
             return;
         }
         if (!SameLinear(world, c->_lastWorld)) {
@@ -552,7 +552,7 @@ void PhysicsWorld::SyncCollider(Collider* c) {
         }
         c->_lastWorld = world;
         c->_ownBody->SetTransform({world.tx, world.ty}, world.RotationDegrees() * kDeg2Rad);
-        if (SameFrame(world, world)) c->_restStamp = swept.stamp;
+        if (SameFrame(world, world)) c->_restStamp = stamp;
     }
 }
 
