@@ -172,7 +172,9 @@ void PhysicsWorld::PlaceMovingOutlines() {
         if (m->node().layer >= 0 && m->node().layer < 32) outlineLayers |= 1u << m->node().layer;
     for (int a = 0; a < 32; ++a)
         if (LayerMatrix::Row(a) & outlineLayers) touching |= 1u << a;
-    std::vector<Reach> reaches;
+    // Kept from one sync to the next: a sync is run twice a tick or more.
+    static thread_local std::vector<Reach> reaches;
+    reaches.clear();
     for (RigidBody* rb : _bodies)
         AddReaches(rb->_body, rb->_impulse, rb->_force, touching, reaches);
     for (MeshCollider* m : _movingOutlines) {
