@@ -1,7 +1,7 @@
 #include "platform/node.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -161,13 +161,13 @@ uint64_t Node::LocalStamp() const {
         _cachedSin = std::sin(localRotation * kDeg2Rad);
     }
     // Bits, not values: -0 and 0 (or two NaNs) may compose differently.
-    const uint32_t now[8] = {
-        std::bit_cast<uint32_t>(localPosition.x), std::bit_cast<uint32_t>(localPosition.y),
-        std::bit_cast<uint32_t>(localPosition.z), std::bit_cast<uint32_t>(localScale.x),
-        std::bit_cast<uint32_t>(localScale.y),    std::bit_cast<uint32_t>(localScale.z),
-        std::bit_cast<uint32_t>(_cachedCos),      std::bit_cast<uint32_t>(_cachedSin)};
-    if (now[0] != _seen[0] || now[1] != _seen[1] || now[2] != _seen[2] || now[3] != _seen[3] ||
-        now[4] != _seen[4] || now[5] != _seen[5] || now[6] != _seen[6] || now[7] != _seen[7]) {
+    static_assert(sizeof(Vec3) == 3 * sizeof(uint32_t));
+    uint32_t now[8];
+    std::memcpy(now, &localPosition, sizeof(Vec3));
+    std::memcpy(now + 3, &localScale, sizeof(Vec3));
+    std::memcpy(now + 6, &_cachedCos, sizeof(float));
+    std::memcpy(now + 7, &_cachedSin, sizeof(float));
+    if (std::memcmp(now, _seen, sizeof now) != 0) {
         std::copy(now, now + 8, _seen);
         _localStamp = ++_scene->_transformStamp;
     }
