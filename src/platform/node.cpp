@@ -161,18 +161,14 @@ uint64_t Node::LocalStamp() const {
         _cachedSin = std::sin(localRotation * kDeg2Rad);
     }
     // Bits, not values: -0 and 0 (or two NaNs) may compose differently.
-    // Read straight from the fields: a copy gathered on the stack first and
-    // read back in wider words stalls on every look.
     static_assert(sizeof(Vec3) == 3 * sizeof(uint32_t));
-    const bool same = std::memcmp(&localPosition, _seen, sizeof(Vec3)) == 0 &&
-                      std::memcmp(&localScale, _seen + 3, sizeof(Vec3)) == 0 &&
-                      std::memcmp(&_cachedCos, _seen + 6, sizeof(float)) == 0 &&
-                      std::memcmp(&_cachedSin, _seen + 7, sizeof(float)) == 0;
-    if (!same) {
-        std::memcpy(_seen, &localPosition, sizeof(Vec3));
-        std::memcpy(_seen + 3, &localScale, sizeof(Vec3));
-        std::memcpy(_seen + 6, &_cachedCos, sizeof(float));
-        std::memcpy(_seen + 7, &_cachedSin, sizeof(float));
+    uint32_t now[8];
+    std::memcpy(now, &localPosition, sizeof(Vec3));
+    std::memcpy(now + 3, &localScale, sizeof(Vec3));
+    std::memcpy(now + 6, &_cachedCos, sizeof(float));
+    std::memcpy(now + 7, &_cachedSin, sizeof(float));
+    if (std::memcmp(now, _seen, sizeof now) != 0) {
+        std::copy(now, now + 8, _seen);
         _localStamp = ++_scene->_transformStamp;
     }
     return _localStamp;
