@@ -143,8 +143,10 @@ TEST_F(ProveCommandTest, NotFoundSaysWhetherTheBudgetRanOut) {
     const Case cases[] = {
         {"the tiers came to their end", field + " --max-tier 2 --budget 3600",
          "not found by the tiers tried", "within the budget"},
-        {"the budget ran out", field + " --budget 1", "not found within the budget",
-         "by the tiers tried"},
+        // A wide beam keeps the tiers busy about 16 times the budget here, so
+        // a faster build or machine still runs out of it.
+        {"the budget ran out", field + " --budget 1 --beam-width 400",
+         "not found within the budget", "by the tiers tried"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Prove(c.args), 5) << c.name << ":\n" << out;
